@@ -1,0 +1,226 @@
+#include "engine/UBrain.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "engine/UHelper.h"
+#include "engine/UPattern.h"
+#include "platform/Files.h"
+#include "platform/Random.h"
+
+namespace {
+constexpr char ReplacedChars[] = {'\x8D', '\xE0', '\x09'};
+constexpr char ReplacementChars[] = {'H', 'p', ' '};
+
+bool IsSpacedPunctuation(char c) {
+    switch (c) {
+    case '!': case ')': case ',': case '.': case ':': case ';': case '?': case ']': case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+}  // namespace
+
+std::string NormalizePhrase(const std::string& phrase) {
+    // Building the result left to right gives the same text as inserting and
+    // deleting in place: a mark drops the one space directly before it (the
+    // result so far ends there) and is followed by one space of its own.
+    std::string s;
+    s.reserve(phrase.size() + phrase.size() / 4 + 1);
+    for (char c : phrase) {
+        int r = 0;
+        while (r < 3 && ReplacedChars[r] != c) ++r;
+        if (r < 3) {
+            s += ReplacementChars[r];
+        } else if (IsSpacedPunctuation(c)) {
+            if (!s.empty() && s.back() == ' ') s.pop_back();
+            s += c;
+            s += ' ';
+        } else {
+            s += c;
+        }
+    }
+    std::size_t begin = 0, end = s.size();
+    while (begin < end && IsBlankOrControl(s[begin])) ++begin;
+    while (end > begin && IsBlankOrControl(s[end - 1])) --end;
+    std::string out;
+    out.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i)
+        if (!(s[i] == ' ' && !out.empty() && out.back() == ' ')) out += s[i];
+    return out;
+}
+
+std::string RotateLeft(const std::string& s) {
+    if (s.size() < 2) return s;
+    return s.substr(1) + s[0];
+}
+
+double FastSimilarity(const std::string& a, const std::string& b) {
+    const std::string na = NormalizePhrase(a), nb = NormalizePhrase(b);
+    if (na.empty() && nb.empty()) return 1.0;
+    if (na.empty() || nb.empty()) return 0.0;
+    const bool aLonger = na.size() > nb.size();
+    const std::string& S = aLonger ? nb : na;
+    const std::string& L = aLonger ? na : nb;
+    const std::size_t ls = S.size(), ll = L.size();
+    // Rotation r of L is read as L[(k + r) mod |L|] instead of being copied.
+    std::uint64_t total = 0;
+    for (std::size_t r = 0; r < ll; ++r) {
+        std::uint64_t run = 0;
+        std::size_t pos = r;
+        for (std::size_t k = 0; k < ls; ++k) {
+            if (L[pos] == S[k]) {
+                ++run;
+            } else {
+                total += run * run;
+                run = 0;
+            }
+            if (++pos == ll) pos = 0;
+        }
+        total += run * run;
+    }
+    return static_cast<double>(total) / static_cast<double>(ls) / static_cast<double>(ll);
+}
+
+double SlowSimilarity(const std::string& a, const std::string& b) {
+    const std::string na = NormalizePhrase(a), nb = NormalizePhrase(b);
+    if (na.empty() && nb.empty()) return 1.0;
+    if (na.empty() || nb.empty()) return 0.0;
+    if (!Unificator) throw std::logic_error("the unificator does not exist");
+    std::string unification;
+    const double m = Unificator->Unify(na, nb, unification);
+    return m * m / static_cast<double>(na.size()) / static_cast<double>(nb.size());
+}
+
+double Similarity(const std::string& a, const std::string& b) {
+    return HasParam("/slow") ? SlowSimilarity(a, b) : FastSimilarity(a, b);
+}
+
+TBrain::TBrain(std::string systemMemoryFile, std::string userMemoryFile)
+    : SystemMemoryFile(std::move(systemMemoryFile)), UserMemoryFile(std::move(userMemoryFile)) {}
+
+int TBrain::Add(const std::string& line) {
+    AddedLines.Add(line);
+    return TStringList::Add(line);
+}
+
+bool TPattern::AddLine(const std::string& line) {
+    std::string n = NormalizePhrase(line);
+    if (n.empty()) return false;
+    if (!Answer.empty()) Insert(0, Answer);
+    Answer = std::move(n);
+    return true;
+}
+
+double TPattern::Rate(const TStringList& dialog) {
+    if (Count() == 0 && dialog.Count() == 0) {
+        Rating = 1.0;
+        return Rating;
+    }
+    static const std::string empty;
+    Rating = 0;
+    for (int i = std::max(Count(), dialog.Count()) - 1; i >= 0; --i) {
+        const std::string& d = i < dialog.Count() ? dialog[i] : empty;
+        const std::string& c = i < Count() ? (*this)[i] : empty;
+        const double x = Similarity(d, c);
+        Rating = x + 0.5 * x * Rating - 0.1;
+    }
+    return Rating;
+}
+
+TAnswer::TAnswer(std::string text, double rating, bool hasContext)
+    : Text(std::move(text)), Rating(rating), HasContext(hasContext) {}
+
+TAnswers::TAnswers(const TStringList& saidLines) : SaidLines(saidLines) {}
+
+const TAnswer& TAnswers::operator[](int index) const {
+    if (index < 0 || index >= Count())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return *Items[static_cast<std::size_t>(index)];
+}
+
+int TAnswers::InsertByRating(std::unique_ptr<TAnswer> answer) {
+    if (SaidLines.Count() > 0) {
+        const std::string text = NormalizePhrase(answer->Text);
+        for (int i = 0; i < SaidLines.Count(); ++i)
+            if (NormalizePhrase(SaidLines[i]) == text) answer->Rating *= 0.5;
+    }
+    const double r = answer->Rating;
+    int lo = 0, hi = Count();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const double m = Items[static_cast<std::size_t>(mid)]->Rating;
+        if (m > r) {
+            lo = mid + 1;
+        } else if (m < r) {
+            hi = mid;
+        } else {
+            lo = mid;
+            break;
+        }
+    }
+    Items.insert(Items.begin() + lo, std::move(answer));
+    return lo;
+}
+
+void TAnswers::Choose(std::string& reply) {
+    if (!Items.empty()) {
+        if (Items.front()->HasContext && Items.size() > 30) Items.resize(30);
+        const double threshold = Items.front()->Rating * 0.5;
+        while (!Items.empty() && Items.back()->Rating < threshold) Items.pop_back();
+    }
+    if (Items.empty()) {
+        reply = "?";
+        return;
+    }
+    double sum = 0;
+    for (const auto& a : Items) sum += a->Rating;
+    double r = Random() * sum;
+    for (const auto& a : Items) {
+        if (a->Rating >= r) {
+            reply = a->Text;
+            return;
+        }
+        r -= a->Rating;
+    }
+    reply = Items.back()->Text;
+}
+
+void ScanMemoryFile(const TStringList& dialog, const std::string& fileName, TAnswers& answers) {
+    if (!FileExists(fileName)) return;
+    TStringList lines;
+    lines.SetText(ReadWholeFile(fileName));
+    int i = 0;
+    while (i < lines.Count()) {
+        TPattern pattern;
+        while (i < lines.Count()) {
+            const bool taken = pattern.AddLine(lines[i]);
+            ++i;
+            if (!taken) break;
+        }
+        if (pattern.HasAnswer() && pattern.Rate(dialog) > 0)
+            answers.InsertByRating(
+                std::make_unique<TAnswer>(pattern.Answer, pattern.Rating, pattern.Count() > 0));
+    }
+}
+
+std::string TeachingBlock(const TStringList& dialog) {
+    std::string block = "\r\n\r\n";
+    for (int i = dialog.Count() - 1; i >= 0; --i) {
+        block += dialog[i];
+        block += "\r\n";
+    }
+    return block;
+}
+
+void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
+    if (teaching && !HasParam("/autochat") && brain.Count() > 0)
+        AppendToFile(brain.UserMemoryFile, TeachingBlock(brain));
+    TAnswers answers(brain.AddedLines);
+    ScanMemoryFile(brain, brain.SystemMemoryFile, answers);
+    ScanMemoryFile(brain, brain.UserMemoryFile, answers);
+    answers.Choose(reply);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The reply engine: phrase normalization, the two similarity measures, the
+// memory-file scan, the ranked candidate list and MakeReply.
+//
+// All text here is CP866 bytes; comparisons are byte-exact and
+// case-sensitive. Nothing is cached between replies: every MakeReply reads
+// the memory files as they are at that moment.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/StringList.h"
+
+// Cleans a phrase for comparison: the Cyrillic capital En (0x8D) becomes the
+// Latin 'H', the Cyrillic small er (0xE0) the Latin 'p', a tab a space; each
+// of ! ) , . : ; ? ] } gets one space after it and loses the one space
+// directly before it; then bytes <= 0x20 are trimmed from both ends and every
+// run of spaces shrinks to one. Linear in the phrase's length.
+std::string NormalizePhrase(const std::string& phrase);
+
+// s with its first byte moved to the end; shorter than 2 bytes: unchanged.
+std::string RotateLeft(const std::string& s);
+
+// The rotation measure of two phrases (normalized here): every rotation of
+// the longer one laid over the start of the shorter one adds the squares of
+// its runs of coinciding bytes; the sum is divided by |short|, then |long|.
+// With equal lengths the second argument rotates. 1.0 for two empty
+// phrases, 0.0 when exactly one is empty.
+double FastSimilarity(const std::string& a, const std::string& b);
+
+// The unification measure (normalized here): m * m / |a| / |b| where m is
+// the letter count of the unification of the first 256 bytes of each.
+double SlowSimilarity(const std::string& a, const std::string& b);
+
+// SlowSimilarity when the program was started with "/slow", else
+// FastSimilarity. a is the dialog line, b the memory line.
+double Similarity(const std::string& a, const std::string& b);
+
+// The dialog history: newest line at index 0. Names the two memory files.
+class TBrain : public TStringList {
+public:
+    TBrain(std::string systemMemoryFile, std::string userMemoryFile);
+    // Appends the line at the end (the oldest position) and records it in
+    // AddedLines; returns its index.
+    int Add(const std::string& line) override;
+
+    std::string SystemMemoryFile, UserMemoryFile;
+    TStringList AddedLines;  // every line given to Add, in call order; only grows
+};
+
+// One memory block while it is rated: the list holds its context lines in
+// normalized form, nearest (the line above the answer) at index 0.
+class TPattern : public TStringList {
+public:
+    // Takes the next line of the block. A line that normalizes to empty is a
+    // separator: returns false and changes nothing.
+    bool AddLine(const std::string& line);
+    bool HasAnswer() const { return !Answer.empty(); }
+    // Rates the block against the dialog, nearest lines weighing most, and
+    // stores the result in Rating.
+    double Rate(const TStringList& dialog);
+
+    std::string Answer;  // the block's last line, normalized
+    double Rating = 0.0;
+};
+
+struct TAnswer {
+    TAnswer(std::string text, double rating, bool hasContext);
+    std::string Text;
+    double Rating;
+    bool HasContext;
+};
+
+// Candidates of one reply, best first (non-increasing Rating). Owns them.
+class TAnswers {
+public:
+    explicit TAnswers(const TStringList& saidLines);  // copies the lines
+
+    // Halves the candidate's rating for every said line whose normalized form
+    // equals its normalized text, then places it by bisection and returns the
+    // index. Equal ratings met by the bisection go before the one probed.
+    int InsertByRating(std::unique_ptr<TAnswer> answer);
+    // Prunes (to 30 when the best has context; then everything below half
+    // the best rating) and draws one candidate with probability proportional
+    // to its rating; "?" when there is none.
+    void Choose(std::string& reply);
+
+    int Count() const { return static_cast<int>(Items.size()); }
+    const TAnswer& operator[](int index) const;
+
+private:
+    TStringList SaidLines;
+    std::vector<std::unique_ptr<TAnswer>> Items;
+};
+
+// Adds the qualifying blocks of one memory file (rating > 0) to answers. A
+// missing file contributes nothing; one that cannot be opened throws
+// EFOpenError.
+void ScanMemoryFile(const TStringList& dialog, const std::string& fileName, TAnswers& answers);
+
+// The engine's entry: with teaching on (and no "/autochat" switch) appends
+// the dialog to the user memory as one block in one write, then scans the
+// system and the user memory and chooses the reply. The dialog is unchanged.
+void MakeReply(TBrain& brain, bool teaching, std::string& reply);
+
+// The teaching block for a dialog: "\r\n\r\n", then every line from the
+// oldest to the newest, each followed by "\r\n".
+std::string TeachingBlock(const TStringList& dialog);

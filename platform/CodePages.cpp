@@ -1,0 +1,145 @@
+#include "platform/CodePages.h"
+
+#include <array>
+#include <unordered_map>
+
+namespace {
+// Upper halves (0x80..0xFF) of the two pages.
+constexpr char32_t kCp866High[128] = {
+    // 0x80..0xAF: А..Я, а..п
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    // 0xB0..0xDF: shades and box drawing
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    // 0xE0..0xEF: р..я
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+    // 0xF0..0xFF
+    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
+};
+
+constexpr char32_t kCp1251High[128] = {
+    // 0x80..0x9F
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    // 0xA0..0xBF
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    // 0xC0..0xFF: А..я
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+using TReverse = std::unordered_map<char32_t, unsigned char>;
+
+TReverse MakeReverse(const char32_t (&high)[128]) {
+    TReverse r;
+    for (int i = 0; i < 128; ++i)
+        if (high[i] != 0xFFFD) r.emplace(high[i], static_cast<unsigned char>(0x80 + i));
+    return r;
+}
+
+const TReverse& Reverse866() {
+    static const TReverse r = MakeReverse(kCp866High);
+    return r;
+}
+const TReverse& Reverse1251() {
+    static const TReverse r = MakeReverse(kCp1251High);
+    return r;
+}
+
+int Lookup(const TReverse& r, char32_t u) {
+    if (u < 0x80) return static_cast<int>(u);
+    const auto it = r.find(u);
+    return it == r.end() ? -1 : it->second;
+}
+
+void AppendUtf8(std::string& out, char32_t u) {
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+template <class ToUnicode>
+std::string PageToUtf8(const std::string& bytes, ToUnicode toUnicode) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) AppendUtf8(out, toUnicode(b));
+    return out;
+}
+
+// Decodes one UTF-8 character at s[i]; advances i. Returns U+FFFD for a
+// malformed sequence (one byte is consumed then).
+char32_t DecodeUtf8(const std::string& s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t u = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+    for (int k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        u = (u << 6) | (b & 0x3F);
+    }
+    i += len;
+    return u;
+}
+
+template <class FromUnicode>
+std::string Utf8ToPage(const std::string& utf8, FromUnicode fromUnicode) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const int b = fromUnicode(DecodeUtf8(utf8, i));
+        out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
+}  // namespace
+
+char32_t Cp866ToUnicode(unsigned char b) { return b < 0x80 ? b : kCp866High[b - 0x80]; }
+char32_t Cp1251ToUnicode(unsigned char b) { return b < 0x80 ? b : kCp1251High[b - 0x80]; }
+int UnicodeToCp866(char32_t u) { return Lookup(Reverse866(), u); }
+int UnicodeToCp1251(char32_t u) { return Lookup(Reverse1251(), u); }
+
+std::string Cp866ToUtf8(const std::string& bytes) { return PageToUtf8(bytes, Cp866ToUnicode); }
+std::string Cp1251ToUtf8(const std::string& bytes) { return PageToUtf8(bytes, Cp1251ToUnicode); }
+std::string Utf8ToCp866(const std::string& utf8) { return Utf8ToPage(utf8, UnicodeToCp866); }
+std::string Utf8ToCp1251(const std::string& utf8) { return Utf8ToPage(utf8, UnicodeToCp1251); }
