@@ -1,1 +1,2 @@
-// Placeholder translation unit until the settings store lands.
+// The settings store is implemented with its own change.
+#include "settings/USettings.h"
