@@ -4,52 +4,26 @@
 #include <stdexcept>
 
 #include "engine/UHelper.h"
+#include "engine/UNormalize.h"
 #include "engine/UPattern.h"
+#include "engine/URotationMeasure.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
 
 namespace {
-constexpr char ReplacedChars[] = {'\x8D', '\xE0', '\x09'};
-constexpr char ReplacementChars[] = {'H', 'p', ' '};
-
-bool IsSpacedPunctuation(char c) {
-    switch (c) {
-    case '!': case ')': case ',': case '.': case ':': case ';': case '?': case ']': case '}':
-        return true;
-    default:
-        return false;
-    }
+// Per-thread buffers for the measures' normalized phrases.
+struct TMeasureBuffers {
+    std::string A, B;
+};
+TMeasureBuffers& Buffers() {
+    thread_local TMeasureBuffers buffers;
+    return buffers;
 }
-
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 }  // namespace
 
 std::string NormalizePhrase(const std::string& phrase) {
-    // Building the result left to right gives the same text as inserting and
-    // deleting in place: a mark drops the one space directly before it (the
-    // result so far ends there) and is followed by one space of its own.
-    std::string s;
-    s.reserve(phrase.size() + phrase.size() / 4 + 1);
-    for (char c : phrase) {
-        int r = 0;
-        while (r < 3 && ReplacedChars[r] != c) ++r;
-        if (r < 3) {
-            s += ReplacementChars[r];
-        } else if (IsSpacedPunctuation(c)) {
-            if (!s.empty() && s.back() == ' ') s.pop_back();
-            s += c;
-            s += ' ';
-        } else {
-            s += c;
-        }
-    }
-    std::size_t begin = 0, end = s.size();
-    while (begin < end && IsBlankOrControl(s[begin])) ++begin;
-    while (end > begin && IsBlankOrControl(s[end - 1])) --end;
     std::string out;
-    out.reserve(end - begin);
-    for (std::size_t i = begin; i < end; ++i)
-        if (!(s[i] == ' ' && !out.empty() && out.back() == ' ')) out += s[i];
+    out.resize(NormalizeInto(phrase.data(), phrase.size(), out).size());
     return out;
 }
 
@@ -59,39 +33,26 @@ std::string RotateLeft(const std::string& s) {
 }
 
 double FastSimilarity(const std::string& a, const std::string& b) {
-    const std::string na = NormalizePhrase(a), nb = NormalizePhrase(b);
+    TMeasureBuffers& buf = Buffers();
+    const std::string_view na = NormalizeInto(a.data(), a.size(), buf.A);
+    const std::string_view nb = NormalizeInto(b.data(), b.size(), buf.B);
     if (na.empty() && nb.empty()) return 1.0;
     if (na.empty() || nb.empty()) return 0.0;
+    // With equal lengths the second phrase is the one that rotates.
     const bool aLonger = na.size() > nb.size();
-    const std::string& S = aLonger ? nb : na;
-    const std::string& L = aLonger ? na : nb;
-    const std::size_t ls = S.size(), ll = L.size();
-    // Rotation r of L is read as L[(k + r) mod |L|] instead of being copied.
-    std::uint64_t total = 0;
-    for (std::size_t r = 0; r < ll; ++r) {
-        std::uint64_t run = 0;
-        std::size_t pos = r;
-        for (std::size_t k = 0; k < ls; ++k) {
-            if (L[pos] == S[k]) {
-                ++run;
-            } else {
-                total += run * run;
-                run = 0;
-            }
-            if (++pos == ll) pos = 0;
-        }
-        total += run * run;
-    }
-    return static_cast<double>(total) / static_cast<double>(ls) / static_cast<double>(ll);
+    const std::string_view S = aLonger ? nb : na;
+    const std::string_view L = aLonger ? na : nb;
+    const std::uint64_t total = RotationTotal(S, L);
+    return static_cast<double>(total) / static_cast<double>(S.size()) / static_cast<double>(L.size());
 }
 
 double SlowSimilarity(const std::string& a, const std::string& b) {
-    const std::string na = NormalizePhrase(a), nb = NormalizePhrase(b);
+    TMeasureBuffers& buf = Buffers();
+    const std::string_view na = NormalizeInto(a.data(), a.size(), buf.A);
+    const std::string_view nb = NormalizeInto(b.data(), b.size(), buf.B);
     if (na.empty() && nb.empty()) return 1.0;
     if (na.empty() || nb.empty()) return 0.0;
-    if (!Unificator) throw std::logic_error("the unificator does not exist");
-    std::string unification;
-    const double m = Unificator->Unify(na, nb, unification);
+    const double m = UnificationLetterCount(na, nb);
     return m * m / static_cast<double>(na.size()) / static_cast<double>(nb.size());
 }
 

@@ -1,6 +1,7 @@
 #include "engine/UPattern.h"
 
 #include <algorithm>
+#include <cstdint>
 
 TUnificator* Unificator = nullptr;
 
@@ -67,4 +68,39 @@ double TUnificator::Unify(const std::string& a, const std::string& b, std::strin
     FillTable(ca, cb);
     unification = Cell(static_cast<int>(ca.size()), static_cast<int>(cb.size()));
     return LetterCount(unification);
+}
+
+int UnificationLetterCount(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min<std::size_t>(a.size(), TUnificator::MaxLength);
+    const std::size_t m = std::min<std::size_t>(b.size(), TUnificator::MaxLength);
+    // For the previous row and, as the row advances, the current one:
+    // Count[j] is the cell's letter count; Stepped[j] the letter count of the
+    // cell once stepped past one byte (its last letter, if it ends in one,
+    // turned into the gap mark). Row 0 and column 0 ("#" and the empty cell)
+    // are all zero.
+    std::uint16_t count[TUnificator::MaxLength + 1] = {};
+    std::uint16_t stepped[TUnificator::MaxLength + 1] = {};
+    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ai = static_cast<unsigned char>(a[i]);
+        const std::uint16_t letter = ai != '#';
+        std::uint16_t diagonal = 0;  // cell (i - 1, j - 1)
+        std::uint16_t left = 0;      // stepped count of cell (i, j - 1)
+        for (std::size_t j = 1; j <= m; ++j) {
+            const std::uint16_t up = count[j], upStepped = stepped[j];
+            std::uint16_t c, s;
+            if (ai == pb[j - 1]) {
+                c = static_cast<std::uint16_t>(diagonal + letter);
+                s = diagonal;
+            } else {
+                c = std::max(diagonal, std::max(upStepped, left));
+                s = c;
+            }
+            count[j] = c;
+            stepped[j] = s;
+            left = s;
+            diagonal = up;
+        }
+    }
+    return count[m];
 }

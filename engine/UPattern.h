@@ -3,6 +3,7 @@
 // unification of the first i bytes of a and the first j bytes of b - the
 // bytes they share, in order, with "#" for each stretch where they differ.
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TUnificator {
@@ -25,5 +26,12 @@ private:
     // (MaxLength + 1)^2 cells; row 0 and column 0 hold "#" but for (0, 0).
     std::vector<std::string> Cells;
 };
+
+// The number of letters in the unification of a and b, each cut to
+// TUnificator::MaxLength bytes: the number Unify returns, bit for bit. It
+// keeps, instead of each cell's string, only its letter count and whether it
+// ends in a letter, which is all the table's rules look at ("#" bytes of the
+// inputs included). Uses no shared table, so any thread may call it; O(|a| |b|).
+int UnificationLetterCount(std::string_view a, std::string_view b);
 
 extern TUnificator* Unificator;  // created at start-up, freed at shutdown

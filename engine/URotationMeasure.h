@@ -1,0 +1,53 @@
+#pragma once
+// The rotation measure (FastSimilarity) computed without |L| x |S| byte
+// comparisons.
+//
+// The measure adds, for every rotation of the long phrase L laid over the
+// short phrase S, the squares of the runs of coinciding positions. A run of
+// length n adds n * n = 1 + 3 + ... + (2n - 1), that is 2c - 1 for each of
+// its positions, c being the position's place in its run. Hence
+//     total = 2 * sum(c) - (number of coinciding (k, p) pairs)
+// where c for the pair (position k of S, position p of L) is the length of
+// the common suffix of S[0..k] and of L read cyclically up to p. The kernels
+// compute sum(c) bit-parallel over the positions of one phrase (up to 256
+// bytes), or through a suffix automaton for longer phrases. Every sum is
+// taken modulo 2^64, exactly as the plain 64-bit sum wraps.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/USuffixAutomaton.h"
+
+// The plain measure's integer total for normalized phrases s and l with
+// 0 < |s| <= |l| (l is the phrase that rotates).
+std::uint64_t RotationTotal(std::string_view s, std::string_view l);
+
+// The rotation measure of one fixed normalized phrase A, given as the first
+// argument, against many normalized phrases B given as the second: the same
+// doubles as FastSimilarity(A, B) on phrases already normalized. Prepare
+// once, then Measure from any number of threads at the same time.
+class TRotationMeasure {
+public:
+    TRotationMeasure();
+    ~TRotationMeasure();
+    TRotationMeasure(const TRotationMeasure&) = delete;
+    TRotationMeasure& operator=(const TRotationMeasure&) = delete;
+
+    void Prepare(std::string_view a);
+    double Measure(std::string_view b) const;
+
+    static constexpr std::size_t MaxBitParallel = 256;
+
+private:
+    std::uint64_t TotalAsLong(std::string_view b) const;   // |A| > |B|: A rotates
+    std::uint64_t TotalAsShort(std::string_view b) const;  // |A| <= |B|: B rotates
+
+    std::size_t Length = 0;
+    std::size_t Words = 0;                   // 64-bit words per mask, 0 above MaxBitParallel
+    std::unique_ptr<std::uint64_t[]> Masks;  // 256 masks of Words words: positions of each byte in A
+    std::uint64_t ByteCount[256] = {};
+    // Above MaxBitParallel: the automaton of A (for A short) and of A A with
+    // end positions counted in the second copy (for A long, rotating).
+    std::unique_ptr<TSuffixAutomaton> Plain, Doubled;
+};

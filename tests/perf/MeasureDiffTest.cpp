@@ -1,0 +1,99 @@
+// The engine's measures against the plain ones, bit for bit, on generated
+// pairs of every kind.
+#include <gtest/gtest.h>
+
+#include "PairCases.h"
+#include "ReferenceEngine.h"
+#include "engine/UBrain.h"
+#include "engine/UNormalize.h"
+#include "engine/UPattern.h"
+#include "engine/URotationMeasure.h"
+
+using testgen::Bits;
+
+namespace {
+std::string Show(const std::string& s) {
+    return s.size() <= 60 ? s : s.substr(0, 60) + "... (" + std::to_string(s.size()) + " bytes)";
+}
+}  // namespace
+
+TEST(MeasureDiff, NormalizationMatchesOnceAndTwice) {
+    for (const auto& [a, b] : testgen::MakePairs(1, 3000, 1000)) {
+        for (const std::string* s : {&a, &b}) {
+            const std::string once = reference::NormalizePhrase(*s);
+            ASSERT_EQ(NormalizePhrase(*s), once) << Show(*s);
+            std::string out, scratch;
+            ASSERT_EQ(NormalizeTwiceInto(s->data(), s->size(), out, scratch),
+                      reference::NormalizePhrase(once))
+                << Show(*s);
+            ASSERT_EQ(NormalizesToEmpty(s->data(), s->size()), once.empty()) << Show(*s);
+        }
+    }
+}
+
+TEST(MeasureDiff, FastMeasureMatchesOnGeneratedPairs) {
+    for (const auto& [a, b] : testgen::MakePairs(2, 4000, 1000)) {
+        ASSERT_EQ(Bits(FastSimilarity(a, b)), Bits(reference::FastSimilarity(a, b)))
+            << Show(a) << " | " << Show(b);
+        ASSERT_EQ(Bits(FastSimilarity(b, a)), Bits(reference::FastSimilarity(b, a)))
+            << Show(b) << " | " << Show(a);
+    }
+}
+
+// The prepared form used when one dialog line meets a whole memory: both
+// roles (the fixed phrase rotating or not), bit-parallel and automaton sizes.
+TEST(MeasureDiff, PreparedFastMeasureMatchesInBothRoles) {
+    const auto pairs = testgen::MakePairs(3, 3000, 1000);
+    TRotationMeasure measure;
+    for (const auto& [a, b] : pairs) {
+        const std::string na = reference::NormalizePhrase(a), nb = reference::NormalizePhrase(b);
+        measure.Prepare(na);
+        ASSERT_EQ(Bits(measure.Measure(nb)), Bits(reference::FastSimilarity(a, b)))
+            << Show(na) << " | " << Show(nb);
+        measure.Prepare(nb);
+        ASSERT_EQ(Bits(measure.Measure(na)), Bits(reference::FastSimilarity(b, a)))
+            << Show(nb) << " | " << Show(na);
+    }
+}
+
+// Phrases of one repeated byte give the longest runs and the largest sums.
+TEST(MeasureDiff, FastMeasureMatchesOnRepeatedBytes) {
+    for (std::size_t n : {1u, 2u, 63u, 64u, 65u, 128u, 255u, 256u, 257u, 700u}) {
+        for (std::size_t m : {1u, 5u, 64u, 256u, 257u, 1000u}) {
+            const std::string a(n, 'a'), b(m, 'a');
+            ASSERT_EQ(Bits(FastSimilarity(a, b)), Bits(reference::FastSimilarity(a, b))) << n << " " << m;
+            TRotationMeasure measure;
+            measure.Prepare(a);
+            ASSERT_EQ(Bits(measure.Measure(b)), Bits(reference::FastSimilarity(a, b))) << n << " " << m;
+        }
+    }
+}
+
+TEST(MeasureDiff, SlowMeasureMatchesOnGeneratedPairs) {
+    for (const auto& [a, b] : testgen::MakePairs(4, 2500, 120)) {
+        ASSERT_EQ(Bits(SlowSimilarity(a, b)), Bits(reference::SlowSimilarity(a, b)))
+            << Show(a) << " | " << Show(b);
+    }
+}
+
+TEST(MeasureDiff, SlowMeasureMatchesAroundTheCut) {
+    for (const auto& [a, b] : testgen::MakePairs(5, 60, 1000)) {
+        ASSERT_EQ(Bits(SlowSimilarity(a, b)), Bits(reference::SlowSimilarity(a, b)))
+            << Show(a) << " | " << Show(b);
+    }
+}
+
+// The letter count alone, on raw bytes with "#" in them (no normalization).
+TEST(MeasureDiff, UnificationLetterCountMatchesTheTable) {
+    for (const auto& [a, b] : testgen::MakePairs(6, 2500, 90)) {
+        std::string unification;
+        const double expected = reference::Unificator().Unify(a, b, unification);
+        ASSERT_EQ(UnificationLetterCount(a, b), expected) << Show(a) << " | " << Show(b);
+    }
+    for (std::size_t n : {255u, 256u, 257u, 300u}) {
+        const std::string a(n, 'x'), b(n, 'x'), h(n, '#');
+        std::string unification;
+        EXPECT_EQ(UnificationLetterCount(a, b), reference::Unificator().Unify(a, b, unification));
+        EXPECT_EQ(UnificationLetterCount(h, h), reference::Unificator().Unify(h, h, unification));
+    }
+}
