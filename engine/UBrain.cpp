@@ -6,6 +6,7 @@
 #include "engine/UHelper.h"
 #include "engine/UNormalize.h"
 #include "engine/UPattern.h"
+#include "engine/UReplyCache.h"
 #include "engine/URotationMeasure.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
@@ -151,21 +152,9 @@ void TAnswers::Choose(std::string& reply) {
 }
 
 void ScanMemoryFile(const TStringList& dialog, const std::string& fileName, TAnswers& answers) {
-    if (!FileExists(fileName)) return;
-    TStringList lines;
-    lines.SetText(ReadWholeFile(fileName));
-    int i = 0;
-    while (i < lines.Count()) {
-        TPattern pattern;
-        while (i < lines.Count()) {
-            const bool taken = pattern.AddLine(lines[i]);
-            ++i;
-            if (!taken) break;
-        }
-        if (pattern.HasAnswer() && pattern.Rate(dialog) > 0)
-            answers.InsertByRating(
-                std::make_unique<TAnswer>(pattern.Answer, pattern.Rating, pattern.Count() > 0));
-    }
+    TReplyCache scan;
+    for (TAnswer& a : scan.FileCandidates(dialog, fileName))
+        answers.InsertByRating(std::make_unique<TAnswer>(std::move(a)));
 }
 
 std::string TeachingBlock(const TStringList& dialog) {
@@ -180,8 +169,22 @@ std::string TeachingBlock(const TStringList& dialog) {
 void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
     if (teaching && !HasParam("/autochat") && brain.Count() > 0)
         AppendToFile(brain.UserMemoryFile, TeachingBlock(brain));
-    TAnswers answers(brain.AddedLines);
-    ScanMemoryFile(brain, brain.SystemMemoryFile, answers);
-    ScanMemoryFile(brain, brain.UserMemoryFile, answers);
-    answers.Choose(reply);
+    brain.ReplyCache.Get().Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, reply);
+}
+
+std::vector<TAnswer> ReplyCandidates(TBrain& brain) {
+    return brain.ReplyCache.Get().Candidates(brain, brain.AddedLines, brain.SystemMemoryFile,
+                                             brain.UserMemoryFile);
+}
+
+TReplyCacheHolder::TReplyCacheHolder() = default;
+TReplyCacheHolder::~TReplyCacheHolder() = default;
+TReplyCacheHolder::TReplyCacheHolder(const TReplyCacheHolder&) {}
+TReplyCacheHolder& TReplyCacheHolder::operator=(const TReplyCacheHolder&) {
+    Cache.reset();
+    return *this;
+}
+TReplyCache& TReplyCacheHolder::Get() {
+    if (!Cache) Cache = std::make_unique<TReplyCache>();
+    return *Cache;
 }

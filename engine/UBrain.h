@@ -36,6 +36,23 @@ double SlowSimilarity(const std::string& a, const std::string& b);
 // FastSimilarity. a is the dialog line, b the memory line.
 double Similarity(const std::string& a, const std::string& b);
 
+class TReplyCache;  // engine/UReplyCache.h
+
+// Owns what the engine keeps between the replies of one dialog history
+// (the memory files as last read, the measures of the dialog's lines). A
+// copy starts empty: the cache belongs to one history and one thread.
+class TReplyCacheHolder {
+public:
+    TReplyCacheHolder();
+    ~TReplyCacheHolder();
+    TReplyCacheHolder(const TReplyCacheHolder&);
+    TReplyCacheHolder& operator=(const TReplyCacheHolder&);
+    TReplyCache& Get();
+
+private:
+    std::unique_ptr<TReplyCache> Cache;
+};
+
 // The dialog history: newest line at index 0. Names the two memory files.
 class TBrain : public TStringList {
 public:
@@ -46,6 +63,9 @@ public:
 
     std::string SystemMemoryFile, UserMemoryFile;
     TStringList AddedLines;  // every line given to Add, in call order; only grows
+    // What MakeReply keeps from one reply to the next. It never changes a
+    // reply: each one still sees the memory files as they are at that moment.
+    TReplyCacheHolder ReplyCache;
 };
 
 // One memory block while it is rated: the list holds its context lines in
@@ -93,15 +113,22 @@ private:
     std::vector<std::unique_ptr<TAnswer>> Items;
 };
 
-// Adds the qualifying blocks of one memory file (rating > 0) to answers. A
-// missing file contributes nothing; one that cannot be opened throws
-// EFOpenError.
+// Adds the qualifying blocks of one memory file (rating > 0) to answers, in
+// file order. A missing file contributes nothing; one that cannot be opened
+// throws EFOpenError.
 void ScanMemoryFile(const TStringList& dialog, const std::string& fileName, TAnswers& answers);
 
 // The engine's entry: with teaching on (and no "/autochat" switch) appends
 // the dialog to the user memory as one block in one write, then scans the
-// system and the user memory and chooses the reply. The dialog is unchanged.
+// system and the user memory and chooses the reply. The dialog is unchanged
+// (but for brain.ReplyCache). Uses all cores; not to be called for the same
+// brain from two threads at once.
 void MakeReply(TBrain& brain, bool teaching, std::string& reply);
+
+// The candidate list of the reply MakeReply (without teaching) would make
+// now, in list order, before Choose prunes it: the list the plain scan
+// builds by inserting candidate after candidate.
+std::vector<TAnswer> ReplyCandidates(TBrain& brain);
 
 // The teaching block for a dialog: "\r\n\r\n", then every line from the
 // oldest to the newest, each followed by "\r\n".

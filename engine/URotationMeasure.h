@@ -43,6 +43,7 @@ private:
     std::uint64_t TotalAsLong(std::string_view b) const;   // |A| > |B|: A rotates
     std::uint64_t TotalAsShort(std::string_view b) const;  // |A| <= |B|: B rotates
 
+    std::string Text;
     std::size_t Length = 0;
     std::size_t Words = 0;                   // 64-bit words per mask, 0 above MaxBitParallel
     std::unique_ptr<std::uint64_t[]> Masks;  // 256 masks of Words words: positions of each byte in A

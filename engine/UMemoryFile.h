@@ -1,0 +1,83 @@
+#pragma once
+// One memory file as the engine last saw it, kept between replies.
+//
+// Refresh compares the file's bytes with the kept copy every time: when
+// they are the same the parse is reused, when the file only grew the new
+// bytes are parsed on top of it, and any other change (shorter, rewritten,
+// even with the same size) throws the parse away and reads the file anew.
+// So every reply sees the file exactly as it is at that moment, as if it
+// had been read whole.
+//
+// The text is the file up to its first NUL byte. Its lines split as the
+// memory file format says (CR LF, a lone CR, a lone LF), a line that
+// normalizes to empty (only bytes <= 0x20) separates blocks, and every other
+// line is stored as the id of its distinct bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/ULineTable.h"
+#include "engine/UPageBuffer.h"
+
+class TMemoryFile {
+public:
+    explicit TMemoryFile(std::string name);
+
+    enum class TState {
+        Absent,     // the file does not exist: it contributes nothing
+        Unchanged,  // the same bytes as last time
+        Appended,   // the same bytes followed by new ones: ids stay valid
+        Replaced,   // anything else: every id is new
+    };
+    // Brings the copy up to the file as it is now. Throws EFOpenError when
+    // the file exists but cannot be opened, EFReadError when reading fails.
+    TState Refresh();
+
+    const std::string& Name() const { return FileName; }
+
+    // Blocks in file order; block k holds the ids of its content lines in
+    // file order, the last one being its answer.
+    std::size_t BlockCount() const { return BlockEnds.Size(); }
+    const std::uint32_t* BlockBegin(std::size_t k) const { return Ids.Data() + (k == 0 ? 0 : BlockEnds[k - 1]); }
+    const std::uint32_t* BlockEnd(std::size_t k) const { return Ids.Data() + BlockEnds[k]; }
+
+    std::size_t DistinctCount() const { return Lines.Count(); }
+    // The raw bytes of a distinct line.
+    std::string_view Line(std::uint32_t id) const {
+        return std::string_view(Text.Data() + Lines.Offset(id), Lines.Length(id));
+    }
+    // Bytes of text kept (up to the first NUL).
+    std::size_t TextSize() const { return Text.Size(); }
+
+private:
+    TState Update();
+    void Forget();
+    // Reads the rest of the file, from where the descriptor stands, onto
+    // the end of Text, stopping at the first NUL.
+    void ReadRest(int fd);
+    // Returns true when the file starts with the kept bytes (and the NUL
+    // after them, if there was one), reading no further than that; then the
+    // descriptor stands right after them.
+    bool StartsWithKept(int fd);
+    void ParseNewText();
+    void AddLine(std::size_t begin, std::size_t end);
+    void DropUnfinished();
+    void AddUnfinished();
+
+    std::string FileName;
+    TPageArray<char> Text;
+    bool EndsAtNul = false;
+    bool Parsed = false;  // Text and the parse describe the file as last read
+    TPageArray<char> Chunk;  // reading buffer for the comparison
+
+    TLineTable Lines;
+    TPageArray<std::uint32_t> Ids;        // content lines, file order
+    TPageArray<std::uint64_t> BlockEnds;  // end of each block in Ids
+    std::size_t OpenBlockStart = 0;       // in Ids: where the block still open began
+    std::size_t ParsedUpTo = 0;           // text offset where the first line not yet parsed begins
+    bool SkipLineFeed = false;            // the parsed text ended with CR: an LF next belongs to it
+    // What the last Refresh added for the unfinished end (the last line
+    // without a break, the block still open); taken back before parsing on.
+    bool UnfinishedId = false, UnfinishedBlock = false;
+};

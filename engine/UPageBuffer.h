@@ -1,0 +1,85 @@
+#pragma once
+// Large growable arrays of plain values on anonymous memory mappings.
+//
+// Fresh memory is expensive to touch the first time (about 2.5 ms per MB
+// on the machines the program runs on, far more than reading a file from the
+// page cache), so the engine's big buffers live on mappings that ask for
+// huge pages (one fault per 2 MB), grow in place or by remapping (no copy,
+// no second touch), and are kept from one reply to the next.
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+class TPageMemory {
+public:
+    TPageMemory() = default;
+    ~TPageMemory();
+    TPageMemory(const TPageMemory&) = delete;
+    TPageMemory& operator=(const TPageMemory&) = delete;
+    TPageMemory(TPageMemory&& other) noexcept;
+    TPageMemory& operator=(TPageMemory&& other) noexcept;
+
+    void* Data() const { return Base; }
+    std::size_t Capacity() const { return Bytes; }
+    // Makes room for at least bytes, keeping the contents; throws
+    // std::bad_alloc when the system refuses.
+    void Reserve(std::size_t bytes);
+    // Gives the memory back to the system.
+    void Release();
+
+private:
+    void* Base = nullptr;
+    std::size_t Bytes = 0;
+};
+
+// A vector of trivially copyable values on TPageMemory. New elements are
+// not initialized (except by Resize with a value).
+template <class T>
+class TPageArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    T* Data() { return static_cast<T*>(Memory.Data()); }
+    const T* Data() const { return static_cast<const T*>(Memory.Data()); }
+    std::size_t Size() const { return Count; }
+    std::size_t Capacity() const { return Memory.Capacity() / sizeof(T); }
+    bool Empty() const { return Count == 0; }
+    T& operator[](std::size_t i) { return Data()[i]; }
+    const T& operator[](std::size_t i) const { return Data()[i]; }
+    T& Back() { return Data()[Count - 1]; }
+
+    void Reserve(std::size_t n) {
+        if (n > Memory.Capacity() / sizeof(T)) Memory.Reserve(Grown(n) * sizeof(T));
+    }
+    void PushBack(const T& v) {
+        if (Count == Memory.Capacity() / sizeof(T)) Reserve(Count + 1);
+        Data()[Count++] = v;
+    }
+    // New elements are left as the memory holds them.
+    void ResizeUninitialized(std::size_t n) {
+        Reserve(n);
+        Count = n;
+    }
+    void Resize(std::size_t n, const T& value) {
+        Reserve(n);
+        for (std::size_t i = Count; i < n; ++i) Data()[i] = value;
+        Count = n;
+    }
+    void Append(const T* values, std::size_t n) {
+        Reserve(Count + n);
+        if (n > 0) std::memcpy(Data() + Count, values, n * sizeof(T));
+        Count += n;
+    }
+    void Clear() { Count = 0; }
+    // Clears and hands the memory back when it is far larger than needed.
+    void ClearAndTrim(std::size_t keep) {
+        Count = 0;
+        if (Memory.Capacity() > 4 * keep * sizeof(T) + (std::size_t{4} << 20)) Memory.Release();
+    }
+
+private:
+    static std::size_t Grown(std::size_t n) { return n + n / 2 + 1024; }
+    TPageMemory Memory;
+    std::size_t Count = 0;
+};

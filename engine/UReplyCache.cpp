@@ -1,0 +1,255 @@
+#include "engine/UReplyCache.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/UBrain.h"
+#include "engine/UCandidateOrder.h"
+#include "engine/UHelper.h"
+#include "engine/UNormalize.h"
+#include "engine/UParallel.h"
+#include "engine/UPattern.h"
+#include "engine/URotationMeasure.h"
+#include "platform/Random.h"
+
+namespace {
+enum class TKind { Fast, Slow };
+
+// One normalized dialog line measured against the normalized (twice)
+// memory lines: Similarity(dialog line, context line) as the plain Rate
+// computes it. Safe to share between threads once made.
+class TDialogMeasure {
+public:
+    TDialogMeasure(TKind kind, std::string text) : Kind(kind), Text(std::move(text)) {
+        if (Kind == TKind::Fast) Rotation.Prepare(Text);
+    }
+    double Measure(std::string_view b) const {
+        if (Kind == TKind::Fast) return Rotation.Measure(b);
+        if (Text.empty() && b.empty()) return 1.0;
+        if (Text.empty() || b.empty()) return 0.0;
+        const double m = UnificationLetterCount(Text, b);
+        return m * m / static_cast<double>(Text.size()) / static_cast<double>(b.size());
+    }
+
+private:
+    TKind Kind;
+    std::string Text;
+    TRotationMeasure Rotation;
+};
+
+// The measures of one dialog line against one file's distinct lines, kept
+// while the line stays in the dialog and the file's ids stay valid.
+struct TMeasured {
+    TMeasured(TKind kind, std::string text) : Kind(kind), Text(text), Measure(kind, std::move(text)) {}
+    TKind Kind;
+    std::string Text;
+    TDialogMeasure Measure;
+    TPageArray<double> X;               // by line id, where Known
+    std::vector<std::uint64_t> Known;   // one bit per line id
+
+    void Grow(std::size_t lines) {
+        X.ResizeUninitialized(lines);
+        Known.resize((lines + 63) / 64, 0);
+    }
+    bool IsKnown(std::uint32_t id) const { return (Known[id / 64] >> (id % 64)) & 1; }
+};
+
+constexpr std::size_t SlotsPerPass = 8;  // dialog lines measured together (a byte of flags per line id)
+}  // namespace
+
+struct TReplyCache::TFileState {
+    explicit TFileState(std::string name) : File(std::move(name)) {}
+    TMemoryFile File;
+    std::vector<std::unique_ptr<TMeasured>> Measured;
+    TPageArray<std::uint8_t> Needed;  // by line id: which dialog lines of the pass still need it
+};
+
+TReplyCache::TReplyCache() = default;
+TReplyCache::~TReplyCache() = default;
+
+namespace {
+// Where the candidates of one range of blocks go, in file order.
+using TFoundList = std::vector<TReplyCache::TFound>;
+}  // namespace
+
+void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
+                       const std::string& userFile, std::vector<TFound>& found, std::vector<double>& ratings) {
+    const TKind kind = HasParam("/slow") ? TKind::Slow : TKind::Fast;
+    const std::size_t D = static_cast<std::size_t>(dialog.Count());
+    std::vector<std::string> normalized(D);
+    std::vector<double> facingNothing(D);  // a dialog line's measure against an empty context line
+    for (std::size_t i = 0; i < D; ++i) {
+        normalized[i] = NormalizePhrase(dialog[static_cast<int>(i)]);
+        facingNothing[i] = normalized[i].empty() ? 1.0 : 0.0;
+    }
+
+    found.clear();
+    const std::string* names[2] = {&systemFile, &userFile};
+    for (std::uint32_t f = 0; f < 2; ++f) {
+        if (!Files[f] || Files[f]->File.Name() != *names[f]) Files[f] = std::make_unique<TFileState>(*names[f]);
+        TFileState& fs = *Files[f];
+        const TMemoryFile::TState state = fs.File.Refresh();
+        if (state == TMemoryFile::TState::Absent || state == TMemoryFile::TState::Replaced) fs.Measured.clear();
+        if (state == TMemoryFile::TState::Absent) continue;
+        const TMemoryFile& file = fs.File;
+        const std::size_t lines = file.DistinctCount();
+        const std::size_t blocks = file.BlockCount();
+
+        // One slot per distinct dialog line, reusing what the last reply measured.
+        std::vector<std::unique_ptr<TMeasured>> slots;
+        std::vector<std::size_t> slotOf(D);
+        for (std::size_t i = 0; i < D; ++i) {
+            std::size_t s = 0;
+            while (s < slots.size() && slots[s]->Text != normalized[i]) ++s;
+            if (s == slots.size()) {
+                auto kept = std::find_if(fs.Measured.begin(), fs.Measured.end(), [&](const auto& m) {
+                    return m && m->Kind == kind && m->Text == normalized[i];
+                });
+                slots.push_back(kept != fs.Measured.end() ? std::move(*kept)
+                                                          : std::make_unique<TMeasured>(kind, normalized[i]));
+            }
+            slotOf[i] = s;
+        }
+        fs.Measured.clear();
+        for (auto& s : slots) s->Grow(lines);
+
+        // Measure what the blocks need and no earlier reply measured.
+        for (std::size_t base = 0; base < slots.size(); base += SlotsPerPass) {
+            const std::size_t passSlots = std::min(SlotsPerPass, slots.size() - base);
+            fs.Needed.Resize(0, 0);
+            fs.Needed.Resize(lines, 0);
+            std::uint8_t* needed = fs.Needed.Data();
+            bool any = false;
+            for (std::size_t k = 0; k < blocks; ++k) {
+                const std::uint32_t* b = file.BlockBegin(k);
+                const std::uint32_t* e = file.BlockEnd(k);
+                const std::size_t context = static_cast<std::size_t>(e - b) - 1;
+                const std::size_t facing = std::min(context, D);
+                for (std::size_t i = 0; i < facing; ++i) {
+                    const std::size_t s = slotOf[i] - base;
+                    if (s >= passSlots) continue;
+                    const std::uint32_t id = e[-2 - static_cast<std::ptrdiff_t>(i)];
+                    if (!slots[base + s]->IsKnown(id)) {
+                        needed[id] |= static_cast<std::uint8_t>(1u << s);
+                        any = true;
+                    }
+                }
+            }
+            if (!any) continue;
+            // Chunks of whole 64-id words, so that no two threads share a Known word.
+            ParallelChunks(lines, 4096, [&](std::size_t begin, std::size_t end) {
+                std::string once, twice;
+                for (std::size_t id = begin; id < end; ++id) {
+                    std::uint8_t mask = needed[id];
+                    if (mask == 0) continue;
+                    const std::string_view raw = file.Line(static_cast<std::uint32_t>(id));
+                    const std::string_view text = NormalizeTwiceInto(raw.data(), raw.size(), twice, once);
+                    for (; mask != 0; mask &= static_cast<std::uint8_t>(mask - 1)) {
+                        TMeasured& m = *slots[base + static_cast<std::size_t>(__builtin_ctz(mask))];
+                        m.X[id] = m.Measure.Measure(text);
+                        m.Known[id / 64] |= std::uint64_t{1} << (id % 64);
+                    }
+                }
+            });
+        }
+
+        // Rate every block, in parallel ranges whose candidates are joined in file order.
+        const std::size_t parts = blocks < 4096 ? 1 : WorkerCount();
+        std::vector<TFoundList> partFound(parts);
+        ParallelRanges(blocks, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            TFoundList& out = partFound[part];
+            for (std::size_t k = begin; k < end; ++k) {
+                const std::uint32_t* b = file.BlockBegin(k);
+                const std::uint32_t* e = file.BlockEnd(k);
+                const std::size_t context = static_cast<std::size_t>(e - b) - 1;
+                double rating;
+                if (context == 0 && D == 0) {
+                    rating = 1.0;
+                } else {
+                    // Context lines beyond the dialog meet an empty line and
+                    // measure 0, which leaves exactly -0.1 behind them.
+                    rating = context > D ? -0.1 : 0.0;
+                    for (std::size_t i = D; i-- > 0;) {
+                        const double x = i < context
+                                             ? slots[slotOf[i]]->X[e[-2 - static_cast<std::ptrdiff_t>(i)]]
+                                             : facingNothing[i];
+                        rating = x + 0.5 * x * rating - 0.1;
+                    }
+                }
+                if (rating > 0) out.push_back(TFound{rating, f, e[-1], context > 0});
+            }
+        });
+        for (const auto& part : partFound) found.insert(found.end(), part.begin(), part.end());
+        fs.Measured = std::move(slots);
+    }
+
+    // The repetition penalty, once per distinct answer.
+    ratings.resize(found.size());
+    if (saidLines.Count() == 0) {
+        for (std::size_t t = 0; t < found.size(); ++t) ratings[t] = found[t].Rating;
+        return;
+    }
+    std::vector<std::string> said;
+    for (int j = 0; j < saidLines.Count(); ++j) said.push_back(NormalizePhrase(saidLines[j]));
+    std::unordered_map<std::uint64_t, int> timesSaid;
+    for (std::size_t t = 0; t < found.size(); ++t) {
+        const std::uint64_t key = (std::uint64_t{found[t].File} << 32) | found[t].Line;
+        auto it = timesSaid.find(key);
+        if (it == timesSaid.end()) {
+            const std::string text = NormalizePhrase(AnswerText(found[t]));
+            int times = 0;
+            for (const auto& s : said) times += s == text;
+            it = timesSaid.emplace(key, times).first;
+        }
+        double r = found[t].Rating;
+        for (int k = 0; k < it->second; ++k) r *= 0.5;
+        ratings[t] = r;
+    }
+}
+
+std::string TReplyCache::AnswerText(const TFound& f) const {
+    return NormalizePhrase(std::string(Files[f.File]->File.Line(f.Line)));
+}
+
+void TReplyCache::Reply(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
+                        const std::string& userFile, std::string& reply) {
+    std::vector<TFound> found;
+    std::vector<double> ratings;
+    Scan(dialog, saidLines, systemFile, userFile, found, ratings);
+    const std::vector<std::uint32_t> kept =
+        KeptOrder(ratings, [&](std::uint32_t t) { return found[t].HasContext; });
+    if (kept.empty()) {
+        reply = "?";
+        return;
+    }
+    double sum = 0;
+    for (std::uint32_t t : kept) sum += ratings[t];
+    double r = Random() * sum;
+    for (std::uint32_t t : kept) {
+        if (ratings[t] >= r) {
+            reply = AnswerText(found[t]);
+            return;
+        }
+        r -= ratings[t];
+    }
+    reply = AnswerText(found[kept.back()]);
+}
+
+std::vector<TAnswer> TReplyCache::Candidates(const TStringList& dialog, const TStringList& saidLines,
+                                             const std::string& systemFile, const std::string& userFile) {
+    std::vector<TFound> found;
+    std::vector<double> ratings;
+    Scan(dialog, saidLines, systemFile, userFile, found, ratings);
+    std::vector<TAnswer> list;
+    for (std::uint32_t t : InsertionOrder(ratings)) list.emplace_back(AnswerText(found[t]), ratings[t], found[t].HasContext);
+    return list;
+}
+
+std::vector<TAnswer> TReplyCache::FileCandidates(const TStringList& dialog, const std::string& fileName) {
+    std::vector<TFound> found;
+    std::vector<double> ratings;
+    Scan(dialog, TStringList(), fileName, std::string(), found, ratings);
+    std::vector<TAnswer> list;
+    for (const TFound& f : found) list.emplace_back(AnswerText(f), f.Rating, f.HasContext);
+    return list;
+}

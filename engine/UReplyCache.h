@@ -1,0 +1,67 @@
+#pragma once
+// The fast path of MakeReply and what it keeps from one reply to the next.
+//
+// The result is that of the plain engine, bit for bit: the same ratings,
+// the same candidate list in the same order, the same draw. What differs is
+// the work:
+// - each memory file is kept (TMemoryFile) and only re-read or re-parsed
+//   when its bytes changed;
+// - a block needs the measure only for its context lines that face a
+//   dialog line (lines facing nothing rate 0 or 1 without measuring), and a
+//   distinct memory line is normalized and measured once per distinct
+//   dialog line, on all cores;
+// - those measures are kept per dialog line, so the next reply (the dialog
+//   moved on by one turn) measures only against its new lines;
+// - the candidates' final order is computed, not built by inserting one by
+//   one (UCandidateOrder).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/UMemoryFile.h"
+#include "platform/StringList.h"
+
+struct TAnswer;
+
+class TReplyCache {
+public:
+    TReplyCache();
+    ~TReplyCache();
+    TReplyCache(const TReplyCache&) = delete;
+    TReplyCache& operator=(const TReplyCache&) = delete;
+
+    // Steps 2 to 5 of MakeReply: scans the system and then the user memory
+    // of the dialog and chooses the reply ("?" without candidates). Throws
+    // EFOpenError for a memory file that exists but cannot be opened.
+    void Reply(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
+               const std::string& userFile, std::string& reply);
+
+    // The candidate list that the plain scan builds before Choose prunes it:
+    // every candidate, in list order, with its rating after the repetition
+    // penalty.
+    std::vector<TAnswer> Candidates(const TStringList& dialog, const TStringList& saidLines,
+                                    const std::string& systemFile, const std::string& userFile);
+
+    // The candidates of one memory file in file order, with their ratings
+    // before the repetition penalty: what the plain scan hands to
+    // InsertByRating, one after the other.
+    std::vector<TAnswer> FileCandidates(const TStringList& dialog, const std::string& fileName);
+
+    // A candidate as the scan finds it, before the repetition penalty.
+    struct TFound {
+        double Rating;
+        std::uint32_t File;  // 0: system memory, 1: user memory
+        std::uint32_t Line;  // the answer's distinct line in that file
+        bool HasContext;
+    };
+
+private:
+    struct TFileState;
+    struct TDialogView;
+    void Scan(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
+              const std::string& userFile, std::vector<TFound>& found, std::vector<double>& ratings);
+    std::string AnswerText(const TFound& f) const;
+
+    std::unique_ptr<TFileState> Files[2];
+};
