@@ -15,23 +15,46 @@ inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
 }
 
 constexpr std::uint64_t K0 = 0xa0761d6478bd642fULL, K1 = 0xe7037ed1a0b428dbULL, K2 = 0x8ebc6af09c88c6e3ULL;
+
+inline void Prefetch(const void* p) { __builtin_prefetch(p); }
 }  // namespace
 
-std::uint64_t HashBytes(const char* p, std::size_t n) {
-    std::uint64_t h = K0 ^ (static_cast<std::uint64_t>(n) * K1);
-    while (n >= 16) {
-        h = Mix(Load64(p) ^ K1, Load64(p + 8) ^ h);
+std::uint32_t HashBytes(const char* p, std::size_t n) {
+    // Sixteen bytes per step in two independent lanes; the last bytes are
+    // read as words that may overlap bytes already read (no byte-wise loop,
+    // no call).
+    const char* const begin = p;
+    const std::size_t length = n;
+    std::uint64_t h = K0 ^ (static_cast<std::uint64_t>(n) * K1), g = K2;
+    while (n > 16) {
+        h = (h ^ Load64(p)) * K1;
+        g = (g ^ Load64(p + 8)) * K2;
+        h ^= h >> 29;
+        g ^= g >> 31;
         p += 16;
         n -= 16;
     }
-    std::uint64_t a = 0, b = 0;
-    if (n >= 8) {
-        a = Load64(p);
-        std::memcpy(&b, p + 8, n - 8);
+    std::uint64_t a, b;
+    if (length >= 16) {
+        a = Load64(begin + length - 16);
+        b = Load64(begin + length - 8);
+    } else if (length >= 8) {
+        a = Load64(begin);
+        b = Load64(begin + length - 8);
+    } else if (length >= 4) {
+        std::uint32_t x, y;
+        std::memcpy(&x, begin, 4);
+        std::memcpy(&y, begin + length - 4, 4);
+        a = x;
+        b = y;
     } else {
-        std::memcpy(&a, p, n);
+        a = length ? (static_cast<unsigned char>(begin[0]) | (static_cast<unsigned char>(begin[length / 2]) << 8) |
+                      (static_cast<unsigned char>(begin[length - 1]) << 16))
+                   : 0;
+        b = 0;
     }
-    return Mix(a ^ K2, b ^ h ^ K1) ^ h;
+    const std::uint64_t r = Mix(h ^ a, g ^ b ^ K0);
+    return static_cast<std::uint32_t>(r ^ (r >> 32));
 }
 
 void TLineTable::Clear(std::size_t expectedLines) {
@@ -40,33 +63,59 @@ void TLineTable::Clear(std::size_t expectedLines) {
     Mask = 0;
 }
 
-void TLineTable::Grow() {
-    std::size_t capacity = Slots.Size() ? Slots.Size() * 2 : 1024;
-    Slots.Resize(0, 0);
-    Slots.Resize(capacity, 0);
+void TLineTable::Rehash(std::size_t capacity) {
+    Slots.Resize(0, TSlot{0, 0});
+    Slots.Resize(capacity, TSlot{0, 0});
     Mask = capacity - 1;
     for (std::uint32_t id = 0; id < Records.Size(); ++id) {
         std::size_t i = Records[id].Hash & Mask;
-        while (Slots[i] != 0) i = (i + 1) & Mask;
-        Slots[i] = id + 1;
+        while (Slots[i].Id != 0) i = (i + 1) & Mask;
+        Slots[i] = TSlot{Records[id].Hash, id + 1};
     }
 }
 
+void TLineTable::Reserve(std::size_t lines) {
+    const std::size_t want = Records.Size() + lines;
+    Records.Reserve(want);
+    std::size_t capacity = Slots.Size() ? Slots.Size() : 1024;
+    while (capacity < 2 * want) capacity *= 2;
+    if (capacity != Slots.Size()) Rehash(capacity);
+}
+
 std::uint32_t TLineTable::Intern(const char* text, std::uint64_t offset, std::uint64_t length,
-                                 std::uint64_t hash) {
-    if (2 * (Records.Size() + 1) > Slots.Size()) Grow();
-    const auto h = static_cast<std::uint32_t>(hash);
+                                 std::uint32_t hash) {
+    if (2 * (Records.Size() + 1) > Slots.Size()) Rehash(Slots.Size() ? 2 * Slots.Size() : 1024);
     const char* line = text + offset;
-    std::size_t i = h & Mask;
+    std::size_t i = hash & Mask;
     for (;; i = (i + 1) & Mask) {
-        const std::uint32_t slot = Slots[i];
-        if (slot == 0) break;
-        const TRecord& r = Records[slot - 1];
-        if (r.Hash == h && r.Length == length && std::memcmp(text + r.Offset, line, length) == 0)
-            return slot - 1;
+        const TSlot slot = Slots[i];
+        if (slot.Id == 0) break;
+        if (slot.Hash != hash) continue;
+        const TRecord& r = Records[slot.Id - 1];
+        if (r.Length == length && std::memcmp(text + r.Offset, line, length) == 0) return slot.Id - 1;
     }
     const auto id = static_cast<std::uint32_t>(Records.Size());
-    Records.PushBack(TRecord{offset, length, h});
-    Slots[i] = id + 1;
+    Records.PushBack(TRecord{offset, length, hash});
+    Slots[i] = TSlot{hash, id + 1};
     return id;
+}
+
+void TLineTable::InternAll(const char* text, TLine* lines, std::size_t count) {
+    constexpr std::size_t Batch = 32;
+    for (std::size_t base = 0; base < count; base += Batch) {
+        const std::size_t n = count - base < Batch ? count - base : Batch;
+        TLine* b = lines + base;
+        if (Mask != 0) {
+            for (std::size_t j = 0; j < n; ++j) Prefetch(&Slots[b[j].Hash & Mask]);
+            for (std::size_t j = 0; j < n; ++j) {
+                const TSlot slot = Slots[b[j].Hash & Mask];
+                if (slot.Id != 0 && slot.Hash == b[j].Hash) Prefetch(&Records[slot.Id - 1]);
+            }
+            for (std::size_t j = 0; j < n; ++j) {
+                const TSlot slot = Slots[b[j].Hash & Mask];
+                if (slot.Id != 0 && slot.Hash == b[j].Hash) Prefetch(text + Records[slot.Id - 1].Offset);
+            }
+        }
+        for (std::size_t j = 0; j < n; ++j) b[j].Id = Intern(text, b[j].Offset, b[j].Length, b[j].Hash);
+    }
 }

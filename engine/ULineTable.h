@@ -10,31 +10,48 @@
 
 #include "engine/UPageBuffer.h"
 
-// 64-bit hash of a byte string (not for security).
-std::uint64_t HashBytes(const char* p, std::size_t n);
+// 32-bit hash of a byte string (not for security).
+std::uint32_t HashBytes(const char* p, std::size_t n);
 
 class TLineTable {
 public:
-    // The id of text[offset, offset + length), a new one (the next number)
-    // when those bytes were not interned before.
-    std::uint32_t Intern(const char* text, std::uint64_t offset, std::uint64_t length, std::uint64_t hash);
+    // The id of text[offset, offset + length), whose hash is given: a new
+    // one (the next number) when those bytes were not interned before.
+    std::uint32_t Intern(const char* text, std::uint64_t offset, std::uint64_t length, std::uint32_t hash);
+
+    // Interns lines in order, loading the memory each will touch ahead of
+    // time (the table and the text are far larger than the caches): the
+    // same ids as calling Intern for each in turn.
+    struct TLine {
+        std::uint64_t Offset, Length;
+        std::uint32_t Hash;
+        std::uint32_t Id;  // out
+    };
+    void InternAll(const char* text, TLine* lines, std::size_t count);
 
     std::size_t Count() const { return Records.Size(); }
     std::uint64_t Offset(std::uint32_t id) const { return Records[id].Offset; }
     std::uint64_t Length(std::uint32_t id) const { return Records[id].Length; }
+    std::uint32_t Hash(std::uint32_t id) const { return Records[id].Hash; }
 
-    // Forgets every line (the text changed under it).
+    // Forgets every line; keeps memory for about expectedLines.
     void Clear(std::size_t expectedLines);
+    // Makes room for lines more lines without growing on the way.
+    void Reserve(std::size_t lines);
 
 private:
     struct TRecord {
         std::uint64_t Offset;
         std::uint64_t Length;
-        std::uint32_t Hash;  // low 32 bits of the line's hash
+        std::uint32_t Hash;
     };
-    void Grow();
+    struct TSlot {
+        std::uint32_t Hash;
+        std::uint32_t Id;  // 0: free; else id + 1
+    };
+    void Rehash(std::size_t capacity);
 
     TPageArray<TRecord> Records;
-    TPageArray<std::uint32_t> Slots;  // 0: free; else id + 1
+    TPageArray<TSlot> Slots;
     std::size_t Mask = 0;
 };

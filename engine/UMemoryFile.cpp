@@ -6,7 +6,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/UParallel.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 
@@ -48,6 +55,15 @@ bool IsContent(const char* p, std::size_t n) {
 
 // Position of the first CR or LF in t[i, n), or n.
 std::size_t FindBreak(const char* t, std::size_t i, std::size_t n) {
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (hits) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+        i += 16;
+    }
+#else
     constexpr std::uint64_t Ones = 0x0101010101010101ULL, Highs = 0x8080808080808080ULL;
     constexpr std::uint64_t Cr = 0x0D * Ones, Lf = 0x0A * Ones;
     while (i + 8 <= n) {
@@ -55,17 +71,17 @@ std::size_t FindBreak(const char* t, std::size_t i, std::size_t n) {
         std::memcpy(&w, t + i, 8);
         const std::uint64_t a = w ^ Cr, b = w ^ Lf;
         // A byte of a or b is zero where w holds CR or LF.
-        const std::uint64_t za = (a - Ones) & ~a & Highs;
-        const std::uint64_t zb = (b - Ones) & ~b & Highs;
-        if (za | zb) break;
+        if (((a - Ones) & ~a & Highs) | ((b - Ones) & ~b & Highs)) break;
         i += 8;
     }
+#endif
     while (i < n && t[i] != '\r' && t[i] != '\n') ++i;
     return i;
 }
 }  // namespace
 
-TMemoryFile::TMemoryFile(std::string name) : FileName(std::move(name)) {}
+TMemoryFile::TMemoryFile(std::string name, std::size_t parallelFrom)
+    : FileName(std::move(name)), ParallelFrom(parallelFrom) {}
 
 void TMemoryFile::Forget() {
     Text.Clear();
@@ -95,7 +111,7 @@ TMemoryFile::TState TMemoryFile::Update() {
         Text.ClearAndTrim(0);
         Ids.ClearAndTrim(0);
         BlockEnds.ClearAndTrim(0);
-        Lines.Clear(0);
+        for (TLineTable& t : Tables) t.Clear(0);
         return TState::Absent;
     }
     const TFileDescriptor file(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
@@ -124,7 +140,7 @@ TMemoryFile::TState TMemoryFile::Update() {
     Text.ClearAndTrim(sizeHint);
     Ids.ClearAndTrim(sizeHint / 16);
     BlockEnds.ClearAndTrim(sizeHint / 64);
-    Lines.Clear(sizeHint / 32);
+    for (TLineTable& t : Tables) t.Clear(sizeHint / 64 / Partitions);
     Text.Reserve(sizeHint + 1);
     ReadRest(file.Get());
     ParseNewText();
@@ -168,40 +184,157 @@ void TMemoryFile::ReadRest(int fd) {
     }
 }
 
-void TMemoryFile::AddLine(std::size_t begin, std::size_t end) {
-    const char* t = Text.Data();
-    const std::size_t length = end - begin;
-    if (IsContent(t + begin, length)) {
-        Ids.PushBack(Lines.Intern(t, begin, length, HashBytes(t + begin, length)));
-        return;
+namespace {
+// Recently seen lines of one partition, by hash: most repeated lines of a
+// memory repeat within a few blocks (teaching stores the dialog as it moves
+// on), and a match against the recent copy reads memory that is still in
+// the cache, where the table and the line's first occurrence are not.
+class TRecentLines {
+public:
+    TRecentLines() : Entries(Size) {}
+    // The id of the line if it is a recent one, else NoId.
+    std::uint32_t Find(const char* t, std::size_t offset, std::size_t length, std::uint32_t hash) const {
+        const TEntry& e = Entries[hash & (Size - 1)];
+        if (e.Hash == hash && e.Id != NoId && e.Length == length &&
+            std::memcmp(t + e.Offset, t + offset, length) == 0)
+            return e.Id;
+        return NoId;
     }
-    if (Ids.Size() > OpenBlockStart) BlockEnds.PushBack(Ids.Size());
-    OpenBlockStart = Ids.Size();
+    void Remember(std::size_t offset, std::size_t length, std::uint32_t hash, std::uint32_t id) {
+        Entries[hash & (Size - 1)] = TEntry{offset, length, hash, id};
+    }
+    static constexpr std::uint32_t NoId = ~std::uint32_t{0};
+
+private:
+    static constexpr std::size_t Size = 4096;
+    struct TEntry {
+        std::size_t Offset, Length;
+        std::uint32_t Hash, Id = NoId;
+    };
+    std::vector<TEntry> Entries;
+};
+}  // namespace
+
+std::size_t TMemoryFile::DistinctCount() const {
+    std::size_t most = 0;
+    for (const TLineTable& t : Tables) most = std::max(most, t.Count());
+    return most * Partitions;
 }
 
-void TMemoryFile::ParseNewText() {
+std::uint32_t TMemoryFile::InternLine(std::size_t offset, std::size_t length) {
+    const char* t = Text.Data();
+    const std::uint32_t hash = HashBytes(t + offset, length);
+    const std::size_t part = hash >> (32 - PartitionBits);
+    return (Tables[part].Intern(t, offset, length, hash) << PartitionBits) | static_cast<std::uint32_t>(part);
+}
+
+std::size_t TMemoryFile::ParseLines(std::size_t from, bool skipLineFeed, std::size_t part, bool blocks,
+                                    std::size_t idsBefore) {
     const char* t = Text.Data();
     const std::size_t n = Text.Size();
-    std::size_t i = ParsedUpTo;
-    if (SkipLineFeed && i < n) {
+    std::size_t i = from;
+    if (skipLineFeed && i < n) {
         if (t[i] == '\n') ++i;
-        SkipLineFeed = false;
-        ParsedUpTo = i;
+        skipLineFeed = false;
     }
+    std::size_t parsedUpTo = i;
+
+    // Lines of the wanted partitions wait in a batch, so that the table's
+    // memory for all of them can be fetched at once.
+    constexpr std::size_t Batch = 64;
+    struct TPending {
+        TLineTable::TLine Line;
+        std::size_t Index;  // among the content lines
+        std::uint32_t Part;
+    };
+    TPending pending[Batch];
+    TLineTable::TLine misses[Batch];
+    std::size_t missIndex[Batch];
+    std::size_t count = 0, content = 0;
+    TRecentLines recent[Partitions];
+    std::uint32_t* ids = Ids.Data() + idsBefore;
+    const auto flush = [&] {
+        // Each partition's misses go to its table in order (ids are given
+        // in order of first occurrence within a partition).
+        for (std::size_t p = 0; p < Partitions; ++p) {
+            std::size_t m = 0;
+            for (std::size_t j = 0; j < count; ++j) {
+                const TPending& q = pending[j];
+                if (q.Part != p) continue;
+                const std::uint32_t id = recent[p].Find(t, q.Line.Offset, q.Line.Length, q.Line.Hash);
+                if (id != TRecentLines::NoId) {
+                    ids[q.Index] = (id << PartitionBits) | q.Part;
+                    recent[p].Remember(q.Line.Offset, q.Line.Length, q.Line.Hash, id);
+                } else {
+                    misses[m] = q.Line;
+                    missIndex[m++] = j;
+                }
+            }
+            if (m == 0) continue;
+            Tables[p].InternAll(t, misses, m);
+            for (std::size_t k = 0; k < m; ++k) {
+                const TPending& q = pending[missIndex[k]];
+                ids[q.Index] = (misses[k].Id << PartitionBits) | q.Part;
+                recent[p].Remember(q.Line.Offset, q.Line.Length, q.Line.Hash, misses[k].Id);
+            }
+        }
+        count = 0;
+    };
     for (;;) {
         const std::size_t brk = FindBreak(t, i, n);
         if (brk == n) break;
-        AddLine(i, brk);
+        if (IsContent(t + i, brk - i)) {
+            const std::uint32_t hash = HashBytes(t + i, brk - i);
+            const std::size_t p = hash >> (32 - PartitionBits);
+            if (part == Partitions || part == p) {
+                pending[count++] = TPending{TLineTable::TLine{i, brk - i, hash, 0}, content, static_cast<std::uint32_t>(p)};
+                if (count == Batch) flush();
+            }
+            ++content;
+        } else if (blocks) {
+            const std::size_t at = idsBefore + content;
+            if (at > OpenBlockStart) BlockEnds.PushBack(static_cast<std::uint32_t>(at));
+            OpenBlockStart = at;
+        }
         i = brk + 1;
         if (t[brk] == '\r') {
             if (i < n) {
                 if (t[i] == '\n') ++i;
             } else {
-                SkipLineFeed = true;  // an LF appended later still belongs to this CR
+                skipLineFeed = true;  // an LF appended later still belongs to this CR
             }
         }
-        ParsedUpTo = i;
+        parsedUpTo = i;
     }
+    flush();
+    if (blocks) {
+        ParsedUpTo = parsedUpTo;
+        SkipLineFeed = skipLineFeed;
+    }
+    return content;
+}
+
+void TMemoryFile::ParseNewText() {
+    const std::size_t from = ParsedUpTo, n = Text.Size();
+    const bool skip = SkipLineFeed;
+    const std::size_t idsBefore = Ids.Size();
+    // Room for every line the text can hold (two bytes each at least); only
+    // what is written costs memory.
+    Ids.ResizeUninitialized(idsBefore + (n - from) / 2 + 1);
+    std::size_t content;
+    if (n - from >= ParallelFrom && WorkerCount() > 1) {
+        // Every core reads all the lines and interns those of its own
+        // partition; the first also ends the blocks.
+        for (TLineTable& table : Tables) table.Reserve((n - from) / 64 / Partitions);
+        std::size_t counts[Partitions] = {};
+        ParallelRanges(Partitions, Partitions, [&](std::size_t p, std::size_t, std::size_t) {
+            counts[p] = ParseLines(from, skip, p, p == 0, idsBefore);
+        });
+        content = counts[0];
+    } else {
+        content = ParseLines(from, skip, Partitions, true, idsBefore);
+    }
+    Ids.ResizeUninitialized(idsBefore + content);
 }
 
 void TMemoryFile::AddUnfinished() {
@@ -211,11 +344,11 @@ void TMemoryFile::AddUnfinished() {
     const char* t = Text.Data();
     const std::size_t n = Text.Size();
     if (ParsedUpTo < n && IsContent(t + ParsedUpTo, n - ParsedUpTo)) {
-        Ids.PushBack(Lines.Intern(t, ParsedUpTo, n - ParsedUpTo, HashBytes(t + ParsedUpTo, n - ParsedUpTo)));
+        Ids.PushBack(InternLine(ParsedUpTo, n - ParsedUpTo));
         UnfinishedId = true;
     }
     if (Ids.Size() > OpenBlockStart) {
-        BlockEnds.PushBack(Ids.Size());
+        BlockEnds.PushBack(static_cast<std::uint32_t>(Ids.Size()));
         UnfinishedBlock = true;
     }
 }

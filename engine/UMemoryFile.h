@@ -22,7 +22,9 @@
 
 class TMemoryFile {
 public:
-    explicit TMemoryFile(std::string name);
+    // A stretch of new text of at least parallelFrom bytes is parsed on all
+    // cores.
+    explicit TMemoryFile(std::string name, std::size_t parallelFrom = std::size_t{4} << 20);
 
     enum class TState {
         Absent,     // the file does not exist: it contributes nothing
@@ -42,10 +44,13 @@ public:
     const std::uint32_t* BlockBegin(std::size_t k) const { return Ids.Data() + (k == 0 ? 0 : BlockEnds[k - 1]); }
     const std::uint32_t* BlockEnd(std::size_t k) const { return Ids.Data() + BlockEnds[k]; }
 
-    std::size_t DistinctCount() const { return Lines.Count(); }
+    // Ids of distinct lines lie below this (some ids below it may be unused).
+    std::size_t DistinctCount() const;
     // The raw bytes of a distinct line.
     std::string_view Line(std::uint32_t id) const {
-        return std::string_view(Text.Data() + Lines.Offset(id), Lines.Length(id));
+        const TLineTable& table = Tables[id & (Partitions - 1)];
+        const std::uint32_t local = id >> PartitionBits;
+        return std::string_view(Text.Data() + table.Offset(local), table.Length(local));
     }
     // Bytes of text kept (up to the first NUL).
     std::size_t TextSize() const { return Text.Size(); }
@@ -61,19 +66,32 @@ private:
     // descriptor stands right after them.
     bool StartsWithKept(int fd);
     void ParseNewText();
-    void AddLine(std::size_t begin, std::size_t end);
+    // One pass over the lines of Text[from, end of text) that end in a
+    // break (skipLineFeed: Text[from] may be the LF of a CR before it):
+    // interns those of partition `part` (all when part is Partitions) into
+    // Ids after idsBefore, and when `blocks` is set also ends the blocks at
+    // separators and sets ParsedUpTo and SkipLineFeed. Returns the number
+    // of content lines.
+    std::size_t ParseLines(std::size_t from, bool skipLineFeed, std::size_t part, bool blocks,
+                           std::size_t idsBefore);
+    std::uint32_t InternLine(std::size_t offset, std::size_t length);
     void DropUnfinished();
     void AddUnfinished();
 
     std::string FileName;
+    std::size_t ParallelFrom;
     TPageArray<char> Text;
     bool EndsAtNul = false;
     bool Parsed = false;  // Text and the parse describe the file as last read
     TPageArray<char> Chunk;  // reading buffer for the comparison
 
-    TLineTable Lines;
+    // The distinct lines in partitions by hash, so that each core can
+    // intern its own; a line's id is its number in its partition's table
+    // times Partitions plus the partition.
+    static constexpr std::size_t PartitionBits = 1, Partitions = 1 << PartitionBits;
+    TLineTable Tables[Partitions];
     TPageArray<std::uint32_t> Ids;        // content lines, file order
-    TPageArray<std::uint64_t> BlockEnds;  // end of each block in Ids
+    TPageArray<std::uint32_t> BlockEnds;  // end of each block in Ids
     std::size_t OpenBlockStart = 0;       // in Ids: where the block still open began
     std::size_t ParsedUpTo = 0;           // text offset where the first line not yet parsed begins
     bool SkipLineFeed = false;            // the parsed text ended with CR: an LF next belongs to it

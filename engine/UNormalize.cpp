@@ -10,6 +10,10 @@ enum : unsigned char { Plain = 0, Blank = 1, Mark = 2 };
 struct TByteTable {
     std::array<unsigned char, 256> Kind{};
     std::array<char, 256> Byte{};  // the byte after replacement
+    // BadPair[a][b]: bytes of kinds a, b side by side (after replacement)
+    // mean the normalization would change the text: a space before a
+    // space or a mark, or a mark before anything but a space or a mark.
+    unsigned char BadPair[3][3] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 0}};
     TByteTable() {
         for (int b = 0; b < 256; ++b) Byte[static_cast<std::size_t>(b)] = static_cast<char>(b);
         Byte[0x8D] = 'H';  // Cyrillic capital En
@@ -21,26 +25,48 @@ struct TByteTable {
     }
 };
 const TByteTable Table;
-}  // namespace
 
-std::string_view NormalizeInto(const char* text, std::size_t size, std::string& out) {
+// The common case, checked and done in one branch-free pass: once the three
+// bytes are replaced, the text needs nothing else (its ends are bytes
+// > 0x20, no space stands before a space or a mark, every mark is followed
+// by a space or a mark). Writes the replaced bytes to out and returns
+// whether that is the normalized form.
+bool NormalizeSimple(const unsigned char* p, std::size_t size, char* out) {
+    if (size == 0) return true;
+    unsigned char bad = 0;
+    unsigned char prev = Table.Kind[p[0]];
+    out[0] = Table.Byte[p[0]];
+    for (std::size_t i = 1; i < size; ++i) {
+        const unsigned char kind = Table.Kind[p[i]];
+        out[i] = Table.Byte[p[i]];
+        bad |= Table.BadPair[prev][kind];
+        prev = kind;
+    }
+    return !bad && static_cast<unsigned char>(out[0]) > 0x20 && static_cast<unsigned char>(out[size - 1]) > 0x20;
+}
+
+// The general case. fixpoint is set to false when the result may change
+// under a second normalization: that happens only where a space was kept
+// in front of a mark (two or more blanks stood before it).
+std::size_t NormalizeGeneral(const unsigned char* p, std::size_t size, char* base, bool& fixpoint) {
     // One pass does what the plain form does in three (replace and space the
     // marks; trim; shrink runs of spaces): spaces are held back as a count
     // and written, as one, only before the next byte that is kept. A mark
     // takes back one held space (the one directly before it) and holds the
     // space it adds after itself. Bytes <= 0x20 at the start are skipped;
     // the end is cut after the last byte > 0x20.
-    if (out.size() < 2 * size + 2) out.resize(2 * size + 2);
-    char* const base = out.data();
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
     const auto* const end = p + size;
     while (p < end && static_cast<unsigned char>(Table.Byte[*p]) <= 0x20) ++p;
     std::size_t o = 0, last = 0, held = 0;
+    fixpoint = true;
     for (; p < end; ++p) {
         const unsigned char b = *p;
         const char c = Table.Byte[b];
         if (Table.Kind[b] == Mark) {
-            if (held >= 2) base[o++] = ' ';
+            if (held >= 2) {
+                base[o++] = ' ';
+                fixpoint = false;
+            }
             base[o++] = c;
             last = o;
             held = 1;
@@ -56,12 +82,32 @@ std::string_view NormalizeInto(const char* text, std::size_t size, std::string& 
         last += (o - last) & visible;
         held = (held + 1) & (kept - 1);
     }
-    return std::string_view(base, last);
+    return last;
 }
+
+std::string_view Normalize(const char* text, std::size_t size, std::string& out, bool& fixpoint) {
+    // The general form can at most double the length.
+    if (out.size() < 2 * size + 2) out.resize(2 * size + 2);
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    if (NormalizeSimple(p, size, out.data())) {
+        fixpoint = true;
+        return std::string_view(out.data(), size);
+    }
+    return std::string_view(out.data(), NormalizeGeneral(p, size, out.data(), fixpoint));
+}
+}  // namespace
+
+std::string_view NormalizeInto(const char* text, std::size_t size, std::string& out) {
+    bool fixpoint;
+    return Normalize(text, size, out, fixpoint);
+}
+
 std::string_view NormalizeTwiceInto(const char* text, std::size_t size, std::string& out,
                                     std::string& scratch) {
-    const std::string_view once = NormalizeInto(text, size, scratch);
-    return NormalizeInto(once.data(), once.size(), out);
+    bool fixpoint;
+    const std::string_view once = Normalize(text, size, scratch, fixpoint);
+    if (fixpoint) return once;
+    return Normalize(once.data(), once.size(), out, fixpoint);
 }
 
 bool NormalizesToEmpty(const char* text, std::size_t size) {

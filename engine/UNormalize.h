@@ -13,7 +13,7 @@ std::string_view NormalizeInto(const char* text, std::size_t size, std::string& 
 // The same, twice: the normalized form of the normalized form, which is what
 // a memory block's context line is compared as (the block stores its lines
 // normalized, and the measure normalizes its arguments again). scratch is a
-// second reusable buffer.
+// second reusable buffer; the view may point into either buffer.
 std::string_view NormalizeTwiceInto(const char* text, std::size_t size, std::string& out,
                                     std::string& scratch);
 

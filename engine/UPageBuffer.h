@@ -79,7 +79,8 @@ public:
     }
 
 private:
-    static std::size_t Grown(std::size_t n) { return n + n / 2 + 1024; }
+    // Doubling: few remaps; the room not yet written costs no memory.
+    static std::size_t Grown(std::size_t n) { return 2 * n + 1024; }
     TPageMemory Memory;
     std::size_t Count = 0;
 };

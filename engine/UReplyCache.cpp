@@ -11,6 +11,10 @@
 #include "engine/UPattern.h"
 #include "engine/URotationMeasure.h"
 #include "platform/Random.h"
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#define PHASE(name) do { if (std::getenv("VTRACE")) { auto now_ = std::chrono::steady_clock::now(); std::fprintf(stderr, "  %-10s %.1f ms\n", name, std::chrono::duration<double, std::milli>(now_ - phase_).count()); phase_ = now_; } } while (0)
 
 namespace {
 enum class TKind { Fast, Slow };
@@ -23,8 +27,9 @@ public:
     TDialogMeasure(TKind kind, std::string text) : Kind(kind), Text(std::move(text)) {
         if (Kind == TKind::Fast) Rotation.Prepare(Text);
     }
-    double Measure(std::string_view b) const {
-        if (Kind == TKind::Fast) return Rotation.Measure(b);
+    // masks: b's masks when set (b short enough), else null.
+    double Measure(std::string_view b, const TPhraseMasks* masks) const {
+        if (Kind == TKind::Fast) return masks ? Rotation.Measure(*masks) : Rotation.Measure(b);
         if (Text.empty() && b.empty()) return 1.0;
         if (Text.empty() || b.empty()) return 0.0;
         const double m = UnificationLetterCount(Text, b);
@@ -88,7 +93,9 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
     for (std::uint32_t f = 0; f < 2; ++f) {
         if (!Files[f] || Files[f]->File.Name() != *names[f]) Files[f] = std::make_unique<TFileState>(*names[f]);
         TFileState& fs = *Files[f];
+        auto phase_ = std::chrono::steady_clock::now();
         const TMemoryFile::TState state = fs.File.Refresh();
+        PHASE("refresh");
         if (state == TMemoryFile::TState::Absent || state == TMemoryFile::TState::Replaced) fs.Measured.clear();
         if (state == TMemoryFile::TState::Absent) continue;
         const TMemoryFile& file = fs.File;
@@ -135,24 +142,31 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                     }
                 }
             }
+            PHASE("need");
             if (!any) continue;
             // Chunks of whole 64-id words, so that no two threads share a Known word.
             ParallelChunks(lines, 4096, [&](std::size_t begin, std::size_t end) {
                 std::string once, twice;
+                auto masks = std::make_unique<TPhraseMasks>();
                 for (std::size_t id = begin; id < end; ++id) {
                     std::uint8_t mask = needed[id];
                     if (mask == 0) continue;
                     const std::string_view raw = file.Line(static_cast<std::uint32_t>(id));
                     const std::string_view text = NormalizeTwiceInto(raw.data(), raw.size(), twice, once);
+                    // The line's byte masks serve every dialog line it is measured against.
+                    const bool short_ = text.size() <= TPhraseMasks::MaxLength;
+                    if (short_) masks->Set(text);
                     for (; mask != 0; mask &= static_cast<std::uint8_t>(mask - 1)) {
                         TMeasured& m = *slots[base + static_cast<std::size_t>(__builtin_ctz(mask))];
-                        m.X[id] = m.Measure.Measure(text);
+                        m.X[id] = m.Measure.Measure(text, short_ ? masks.get() : nullptr);
                         m.Known[id / 64] |= std::uint64_t{1} << (id % 64);
                     }
+                    if (short_) masks->Clear();
                 }
             });
         }
 
+        PHASE("measure");
         // Rate every block, in parallel ranges whose candidates are joined in file order.
         const std::size_t parts = blocks < 4096 ? 1 : WorkerCount();
         std::vector<TFoundList> partFound(parts);
@@ -181,6 +195,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         });
         for (const auto& part : partFound) found.insert(found.end(), part.begin(), part.end());
         fs.Measured = std::move(slots);
+        PHASE("rate");
     }
 
     // The repetition penalty, once per distinct answer.

@@ -42,20 +42,6 @@ struct TMask {
     u64 W_[W];
 };
 
-// Moves every bit one position up within `length` bits; cyclic: the top bit
-// comes round to position 0. Bits at `length` and above are dropped by the
-// caller's and with a byte mask.
-template <std::size_t W, bool Cyclic>
-inline TMask<W> Move(const TMask<W>& x, std::size_t topWord, std::size_t topBit) {
-    TMask<W> y;
-    u64 carry = Cyclic ? (x.W_[topWord] >> topBit) & 1 : 0;
-    for (std::size_t w = 0; w < W; ++w) {
-        y.W_[w] = (x.W_[w] << 1) | carry;
-        carry = x.W_[w] >> 63;
-    }
-    return y;
-}
-
 template <std::size_t W>
 inline TMask<W> And(const TMask<W>& x, const u64* e) {
     TMask<W> y;
@@ -78,21 +64,20 @@ inline bool Any(const TMask<W>& x) {
 }
 
 // Levels 1 to 3 live in registers; deeper ones (long runs: repeated text)
-// in an array that is only touched while such a run is alive.
-template <std::size_t W, bool Cyclic>
-struct TRows {
+// in an array that is only touched while such a run is alive. Each row
+// brings the mask of its coinciding positions, e; level j + 1 of the row is
+// level j of the previous row, moved (or not) by Move, and'ed with e.
+template <std::size_t W, class TMove>
+struct TLevels {
     TMask<W> L1{}, L2{}, L3{};
     TMask<W> Deep[MaxLevels];  // levels 4, 5, ...
     std::size_t DeepCount = 0;
-    std::size_t TopWord, TopBit;
     u64 Sum = 0;  // sum over rows of the counts of levels 2 and up
 
-    explicit TRows(std::size_t length) : TopWord((length - 1) / 64), TopBit((length - 1) % 64) {}
-
-    inline void Row(const u64* e) {
-        const TMask<W> n2 = And<W>(Move<W, Cyclic>(L1, TopWord, TopBit), e);
-        const TMask<W> n3 = And<W>(Move<W, Cyclic>(L2, TopWord, TopBit), e);
-        const TMask<W> n4 = And<W>(Move<W, Cyclic>(L3, TopWord, TopBit), e);
+    inline void Row(const TMask<W>& e, const TMove& move) {
+        const TMask<W> n2 = And<W>(move(L1), e.W_);
+        const TMask<W> n3 = And<W>(move(L2), e.W_);
+        const TMask<W> n4 = And<W>(move(L3), e.W_);
         Sum += CountAll<W>(n2) + CountAll<W>(n3);
         if (Any<W>(n4)) [[unlikely]] {
             Sum += CountAll<W>(n4);
@@ -100,7 +85,7 @@ struct TRows {
             Deep[0] = n4;
             std::size_t j = 1;
             for (; j <= DeepCount; ++j) {
-                const TMask<W> next = And<W>(Move<W, Cyclic>(prev, TopWord, TopBit), e);
+                const TMask<W> next = And<W>(move(prev), e.W_);
                 if (!Any<W>(next)) break;
                 prev = Deep[j];
                 Deep[j] = next;
@@ -110,39 +95,109 @@ struct TRows {
         } else {
             DeepCount = 0;
         }
-        for (std::size_t w = 0; w < W; ++w) L1.W_[w] = e[w];
+        L1 = e;
         L2 = n2;
         L3 = n3;
     }
 };
 
 template <std::size_t W>
+struct TStay {
+    const TMask<W>& operator()(const TMask<W>& x) const { return x; }
+};
+
+// Bits of e (over `length` bits) turned right by k < length: bit r of the
+// result is bit (r + k) mod length of e.
+template <std::size_t W>
+inline TMask<W> TurnRight(const u64* e, std::size_t k, std::size_t length) {
+    TMask<W> out;
+    if constexpr (W == 1) {
+        const u64 mask = length == 64 ? ~u64{0} : (u64{1} << length) - 1;
+        out.W_[0] = ((e[0] >> k) | ((e[0] << 1) << (length - 1 - k))) & mask;
+    } else {
+        // e >> k, then e << (length - k), over W words.
+        u64 right[W], left[W];
+        const std::size_t ws = k / 64, bs = k % 64;
+        for (std::size_t w = 0; w < W; ++w) {
+            const u64 lo = w + ws < W ? e[w + ws] : 0;
+            const u64 hi = w + ws + 1 < W ? e[w + ws + 1] : 0;
+            right[w] = bs ? (lo >> bs) | (hi << (64 - bs)) : lo;
+        }
+        const std::size_t up = length - k;  // 1 .. length
+        const std::size_t wu = up / 64, bu = up % 64;
+        for (std::size_t w = 0; w < W; ++w) {
+            const u64 lo = w >= wu ? e[w - wu] : 0;
+            const u64 below = w >= wu + 1 ? e[w - wu - 1] : 0;
+            left[w] = bu ? (lo << bu) | (below >> (64 - bu)) : lo;
+        }
+        const std::size_t topWord = (length - 1) / 64, topBits = length - 64 * topWord;
+        for (std::size_t w = 0; w < W; ++w) {
+            u64 v = right[w] | left[w];
+            if (w > topWord) v = 0;
+            else if (w == topWord && topBits < 64) v &= (u64{1} << topBits) - 1;
+            out.W_[w] = v;
+        }
+    }
+    return out;
+}
+
+// Masks over the positions of the rotating phrase L; the rows are the bytes
+// of S. The levels are kept per rotation (bit r: L turned left by r over S),
+// where a run goes on in the same bit from row to row; row k's mask is the
+// byte mask of S[k] turned right by k.
+template <std::size_t W>
 u64 CyclicKernel(const u64* masks, const u64* byteCount, std::size_t ll, const unsigned char* s,
                  std::size_t ls) {
-    TRows<W, true> rows(ll);
+    TLevels<W, TStay<W>> levels;
+    const TStay<W> stay;
     u64 matches = 0;
     for (std::size_t k = 0; k < ls; ++k) {
         const unsigned char c = s[k];
         matches += byteCount[c];
-        rows.Row(masks + static_cast<std::size_t>(c) * W);
+        levels.Row(TurnRight<W>(masks + static_cast<std::size_t>(c) * W, k, ll), stay);
     }
     // total = 2 * sum(c) - matches, and sum(c) = matches + the deeper levels.
-    return matches + 2 * rows.Sum;
+    return matches + 2 * levels.Sum;
 }
 
+// Moves every bit one position up (position k of S to k + 1).
+template <std::size_t W>
+struct TMoveUp {
+    TMask<W> operator()(const TMask<W>& x) const {
+        TMask<W> y;
+        u64 carry = 0;
+        for (std::size_t w = 0; w < W; ++w) {
+            y.W_[w] = (x.W_[w] << 1) | carry;
+            carry = x.W_[w] >> 63;
+        }
+        return y;
+    }
+};
+
+template <std::size_t W>
+inline const TMask<W>& AsMask(const u64* e) {
+    return *reinterpret_cast<const TMask<W>*>(e);
+}
+
+// Masks over the positions of the short phrase S (the levels are kept per
+// position of S and move one position up per row); the rows are the bytes
+// of L read cyclically, after a warm-up of |S| - 1 bytes so that every run
+// reaching back past L's first byte is known.
 template <std::size_t W>
 u64 LinearKernel(const u64* masks, const u64* byteCount, std::size_t ls, const unsigned char* l,
                  std::size_t ll) {
-    TRows<W, false> rows(ls);
-    for (std::size_t i = ll - (ls - 1); i < ll; ++i) rows.Row(masks + static_cast<std::size_t>(l[i]) * W);
-    rows.Sum = 0;
+    TLevels<W, TMoveUp<W>> levels;
+    const TMoveUp<W> up;
+    for (std::size_t i = ll - (ls - 1); i < ll; ++i)
+        levels.Row(AsMask<W>(masks + static_cast<std::size_t>(l[i]) * W), up);
+    levels.Sum = 0;
     u64 matches = 0;
     for (std::size_t p = 0; p < ll; ++p) {
         const unsigned char c = l[p];
         matches += byteCount[c];
-        rows.Row(masks + static_cast<std::size_t>(c) * W);
+        levels.Row(AsMask<W>(masks + static_cast<std::size_t>(c) * W), up);
     }
-    return matches + 2 * rows.Sum;
+    return matches + 2 * levels.Sum;
 }
 
 const TRotationKernels Kernels = {

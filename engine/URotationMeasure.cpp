@@ -22,49 +22,20 @@ std::size_t WordsFor(std::size_t length) { return (length + 63) / 64; }
 
 const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
-// Byte masks of a phrase of at most 256 bytes in a per-thread table that is
-// all zero between uses.
-class TScratchMasks {
-public:
-    const u64* Masks() const { return Table; }
-    const u64* Counts() const { return ByteCount; }
-    std::size_t Words() const { return Words_; }
-
-    void Set(std::string_view t) {
-        Text = t;
-        Words_ = WordsFor(t.size());
-        for (std::size_t p = 0; p < t.size(); ++p) {
-            const auto c = static_cast<unsigned char>(t[p]);
-            Table[c * Words_ + p / 64] |= u64{1} << (p % 64);
-            ++ByteCount[c];
-        }
-    }
-    void Clear() {
-        // Only the words holding a position of the text were set.
-        for (std::size_t p = 0; p < Text.size(); ++p) {
-            const auto c = static_cast<unsigned char>(Text[p]);
-            Table[c * Words_ + p / 64] = 0;
-            ByteCount[c] = 0;
-        }
-    }
-
-private:
-    u64 Table[256 * 4] = {};
-    u64 ByteCount[256] = {};
-    std::size_t Words_ = 0;
-    std::string_view Text;
-};
-
-TScratchMasks& Scratch() {
-    thread_local TScratchMasks scratch;
+TPhraseMasks& Scratch() {
+    thread_local TPhraseMasks scratch;
     return scratch;
+}
+
+u64 CyclicOver(const TPhraseMasks& l, std::string_view s) {
+    return Kernels().Cyclic[l.Words()](l.Masks(), l.Counts(), l.Phrase().size(), Bytes(s), s.size());
 }
 
 // The total with masks over the rotating phrase l (|l| <= 256).
 u64 CyclicWithScratch(std::string_view s, std::string_view l) {
-    TScratchMasks& scratch = Scratch();
+    TPhraseMasks& scratch = Scratch();
     scratch.Set(l);
-    const u64 total = Kernels().Cyclic[scratch.Words()](scratch.Masks(), scratch.Counts(), l.size(), Bytes(s), s.size());
+    const u64 total = CyclicOver(scratch, s);
     scratch.Clear();
     return total;
 }
@@ -93,10 +64,30 @@ u64 AutomatonTotalLong(const TSuffixAutomaton& doubledOfL, std::string_view s) {
 }
 }  // namespace
 
+void TPhraseMasks::Set(std::string_view t) {
+    Text = t;
+    WordCount = WordsFor(t.size());
+    for (std::size_t p = 0; p < t.size(); ++p) {
+        const auto c = static_cast<unsigned char>(t[p]);
+        Table[c * WordCount + p / 64] |= u64{1} << (p % 64);
+        ++ByteCount[c];
+    }
+}
+
+void TPhraseMasks::Clear() {
+    // Only the words holding a position of the text were set.
+    for (std::size_t p = 0; p < Text.size(); ++p) {
+        const auto c = static_cast<unsigned char>(Text[p]);
+        Table[c * WordCount + p / 64] = 0;
+        ByteCount[c] = 0;
+    }
+    Text = {};
+}
+
 std::uint64_t RotationTotal(std::string_view s, std::string_view l) {
     if (l.size() <= TRotationMeasure::MaxBitParallel) return CyclicWithScratch(s, l);
     if (s.size() <= TRotationMeasure::MaxBitParallel) {
-        TScratchMasks& scratch = Scratch();
+        TPhraseMasks& scratch = Scratch();
         scratch.Set(s);
         const u64 total =
             Kernels().Linear[scratch.Words()](scratch.Masks(), scratch.Counts(), s.size(), Bytes(l), l.size());
@@ -145,13 +136,21 @@ std::uint64_t TRotationMeasure::TotalAsShort(std::string_view b) const {
     return AutomatonTotalShort(*Plain, Length, b);
 }
 
+double TRotationMeasure::Ratio(u64 total, std::size_t lb) const {
+    // Divided by the short phrase's length first, then by the long one's.
+    if (Length > lb) return static_cast<double>(total) / static_cast<double>(lb) / static_cast<double>(Length);
+    return static_cast<double>(total) / static_cast<double>(Length) / static_cast<double>(lb);
+}
+
 double TRotationMeasure::Measure(std::string_view b) const {
     if (Length == 0 && b.empty()) return 1.0;
     if (Length == 0 || b.empty()) return 0.0;
-    if (Length > b.size()) {
-        const u64 total = TotalAsLong(b);
-        return static_cast<double>(total) / static_cast<double>(b.size()) / static_cast<double>(Length);
-    }
-    const u64 total = TotalAsShort(b);
-    return static_cast<double>(total) / static_cast<double>(Length) / static_cast<double>(b.size());
+    return Ratio(Length > b.size() ? TotalAsLong(b) : TotalAsShort(b), b.size());
+}
+
+double TRotationMeasure::Measure(const TPhraseMasks& b) const {
+    const std::string_view text = b.Phrase();
+    if (Length == 0 && text.empty()) return 1.0;
+    if (Length == 0 || text.empty()) return 0.0;
+    return Ratio(Length > text.size() ? TotalAsLong(text) : CyclicOver(b, Text), text.size());
 }

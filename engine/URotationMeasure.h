@@ -23,6 +23,27 @@
 // 0 < |s| <= |l| (l is the phrase that rotates).
 std::uint64_t RotationTotal(std::string_view s, std::string_view l);
 
+// Byte masks of one phrase of at most 256 bytes (bit p of mask b: the
+// phrase holds b at position p), for measuring it against several phrases.
+// Set, use, Clear: the table is all zero between uses, so that setting it
+// costs only the phrase's length.
+class TPhraseMasks {
+public:
+    static constexpr std::size_t MaxLength = 256;
+    void Set(std::string_view phrase);  // |phrase| <= MaxLength
+    void Clear();
+    std::string_view Phrase() const { return Text; }
+    const std::uint64_t* Masks() const { return Table; }
+    const std::uint64_t* Counts() const { return ByteCount; }
+    std::size_t Words() const { return WordCount; }
+
+private:
+    std::uint64_t Table[256 * 4] = {};
+    std::uint64_t ByteCount[256] = {};
+    std::size_t WordCount = 0;
+    std::string_view Text;
+};
+
 // The rotation measure of one fixed normalized phrase A, given as the first
 // argument, against many normalized phrases B given as the second: the same
 // doubles as FastSimilarity(A, B) on phrases already normalized. Prepare
@@ -36,12 +57,15 @@ public:
 
     void Prepare(std::string_view a);
     double Measure(std::string_view b) const;
+    // The same, given B's masks already set (|B| <= TPhraseMasks::MaxLength).
+    double Measure(const TPhraseMasks& b) const;
 
     static constexpr std::size_t MaxBitParallel = 256;
 
 private:
     std::uint64_t TotalAsLong(std::string_view b) const;   // |A| > |B|: A rotates
     std::uint64_t TotalAsShort(std::string_view b) const;  // |A| <= |B|: B rotates
+    double Ratio(std::uint64_t total, std::size_t lb) const;
 
     std::string Text;
     std::size_t Length = 0;

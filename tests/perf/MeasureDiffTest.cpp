@@ -45,11 +45,17 @@ TEST(MeasureDiff, FastMeasureMatchesOnGeneratedPairs) {
 TEST(MeasureDiff, PreparedFastMeasureMatchesInBothRoles) {
     const auto pairs = testgen::MakePairs(3, 3000, 1000);
     TRotationMeasure measure;
+    auto masks = std::make_unique<TPhraseMasks>();
     for (const auto& [a, b] : pairs) {
         const std::string na = reference::NormalizePhrase(a), nb = reference::NormalizePhrase(b);
         measure.Prepare(na);
-        ASSERT_EQ(Bits(measure.Measure(nb)), Bits(reference::FastSimilarity(a, b)))
-            << Show(na) << " | " << Show(nb);
+        const double expected = reference::FastSimilarity(a, b);
+        ASSERT_EQ(Bits(measure.Measure(nb)), Bits(expected)) << Show(na) << " | " << Show(nb);
+        if (nb.size() <= TPhraseMasks::MaxLength) {
+            masks->Set(nb);
+            ASSERT_EQ(Bits(measure.Measure(*masks)), Bits(expected)) << Show(na) << " | " << Show(nb);
+            masks->Clear();
+        }
         measure.Prepare(nb);
         ASSERT_EQ(Bits(measure.Measure(na)), Bits(reference::FastSimilarity(b, a)))
             << Show(nb) << " | " << Show(na);

@@ -64,7 +64,7 @@ std::vector<TPair> MakePairs(std::uint64_t seed, std::size_t count, std::size_t 
         case 1: return DialogText(gen, n);
         case 2: return FromAlphabet(rng, n, "ab#");
         case 3: return FromAlphabet(rng, n, "a ,.!");
-        case 4: return FromAlphabet(rng, n, "a");
+        case 4: return rng.Chance(50) ? FromAlphabet(rng, n, "a") : FromAlphabet(rng, n, std::string(" \t,.!?a\x01\x8D\xE0", 11));
         default: {
             std::string s = DialogText(gen, n);
             for (char& c : s)

@@ -1,0 +1,369 @@
+// Speed of the engine beside the plain reference engine, on generated
+// CP866 dialog text. Prints one table: each figure for the engine and for
+// the reference, their ratio, and the target where there is one.
+//
+//   velmora_bench            the full run (a few minutes on 2 cores)
+//   velmora_bench --quick    smaller memories, for a smoke test
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DialogGenerator.h"
+#include "PairCases.h"
+#include "ReferenceEngine.h"
+#include "engine/UBrain.h"
+#include "engine/UParallel.h"
+#include "platform/Files.h"
+#include "platform/Random.h"
+#include "platform/StringList.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// Best time of one call over a few batches: the least disturbed by other
+// work on the machine.
+double TimePerCall(const std::function<void()>& call, double budgetSeconds, int minCalls = 1) {
+    double best = 1e300;
+    const auto start = Clock::now();
+    int batch = 1;
+    do {
+        const auto t = Clock::now();
+        for (int i = 0; i < batch; ++i) call();
+        const double per = Seconds(t) / batch;
+        best = std::min(best, per);
+        minCalls -= batch;
+        if (Seconds(t) < 0.02) batch *= 2;
+    } while (Seconds(start) < budgetSeconds || minCalls > 0);
+    return best;
+}
+
+std::string Human(double seconds) {
+    char buf[64];
+    if (seconds < 1e-6) std::snprintf(buf, sizeof buf, "%.0f ns", seconds * 1e9);
+    else if (seconds < 1e-3) std::snprintf(buf, sizeof buf, "%.2f us", seconds * 1e6);
+    else if (seconds < 1) std::snprintf(buf, sizeof buf, "%.1f ms", seconds * 1e3);
+    else std::snprintf(buf, sizeof buf, "%.2f s", seconds);
+    return buf;
+}
+
+struct TRow {
+    std::string Figure, Fast, Reference, Ratio, Target, Verdict;
+};
+std::vector<TRow> Rows;
+
+void Row(const std::string& figure, const std::string& fast, const std::string& reference, const std::string& ratio,
+         const std::string& target = "", const std::string& verdict = "") {
+    Rows.push_back({figure, fast, reference, ratio, target, verdict});
+    std::printf("  %-58s %12s %14s %9s %-14s %s\n", figure.c_str(), fast.c_str(), reference.c_str(), ratio.c_str(),
+                target.c_str(), verdict.c_str());
+    std::fflush(stdout);
+}
+
+std::string Times(double r) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, r >= 100 ? "%.0fx" : "%.1fx", r);
+    return buf;
+}
+
+void TimeRow(const std::string& figure, double fast, double reference, double targetRatio,
+             const std::string& referenceNote = "") {
+    const double ratio = reference / fast;
+    std::string target, verdict;
+    if (targetRatio > 0) {
+        target = ">= " + Times(targetRatio);
+        verdict = ratio >= targetRatio ? "ok" : "MISSED";
+    }
+    Row(figure, Human(fast), Human(reference) + referenceNote, Times(ratio), target, verdict);
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void CopyFile(const fs::path& from, const fs::path& to) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// --- pair measures ---------------------------------------------------------
+
+void PairFigures(bool quick) {
+    testgen::TDialogGenerator gen(101);
+    std::vector<std::pair<std::string, std::string>> typical;
+    while (typical.size() < 2000) {
+        std::string a = gen.Phrase(), b = gen.Phrase();
+        if (a.size() > 80 || b.size() > 80) continue;
+        typical.emplace_back(std::move(a), std::move(b));
+    }
+    double sink = 0;
+    const double budget = quick ? 0.2 : 1.0;
+    {
+        const double f = TimePerCall([&] { for (auto& p : typical) sink += FastSimilarity(p.first, p.second); }, budget) / typical.size();
+        const double r = TimePerCall([&] { for (auto& p : typical) sink += reference::FastSimilarity(p.first, p.second); }, budget) / typical.size();
+        TimeRow("fast measure, typical pair (phrases of 5..80 bytes)", f, r, 20);
+    }
+    {
+        std::vector<std::pair<std::string, std::string>> few(typical.begin(), typical.begin() + 300);
+        const double f = TimePerCall([&] { for (auto& p : few) sink += SlowSimilarity(p.first, p.second); }, budget) / few.size();
+        const double r = TimePerCall([&] { for (auto& p : few) sink += reference::SlowSimilarity(p.first, p.second); }, budget) / few.size();
+        TimeRow("slow measure, typical pair (phrases of 5..80 bytes)", f, r, 50);
+    }
+    for (std::size_t n : {std::size_t{1000}, std::size_t{10000}}) {
+        const std::string a = testgen::DialogText(gen, n), b = testgen::DialogText(gen, n);
+        const std::string label = std::to_string(n) + "-byte pair";
+        const double f = TimePerCall([&] { sink += FastSimilarity(a, b); }, budget);
+        const double r = TimePerCall([&] { sink += reference::FastSimilarity(a, b); }, n > 1000 ? 0.0 : budget);
+        TimeRow("fast measure, " + label, f, r, 0);
+        const double fs2 = TimePerCall([&] { sink += SlowSimilarity(a, b); }, budget);
+        const double rs = TimePerCall([&] { sink += reference::SlowSimilarity(a, b); }, budget / 2);
+        TimeRow("slow measure, " + label + " (both cut to 256)", fs2, rs, 0);
+    }
+    if (sink == 0.123) std::puts("");
+}
+
+// --- replies ---------------------------------------------------------------
+
+struct TMemorySet {
+    fs::path Dir;
+    std::size_t Bytes = 0;  // both files
+};
+
+// Chat.mem (a small system memory) and User.mem of the given size.
+TMemorySet MakeMemory(const fs::path& dir, std::size_t userBytes, std::uint64_t seed) {
+    fs::create_directories(dir);
+    testgen::TDialogGenerator gen(seed);
+    const std::string system = gen.Memory(256 * 1024);
+    const std::string user = gen.Memory(userBytes);
+    WriteFile(dir / "Chat.mem", system);
+    WriteFile(dir / "User.mem", user);
+    return {dir, system.size() + user.size()};
+}
+
+TMemorySet CopyMemory(const TMemorySet& from, const fs::path& dir) {
+    fs::create_directories(dir);
+    CopyFile(from.Dir / "Chat.mem", dir / "Chat.mem");
+    CopyFile(from.Dir / "User.mem", dir / "User.mem");
+    return {dir, from.Bytes};
+}
+
+using TReplyFn = void (*)(TBrain&, bool, std::string&);
+
+void PlainReply(TBrain& b, bool teaching, std::string& reply) { reference::MakeReply(b, teaching, reply); }
+
+// The turn cycle of the window: the human's phrase at index 0, the history
+// cut to 4 lines, the reply (teaching on), the reply at index 0.
+struct TConversation {
+    explicit TConversation(std::uint64_t seed) : Gen(seed) {}
+    testgen::TDialogGenerator Gen;
+    std::vector<std::string> Start(TBrain& brain) {
+        brain.Clear();
+        for (const auto& l : Gen.Dialog(3)) brain.Insert(brain.Count(), l);
+        return {};
+    }
+    double Turn(TBrain& brain, TReplyFn reply, std::string& said) {
+        brain.Insert(0, Gen.Phrase());
+        while (brain.Count() > 4) brain.Delete(brain.Count() - 1);
+        const auto t = Clock::now();
+        reply(brain, true, said);
+        const double s = Seconds(t);
+        brain.Insert(0, said);
+        return s;
+    }
+};
+
+struct TReplyTimes {
+    double First = 0, Following = 0;
+    std::vector<std::string> Replies;
+};
+
+// First reply: a fresh history (nothing kept), best of `firsts`; then
+// `following` turns of the same history, median.
+TReplyTimes ReplySeries(const TMemorySet& m, TReplyFn reply, int firsts, int following) {
+    TReplyTimes out;
+    out.First = 1e300;
+    std::unique_ptr<TBrain> brain;
+    TConversation talk(777);
+    for (int i = 0; i < firsts; ++i) {
+        brain = std::make_unique<TBrain>((m.Dir / "Chat.mem").string(), (m.Dir / "User.mem").string());
+        talk = TConversation(777);
+        talk.Start(*brain);
+        RandSeed(4242);
+        std::string said;
+        out.First = std::min(out.First, talk.Turn(*brain, reply, said));
+        if (i == 0) out.Replies.push_back(said);
+    }
+    std::vector<double> times;
+    for (int i = 0; i < following; ++i) {
+        std::string said;
+        times.push_back(talk.Turn(*brain, reply, said));
+        out.Replies.push_back(said);
+    }
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        out.Following = times[times.size() / 2];
+    }
+    return out;
+}
+
+// Peak resident memory of a child process that makes the first reply and
+// one more on the memory in dir, in MB.
+double PeakMegabytes(const char* self, const fs::path& dir, const char* engine) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(self, self, "--peak-child", dir.c_str(), engine, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+int PeakChild(const char* dir, const std::string& engine) {
+    TBrain brain((fs::path(dir) / "Chat.mem").string(), (fs::path(dir) / "User.mem").string());
+    TConversation talk(777);
+    talk.Start(brain);
+    std::string said;
+    TReplyFn fn = engine == "fast" ? static_cast<TReplyFn>(MakeReply) : PlainReply;
+    talk.Turn(brain, fn, said);
+    talk.Turn(brain, fn, said);
+    return 0;
+}
+
+// Read once and split: what any reply that reads the files must pay.
+void FloorFigures(const TMemorySet& m, const std::string& label) {
+    const std::string user = (m.Dir / "User.mem").string(), system = (m.Dir / "Chat.mem").string();
+    std::size_t sink = 0;
+    // The plain way: a fresh string per file and one per line.
+    const double plain = TimePerCall([&] {
+        for (const auto* name : {&system, &user}) {
+            TStringList lines;
+            lines.SetText(ReadWholeFile(*name));
+            sink += static_cast<std::size_t>(lines.Count());
+        }
+    }, 0.0, 2);
+    // Into a buffer kept warm from call to call, lines only found.
+    std::string buffer;
+    const double warm = TimePerCall([&] {
+        for (const auto* name : {&system, &user}) {
+            ReadWholeFile(*name, buffer);
+            ForEachLine(buffer.data(), buffer.size(), [&](const char*, std::size_t) { ++sink; });
+        }
+    }, 0.0, 3);
+    Row("floor, " + label + ": read + split, warm buffer | plain", Human(warm), Human(plain), "", "", "");
+    if (sink == 1) std::puts("");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0) return PeakChild(argv[2], argv[3]);
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const std::size_t mb = std::size_t{1} << 20;
+    const std::size_t small = (quick ? 2 : 10) * mb, large = (quick ? 20 : 100) * mb;
+    const std::string smallLabel = std::to_string(small / mb) + " MB", largeLabel = std::to_string(large / mb) + " MB";
+
+    char tmpl[] = "/tmp/velmora-bench-XXXXXX";
+    if (!::mkdtemp(tmpl)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root(tmpl);
+    const auto start = Clock::now();
+    std::printf("velmora_bench: engine (\"fast\") beside the plain reference engine; %zu worker threads; "
+                "times are the best of a few runs unless noted\n\n", WorkerCount());
+    std::printf("  %-58s %12s %14s %9s %-14s\n", "figure", "fast", "reference", "ratio", "target");
+
+    PairFigures(quick);
+
+    const TMemorySet smallSet = MakeMemory(root / "small", small, 1);
+    const TMemorySet largeSet = MakeMemory(root / "large", large, 2);
+
+    // Replies: the engine on both sizes; the reference on the small one,
+    // scaled linearly to the large one (its real cost grows faster: the
+    // candidate list is built by insertion).
+    const TReplyTimes fastSmall = ReplySeries(CopyMemory(smallSet, root / "fast-small"), MakeReply, 3, 5);
+    const TReplyTimes plainSmall = ReplySeries(CopyMemory(smallSet, root / "plain-small"), PlainReply, 1, 2);
+    const TReplyTimes fastLarge = ReplySeries(CopyMemory(largeSet, root / "fast-large"), MakeReply, 3, 5);
+    const double scale = static_cast<double>(largeSet.Bytes) / static_cast<double>(smallSet.Bytes);
+    const double plainLargeFirst = plainSmall.First * scale, plainLargeFollowing = plainSmall.Following * scale;
+    const bool same = fastSmall.Replies == plainSmall.Replies ||
+                      std::equal(plainSmall.Replies.begin(), plainSmall.Replies.end(), fastSmall.Replies.begin());
+    TimeRow("MakeReply " + smallLabel + ", first reply", fastSmall.First, plainSmall.First, 0);
+    TimeRow("MakeReply " + smallLabel + ", following reply (median)", fastSmall.Following, plainSmall.Following, 0);
+    TimeRow("MakeReply " + largeLabel + ", first reply", fastLarge.First, plainLargeFirst, 30, " (est.)");
+    TimeRow("MakeReply " + largeLabel + ", following reply (median)", fastLarge.Following, plainLargeFollowing, 30,
+            " (est.)");
+    Row("MakeReply " + largeLabel + ", first reply under 0.5 s", Human(fastLarge.First), "", "", "< 0.5 s",
+        fastLarge.First < 0.5 ? "ok" : "MISSED");
+    Row("MakeReply " + largeLabel + ", following faster than first", Human(fastLarge.Following), "", "", "< first",
+        fastLarge.Following < fastLarge.First ? "ok" : "MISSED");
+    Row("same replies as the reference (" + smallLabel + ", " + std::to_string(plainSmall.Replies.size()) + " turns)",
+        same ? "yes" : "NO", "", "", "", same ? "ok" : "MISSED");
+
+    FloorFigures(largeSet, largeLabel);
+
+    // Peak memory in separate processes.
+    {
+        const double fastPeak = PeakMegabytes(argv[0], largeSet.Dir, "fast");
+        const double plainPeak = PeakMegabytes(argv[0], smallSet.Dir, "plain") * scale;
+        const double size = static_cast<double>(largeSet.Bytes) / mb;
+        char f[64], r[64], ratio[64];
+        std::snprintf(f, sizeof f, "%.0f MB", fastPeak);
+        std::snprintf(r, sizeof r, "%.0f MB (est.)", plainPeak);
+        std::snprintf(ratio, sizeof ratio, "%.2fx size", fastPeak / size);
+        Row("peak memory, " + largeLabel + " (" + std::to_string(static_cast<int>(size)) + " MB of memory files)", f, r,
+            ratio, "< 2.5x size", fastPeak / size < 2.5 ? "ok" : "MISSED");
+    }
+
+    // A 10 MB memory of one line, and a 10,000-byte phrase.
+    {
+        testgen::TDialogGenerator gen(303);
+        const fs::path dir = root / "one-line";
+        fs::create_directories(dir);
+        std::string line = testgen::DialogText(gen, (quick ? 2 : 10) * mb);
+        std::replace(line.begin(), line.end(), '\r', ' ');
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        WriteFile(dir / "User.mem", line);
+        const std::string phrase = testgen::DialogText(gen, 10000);
+        const auto one = [&](TReplyFn fn) {
+            TBrain brain((dir / "Chat.mem").string(), (dir / "User.mem").string());
+            brain.Insert(0, phrase);
+            std::string reply;
+            const auto t = Clock::now();
+            fn(brain, false, reply);
+            return Seconds(t);
+        };
+        const double f = one(MakeReply), r = one(PlainReply);
+        const std::string label = std::to_string(line.size() / mb) + " MB one-line memory, 10,000-byte phrase";
+        TimeRow("MakeReply, " + label, f, r, 0);
+        Row("  ... answers in under a second", Human(f), "", "", "< 1 s", f < 1 ? "ok" : "MISSED");
+        // The same line as the context of a block: now it is measured.
+        WriteFile(dir / "User.mem", line + "\r\n" + gen.Phrase() + "\r\n");
+        const double f2 = one(MakeReply);
+        Row("MakeReply, the same line as context (measured against it)", Human(f2), "(not run)", "", "< 1 s",
+            f2 < 1 ? "ok" : "MISSED");
+    }
+
+    std::printf("\n(est.) the reference on %s is measured on %s and scaled by size; its candidate list grows "
+                "by insertion, so the real figure is larger.\nTotal bench time %.0f s.\n",
+                largeLabel.c_str(), smallLabel.c_str(), Seconds(start));
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}

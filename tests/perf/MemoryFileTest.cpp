@@ -1,0 +1,99 @@
+// The kept memory file's blocks against the plain reading of the file: the
+// same blocks of the same lines, whether parsed on one core or on all, read
+// whole or grown by appends.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "DialogGenerator.h"
+#include "PairCases.h"
+#include "ReferenceEngine.h"
+#include "TempDir.h"
+#include "engine/UMemoryFile.h"
+
+namespace {
+// Blocks as lists of raw lines, the plain way.
+std::vector<std::vector<std::string>> PlainBlocks(const std::string& bytes) {
+    TStringList lines;
+    lines.SetText(bytes);
+    std::vector<std::vector<std::string>> blocks;
+    std::vector<std::string> block;
+    for (int i = 0; i < lines.Count(); ++i) {
+        if (reference::NormalizePhrase(lines[i]).empty()) {
+            if (!block.empty()) blocks.push_back(block);
+            block.clear();
+        } else {
+            block.push_back(lines[i]);
+        }
+    }
+    if (!block.empty()) blocks.push_back(block);
+    return blocks;
+}
+
+std::vector<std::vector<std::string>> KeptBlocks(const TMemoryFile& file) {
+    std::vector<std::vector<std::string>> blocks;
+    for (std::size_t k = 0; k < file.BlockCount(); ++k) {
+        std::vector<std::string> block;
+        for (const std::uint32_t* id = file.BlockBegin(k); id != file.BlockEnd(k); ++id)
+            block.emplace_back(file.Line(*id));
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+std::string OddMemory(std::uint64_t seed, std::size_t bytes) {
+    testgen::TDialogGenerator gen(seed);
+    testgen::TRng& rng = gen.Rng();
+    const std::string breaks[] = {"\r\n", "\n", "\r", "\n\r", "\r\r\n", "\r\n\r\n", " \t\r\n"};
+    std::string memory = gen.Memory(bytes / 2);
+    while (memory.size() < bytes) {
+        memory += rng.Chance(10) ? testgen::RandomBytes(rng, rng.Below(30)) : gen.Phrase();
+        memory += breaks[rng.Below(7)];
+    }
+    return memory;
+}
+}  // namespace
+
+TEST(MemoryFile, PartsParsedOnAllCoresGiveThePlainBlocks) {
+    TTempDir dir;
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        const std::string memory = OddMemory(seed, 300000);
+        dir.Write("User.mem", memory);
+        TMemoryFile parallel(dir.Path("User.mem"), 1), serial(dir.Path("User.mem"), std::size_t{1} << 40);
+        ASSERT_EQ(parallel.Refresh(), TMemoryFile::TState::Replaced);
+        ASSERT_EQ(serial.Refresh(), TMemoryFile::TState::Replaced);
+        const auto plain = PlainBlocks(memory);
+        EXPECT_EQ(KeptBlocks(parallel), plain) << "seed " << seed;
+        EXPECT_EQ(KeptBlocks(serial), plain) << "seed " << seed;
+        // Equal lines share one id, different lines never do.
+        std::map<std::string, std::uint32_t> idOf;
+        for (std::size_t k = 0; k < parallel.BlockCount(); ++k)
+            for (const std::uint32_t* id = parallel.BlockBegin(k); id != parallel.BlockEnd(k); ++id) {
+                const auto [it, added] = idOf.emplace(std::string(parallel.Line(*id)), *id);
+                ASSERT_EQ(it->second, *id);
+            }
+        std::set<std::uint32_t> ids;
+        for (const auto& [line, id] : idOf) ids.insert(id);
+        EXPECT_EQ(ids.size(), idOf.size());
+    }
+}
+
+TEST(MemoryFile, AppendsInPiecesGiveThePlainBlocks) {
+    TTempDir dir;
+    const std::string memory = OddMemory(4, 120000);
+    TMemoryFile file(dir.Path("User.mem"), 1);
+    testgen::TRng rng(9);
+    std::size_t at = 0;
+    int step = 0;
+    while (at < memory.size()) {
+        at = std::min(memory.size(), at + 1 + rng.Below(rng.Chance(20) ? 30000 : 40));
+        dir.Write("User.mem", memory.substr(0, at));
+        const TMemoryFile::TState state = file.Refresh();
+        ASSERT_TRUE(state == TMemoryFile::TState::Appended || state == TMemoryFile::TState::Replaced ||
+                    state == TMemoryFile::TState::Unchanged);
+        if (step++ > 0) ASSERT_NE(state, TMemoryFile::TState::Replaced) << "at " << at;
+        ASSERT_EQ(KeptBlocks(file), PlainBlocks(memory.substr(0, at))) << "at " << at;
+    }
+    EXPECT_EQ(file.Refresh(), TMemoryFile::TState::Unchanged);
+}
