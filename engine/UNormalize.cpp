@@ -1,4 +1,5 @@
 #include "engine/UNormalize.h"
+#include "engine/UNormalizeSimple.h"
 
 #include <array>
 #include <cstring>
@@ -31,7 +32,7 @@ const TByteTable Table;
 // > 0x20, no space stands before a space or a mark, every mark is followed
 // by a space or a mark). Writes the replaced bytes to out and returns
 // whether that is the normalized form.
-bool NormalizeSimple(const unsigned char* p, std::size_t size, char* out) {
+bool NormalizeSimplePlain(const unsigned char* p, std::size_t size, char* out) {
     if (size == 0) return true;
     unsigned char bad = 0;
     unsigned char prev = Table.Kind[p[0]];
@@ -84,6 +85,17 @@ std::size_t NormalizeGeneral(const unsigned char* p, std::size_t size, char* bas
     }
     return last;
 }
+
+using TSimple = bool (*)(const unsigned char*, std::size_t, char*);
+
+TSimple ChooseSimple() {
+#ifdef VELMORA_AVX512_NORMALIZE
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return NormalizeSimpleAvx512;
+#endif
+    return NormalizeSimplePlain;
+}
+
+const TSimple NormalizeSimple = ChooseSimple();
 
 std::string_view Normalize(const char* text, std::size_t size, std::string& out, bool& fixpoint) {
     // The general form can at most double the length.

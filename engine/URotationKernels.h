@@ -18,9 +18,12 @@
 struct TRotationKernels {
     // Masks over the positions of L (|L| <= 256 bytes, `words` 64-bit words
     // per byte value, 256 of them); the rows are the bytes of S read once.
-    // byteCount[b] is the number of positions of L holding b.
+    // byteCount[b] is the number of positions of L holding b. Kernels that
+    // do not need the masks (NeedsMasks false) take L itself instead, and
+    // the masks may then be left unset.
     std::uint64_t (*Cyclic[5])(const std::uint64_t* masks, const std::uint64_t* byteCount,
-                               std::size_t ll, const unsigned char* s, std::size_t ls);
+                               const unsigned char* l, std::size_t ll, const unsigned char* s, std::size_t ls);
+    bool NeedsMasks[5];
     // Masks over the positions of S (|S| <= 256); the rows are the bytes of
     // L read cyclically, after a warm-up of |S| - 1 bytes.
     std::uint64_t (*Linear[5])(const std::uint64_t* masks, const std::uint64_t* byteCount,
@@ -29,6 +32,10 @@ struct TRotationKernels {
 
 const TRotationKernels& RotationKernelsPlain();
 const TRotationKernels& RotationKernelsPopcnt();
+// The population-count kernels with AVX-512 ones for |L| <= 128 bytes.
+const TRotationKernels& RotationKernelsAvx512();
+// The best set the processor runs.
+const TRotationKernels& RotationKernelsBest();
 
 #ifdef VELMORA_ROTATION_KERNELS_BODY
 namespace {
@@ -146,8 +153,8 @@ inline TMask<W> TurnRight(const u64* e, std::size_t k, std::size_t length) {
 // where a run goes on in the same bit from row to row; row k's mask is the
 // byte mask of S[k] turned right by k.
 template <std::size_t W>
-u64 CyclicKernel(const u64* masks, const u64* byteCount, std::size_t ll, const unsigned char* s,
-                 std::size_t ls) {
+u64 CyclicKernel(const u64* masks, const u64* byteCount, const unsigned char*, std::size_t ll,
+                 const unsigned char* s, std::size_t ls) {
     TLevels<W, TStay<W>> levels;
     const TStay<W> stay;
     u64 matches = 0;
@@ -202,6 +209,7 @@ u64 LinearKernel(const u64* masks, const u64* byteCount, std::size_t ls, const u
 
 const TRotationKernels Kernels = {
     {nullptr, CyclicKernel<1>, CyclicKernel<2>, CyclicKernel<3>, CyclicKernel<4>},
+    {true, true, true, true, true},
     {nullptr, LinearKernel<1>, LinearKernel<2>, LinearKernel<3>, LinearKernel<4>},
 };
 }  // namespace

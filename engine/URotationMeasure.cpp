@@ -9,26 +9,37 @@ namespace {
 using u64 = std::uint64_t;
 
 const TRotationKernels& Kernels() {
-#ifdef VELMORA_POPCNT_KERNELS
-    static const TRotationKernels& chosen =
-        __builtin_cpu_supports("popcnt") ? RotationKernelsPopcnt() : RotationKernelsPlain();
+    static const TRotationKernels& chosen = RotationKernelsBest();
     return chosen;
-#else
-    return RotationKernelsPlain();
-#endif
 }
 
 std::size_t WordsFor(std::size_t length) { return (length + 63) / 64; }
 
 const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
+}  // namespace
+
+const TRotationKernels& RotationKernelsBest() {
+#ifdef VELMORA_AVX512_KERNELS
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("popcnt"))
+        return RotationKernelsAvx512();
+#endif
+#ifdef VELMORA_POPCNT_KERNELS
+    if (__builtin_cpu_supports("popcnt")) return RotationKernelsPopcnt();
+#endif
+    return RotationKernelsPlain();
+}
+
+namespace {
 TPhraseMasks& Scratch() {
     thread_local TPhraseMasks scratch;
     return scratch;
 }
 
 u64 CyclicOver(const TPhraseMasks& l, std::string_view s) {
-    return Kernels().Cyclic[l.Words()](l.Masks(), l.Counts(), l.Phrase().size(), Bytes(s), s.size());
+    const std::string_view lp = l.Phrase();
+    return Kernels().Cyclic[l.Words()](l.Masks(), l.Counts(), Bytes(lp), lp.size(), Bytes(s), s.size());
 }
 
 // The total with masks over the rotating phrase l (|l| <= 256).
@@ -64,9 +75,11 @@ u64 AutomatonTotalLong(const TSuffixAutomaton& doubledOfL, std::string_view s) {
 }
 }  // namespace
 
-void TPhraseMasks::Set(std::string_view t) {
+void TPhraseMasks::Set(std::string_view t, bool always) {
     Text = t;
     WordCount = WordsFor(t.size());
+    Built = always || Kernels().NeedsMasks[WordCount];
+    if (!Built) return;
     for (std::size_t p = 0; p < t.size(); ++p) {
         const auto c = static_cast<unsigned char>(t[p]);
         Table[c * WordCount + p / 64] |= u64{1} << (p % 64);
@@ -75,6 +88,10 @@ void TPhraseMasks::Set(std::string_view t) {
 }
 
 void TPhraseMasks::Clear() {
+    if (!Built) {
+        Text = {};
+        return;
+    }
     // Only the words holding a position of the text were set.
     for (std::size_t p = 0; p < Text.size(); ++p) {
         const auto c = static_cast<unsigned char>(Text[p]);
@@ -88,7 +105,7 @@ std::uint64_t RotationTotal(std::string_view s, std::string_view l) {
     if (l.size() <= TRotationMeasure::MaxBitParallel) return CyclicWithScratch(s, l);
     if (s.size() <= TRotationMeasure::MaxBitParallel) {
         TPhraseMasks& scratch = Scratch();
-        scratch.Set(s);
+        scratch.Set(s, true);
         const u64 total =
             Kernels().Linear[scratch.Words()](scratch.Masks(), scratch.Counts(), s.size(), Bytes(l), l.size());
         scratch.Clear();
@@ -126,7 +143,7 @@ void TRotationMeasure::Prepare(std::string_view a) {
 }
 
 std::uint64_t TRotationMeasure::TotalAsLong(std::string_view b) const {
-    if (Words > 0) return Kernels().Cyclic[Words](Masks.get(), ByteCount, Length, Bytes(b), b.size());
+    if (Words > 0) return Kernels().Cyclic[Words](Masks.get(), ByteCount, Bytes(Text), Length, Bytes(b), b.size());
     return AutomatonTotalLong(*Doubled, b);
 }
 

@@ -26,11 +26,14 @@ std::uint64_t RotationTotal(std::string_view s, std::string_view l);
 // Byte masks of one phrase of at most 256 bytes (bit p of mask b: the
 // phrase holds b at position p), for measuring it against several phrases.
 // Set, use, Clear: the table is all zero between uses, so that setting it
-// costs only the phrase's length.
+// costs only the phrase's length. Kernels that compare the bytes directly
+// need no table, and then none is built.
 class TPhraseMasks {
 public:
     static constexpr std::size_t MaxLength = 256;
-    void Set(std::string_view phrase);  // |phrase| <= MaxLength
+    // |phrase| <= MaxLength. always: build the tables even where the cyclic
+    // kernels in use need none (the linear kernels always read them).
+    void Set(std::string_view phrase, bool always = false);
     void Clear();
     std::string_view Phrase() const { return Text; }
     const std::uint64_t* Masks() const { return Table; }
@@ -41,6 +44,7 @@ private:
     std::uint64_t Table[256 * 4] = {};
     std::uint64_t ByteCount[256] = {};
     std::size_t WordCount = 0;
+    bool Built = false;  // the tables are set (the kernels in use read them)
     std::string_view Text;
 };
 
