@@ -86,26 +86,44 @@ std::size_t NormalizeGeneral(const unsigned char* p, std::size_t size, char* bas
     return last;
 }
 
-using TSimple = bool (*)(const unsigned char*, std::size_t, char*);
+}  // namespace
 
-TSimple ChooseSimple() {
-#ifdef VELMORA_AVX512_NORMALIZE
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return NormalizeSimpleAvx512;
-#endif
-    return NormalizeSimplePlain;
+std::size_t NormalizePlain(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
+    if (NormalizeSimplePlain(p, size, out)) {
+        fixpoint = true;
+        return size;
+    }
+    return NormalizeGeneral(p, size, out, fixpoint);
 }
 
-const TSimple NormalizeSimple = ChooseSimple();
+bool NormalizeAvx512Usable() {
+#ifdef VELMORA_AVX512_NORMALIZE
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+}
+
+namespace {
+using TNormalize = std::size_t (*)(const unsigned char*, std::size_t, char*, bool&);
+
+TNormalize ChooseNormalize() {
+#ifdef VELMORA_AVX512_NORMALIZE
+    if (NormalizeAvx512Usable()) return NormalizeAvx512;
+#endif
+    return NormalizePlain;
+}
+
+const TNormalize NormalizeBest = ChooseNormalize();
 
 std::string_view Normalize(const char* text, std::size_t size, std::string& out, bool& fixpoint) {
-    // The general form can at most double the length.
-    if (out.size() < 2 * size + 2) out.resize(2 * size + 2);
+    // The result can at most double the length; the vector form writes
+    // whole 64-byte blocks past its end.
+    if (out.size() < 2 * size + 64) out.resize(2 * size + 64);
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    if (NormalizeSimple(p, size, out.data())) {
-        fixpoint = true;
-        return std::string_view(out.data(), size);
-    }
-    return std::string_view(out.data(), NormalizeGeneral(p, size, out.data(), fixpoint));
+    return std::string_view(out.data(), NormalizeBest(p, size, out.data(), fixpoint));
 }
 }  // namespace
 

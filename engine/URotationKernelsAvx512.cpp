@@ -25,14 +25,22 @@ constexpr std::size_t Front = 128;    // empty rows before row 0
 inline __mmask64 Below(std::size_t n) { return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1; }
 
 // W = 1: |L| <= 64.
-u64 Cyclic1(const u64*, const u64*, const unsigned char* l, std::size_t ll, const unsigned char* s, std::size_t ls) {
+u64 Cyclic1(const u64* masks, const u64*, const unsigned char* l, std::size_t ll, const unsigned char* s,
+            std::size_t ls) {
     alignas(64) u64 rows[Front + MaxRows + 8];
     alignas(64) u64 level[MaxRows + 8];
-    std::memset(rows, 0, sizeof(u64) * Front);
-    const __mmask64 inL = Below(ll);
-    const __m512i phrase = _mm512_maskz_loadu_epi8(inL, l);
-    for (std::size_t k = 0; k < ls; ++k)
-        rows[Front + k] = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(inL, phrase, _mm512_set1_epi8(static_cast<char>(s[k]))));
+    // Level j reads back j - 1 <= ls - 1 rows from row 0 of a block.
+    std::memset(rows + Front - ls, 0, sizeof(u64) * ls);
+    if (masks) {
+        // A table of L's byte masks is at hand: one load per row.
+        for (std::size_t k = 0; k < ls; ++k) rows[Front + k] = masks[s[k]];
+    } else {
+        const __mmask64 inL = Below(ll);
+        const __m512i phrase = _mm512_maskz_loadu_epi8(inL, l);
+        for (std::size_t k = 0; k < ls; ++k)
+            rows[Front + k] =
+                _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(inL, phrase, _mm512_set1_epi8(static_cast<char>(s[k]))));
+    }
     const std::size_t blocks = (ls + 7) / 8;
     for (std::size_t k = ls; k < 8 * blocks; ++k) rows[Front + k] = 0;
     const __m512i lane = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
@@ -50,17 +58,20 @@ u64 Cyclic1(const u64*, const u64*, const unsigned char* l, std::size_t ll, cons
         _mm512_store_si512(rows + Front + 8 * b, r);
         _mm512_store_si512(level + 8 * b, r);
     }
+    // Levels, over the blocks of eight rows that still hold a run.
     __m512i sum = _mm512_setzero_si512();
-    for (std::size_t j = 2; j <= ls; ++j) {
-        __m512i any = _mm512_setzero_si512();
-        for (std::size_t b = 0; b < blocks; ++b) {
+    unsigned alive = blocks >= 32 ? ~0u : (1u << blocks) - 1;
+    for (std::size_t j = 2; j <= ls && alive; ++j) {
+        unsigned next = 0;
+        for (unsigned live = alive; live; live &= live - 1) {
+            const std::size_t b = static_cast<std::size_t>(__builtin_ctz(live));
             const __m512i back = _mm512_loadu_si512(rows + Front + 8 * b - (j - 1));
             const __m512i v = _mm512_and_si512(_mm512_load_si512(level + 8 * b), back);
             _mm512_store_si512(level + 8 * b, v);
             sum = _mm512_add_epi64(sum, _mm512_popcnt_epi64(v));
-            any = _mm512_or_si512(any, v);
+            if (_mm512_test_epi64_mask(v, v)) next |= 1u << b;
         }
-        if (_mm512_test_epi64_mask(any, any) == 0) break;
+        alive = next;
     }
     const u64 m = static_cast<u64>(_mm512_reduce_add_epi64(matches));
     const u64 deeper = static_cast<u64>(_mm512_reduce_add_epi64(sum));
@@ -68,17 +79,25 @@ u64 Cyclic1(const u64*, const u64*, const unsigned char* l, std::size_t ll, cons
 }
 
 // W = 2: 64 < |L| <= 128; each mask is a low and a high word.
-u64 Cyclic2(const u64*, const u64*, const unsigned char* l, std::size_t ll, const unsigned char* s, std::size_t ls) {
+u64 Cyclic2(const u64* masks, const u64*, const unsigned char* l, std::size_t ll, const unsigned char* s,
+            std::size_t ls) {
     alignas(64) u64 rowsLo[Front + MaxRows + 8], rowsHi[Front + MaxRows + 8];
     alignas(64) u64 levelLo[MaxRows + 8], levelHi[MaxRows + 8];
-    std::memset(rowsLo, 0, sizeof(u64) * Front);
-    std::memset(rowsHi, 0, sizeof(u64) * Front);
-    const __mmask64 inHigh = Below(ll - 64);
-    const __m512i low = _mm512_loadu_si512(l), high = _mm512_maskz_loadu_epi8(inHigh, l + 64);
-    for (std::size_t k = 0; k < ls; ++k) {
-        const __m512i c = _mm512_set1_epi8(static_cast<char>(s[k]));
-        rowsLo[Front + k] = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(low, c));
-        rowsHi[Front + k] = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(inHigh, high, c));
+    std::memset(rowsLo + Front - ls, 0, sizeof(u64) * ls);
+    std::memset(rowsHi + Front - ls, 0, sizeof(u64) * ls);
+    if (masks) {
+        for (std::size_t k = 0; k < ls; ++k) {
+            rowsLo[Front + k] = masks[2 * s[k]];
+            rowsHi[Front + k] = masks[2 * s[k] + 1];
+        }
+    } else {
+        const __mmask64 inHigh = Below(ll - 64);
+        const __m512i low = _mm512_loadu_si512(l), high = _mm512_maskz_loadu_epi8(inHigh, l + 64);
+        for (std::size_t k = 0; k < ls; ++k) {
+            const __m512i c = _mm512_set1_epi8(static_cast<char>(s[k]));
+            rowsLo[Front + k] = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(low, c));
+            rowsHi[Front + k] = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(inHigh, high, c));
+        }
     }
     const std::size_t blocks = (ls + 7) / 8;
     for (std::size_t k = ls; k < 8 * blocks; ++k) rowsLo[Front + k] = rowsHi[Front + k] = 0;
@@ -111,10 +130,13 @@ u64 Cyclic2(const u64*, const u64*, const unsigned char* l, std::size_t ll, cons
         _mm512_store_si512(levelLo + 8 * b, rLo);
         _mm512_store_si512(levelHi + 8 * b, rHi);
     }
+    // Levels, over the blocks of eight rows that still hold a run.
     __m512i sum = _mm512_setzero_si512();
-    for (std::size_t j = 2; j <= ls; ++j) {
-        __m512i any = _mm512_setzero_si512();
-        for (std::size_t b = 0; b < blocks; ++b) {
+    unsigned alive = blocks >= 32 ? ~0u : (1u << blocks) - 1;
+    for (std::size_t j = 2; j <= ls && alive; ++j) {
+        unsigned next = 0;
+        for (unsigned live = alive; live; live &= live - 1) {
+            const std::size_t b = static_cast<std::size_t>(__builtin_ctz(live));
             const __m512i vLo = _mm512_and_si512(_mm512_load_si512(levelLo + 8 * b),
                                                  _mm512_loadu_si512(rowsLo + Front + 8 * b - (j - 1)));
             const __m512i vHi = _mm512_and_si512(_mm512_load_si512(levelHi + 8 * b),
@@ -122,9 +144,10 @@ u64 Cyclic2(const u64*, const u64*, const unsigned char* l, std::size_t ll, cons
             _mm512_store_si512(levelLo + 8 * b, vLo);
             _mm512_store_si512(levelHi + 8 * b, vHi);
             sum = _mm512_add_epi64(sum, _mm512_add_epi64(_mm512_popcnt_epi64(vLo), _mm512_popcnt_epi64(vHi)));
-            any = _mm512_or_si512(any, _mm512_or_si512(vLo, vHi));
+            const __m512i either = _mm512_or_si512(vLo, vHi);
+            if (_mm512_test_epi64_mask(either, either)) next |= 1u << b;
         }
-        if (_mm512_test_epi64_mask(any, any) == 0) break;
+        alive = next;
     }
     const u64 m = static_cast<u64>(_mm512_reduce_add_epi64(matches));
     const u64 deeper = static_cast<u64>(_mm512_reduce_add_epi64(sum));

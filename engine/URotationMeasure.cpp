@@ -39,7 +39,8 @@ TPhraseMasks& Scratch() {
 
 u64 CyclicOver(const TPhraseMasks& l, std::string_view s) {
     const std::string_view lp = l.Phrase();
-    return Kernels().Cyclic[l.Words()](l.Masks(), l.Counts(), Bytes(lp), lp.size(), Bytes(s), s.size());
+    return Kernels().Cyclic[l.Words()](l.Built() ? l.Masks() : nullptr, l.Counts(), Bytes(lp), lp.size(), Bytes(s),
+                                       s.size());
 }
 
 // The total with masks over the rotating phrase l (|l| <= 256).
@@ -78,8 +79,8 @@ u64 AutomatonTotalLong(const TSuffixAutomaton& doubledOfL, std::string_view s) {
 void TPhraseMasks::Set(std::string_view t, bool always) {
     Text = t;
     WordCount = WordsFor(t.size());
-    Built = always || Kernels().NeedsMasks[WordCount];
-    if (!Built) return;
+    Built_ = always || Kernels().NeedsMasks[WordCount];
+    if (!Built_) return;
     for (std::size_t p = 0; p < t.size(); ++p) {
         const auto c = static_cast<unsigned char>(t[p]);
         Table[c * WordCount + p / 64] |= u64{1} << (p % 64);
@@ -88,7 +89,7 @@ void TPhraseMasks::Set(std::string_view t, bool always) {
 }
 
 void TPhraseMasks::Clear() {
-    if (!Built) {
+    if (!Built_) {
         Text = {};
         return;
     }

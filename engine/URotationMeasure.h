@@ -39,12 +39,13 @@ public:
     const std::uint64_t* Masks() const { return Table; }
     const std::uint64_t* Counts() const { return ByteCount; }
     std::size_t Words() const { return WordCount; }
+    bool Built() const { return Built_; }
 
 private:
     std::uint64_t Table[256 * 4] = {};
     std::uint64_t ByteCount[256] = {};
     std::size_t WordCount = 0;
-    bool Built = false;  // the tables are set (the kernels in use read them)
+    bool Built_ = false;  // the tables are set (the kernels in use read them)
     std::string_view Text;
 };
 

@@ -6,6 +6,7 @@
 #include "ReferenceEngine.h"
 #include "engine/UBrain.h"
 #include "engine/UNormalize.h"
+#include "engine/UNormalizeSimple.h"
 #include "engine/UPattern.h"
 #include "engine/URotationMeasure.h"
 
@@ -101,5 +102,36 @@ TEST(MeasureDiff, UnificationLetterCountMatchesTheTable) {
         std::string unification;
         EXPECT_EQ(UnificationLetterCount(a, b), reference::Unificator().Unify(a, b, unification));
         EXPECT_EQ(UnificationLetterCount(h, h), reference::Unificator().Unify(h, h, unification));
+    }
+}
+
+// Both implementations of the normalization (where the processor runs the
+// vector one), on every kind of text and at the 64-byte steps of the vector
+// form; and their flag: a result said to be final normalizes to itself.
+TEST(MeasureDiff, NormalizationImplementationsMatch) {
+    std::vector<std::string> texts;
+    for (const auto& [a, b] : testgen::MakePairs(7, 3000, 300)) {
+        texts.push_back(a);
+        texts.push_back(b);
+    }
+    testgen::TRng rng(8);
+    for (std::size_t n : {62u, 63u, 64u, 65u, 66u, 127u, 128u, 129u, 200u}) {
+        for (int k = 0; k < 40; ++k) {
+            std::string s = testgen::FromAlphabet(rng, n, std::string(" \t,.!a\x01\xE0", 8));
+            texts.push_back(s);
+            s[n - 1 - rng.Below(3)] = rng.Chance(50) ? ',' : ' ';
+            texts.push_back(s);
+        }
+    }
+    std::string out(2 * 1100 + 64, '\0');
+    for (const std::string& t : texts) {
+        const std::string expected = reference::NormalizePhrase(t);
+        const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+        bool fixpoint = false;
+        ASSERT_EQ(std::string(out.data(), NormalizePlain(p, t.size(), out.data(), fixpoint)), expected) << Show(t);
+        if (fixpoint) ASSERT_EQ(reference::NormalizePhrase(expected), expected) << Show(t);
+        if (!NormalizeAvx512Usable()) continue;
+        ASSERT_EQ(std::string(out.data(), NormalizeAvx512(p, t.size(), out.data(), fixpoint)), expected) << Show(t);
+        if (fixpoint) ASSERT_EQ(reference::NormalizePhrase(expected), expected) << Show(t);
     }
 }
