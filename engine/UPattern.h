@@ -33,5 +33,8 @@ private:
 // ends in a letter, which is all the table's rules look at ("#" bytes of the
 // inputs included). Uses no shared table, so any thread may call it; O(|a| |b|).
 int UnificationLetterCount(std::string_view a, std::string_view b);
+// The same, one cell at a time on any processor (UnificationLetterCount
+// uses a vector form where the processor has one).
+int UnificationLetterCountPlain(std::string_view a, std::string_view b);
 
 extern TUnificator* Unificator;  // created at start-up, freed at shutdown

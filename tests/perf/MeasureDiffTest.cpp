@@ -96,12 +96,14 @@ TEST(MeasureDiff, UnificationLetterCountMatchesTheTable) {
         std::string unification;
         const double expected = reference::Unificator().Unify(a, b, unification);
         ASSERT_EQ(UnificationLetterCount(a, b), expected) << Show(a) << " | " << Show(b);
+        ASSERT_EQ(UnificationLetterCountPlain(a, b), expected) << Show(a) << " | " << Show(b);
     }
     for (std::size_t n : {255u, 256u, 257u, 300u}) {
         const std::string a(n, 'x'), b(n, 'x'), h(n, '#');
         std::string unification;
         EXPECT_EQ(UnificationLetterCount(a, b), reference::Unificator().Unify(a, b, unification));
         EXPECT_EQ(UnificationLetterCount(h, h), reference::Unificator().Unify(h, h, unification));
+        EXPECT_EQ(UnificationLetterCountPlain(a, b), reference::Unificator().Unify(a, b, unification));
     }
 }
 
