@@ -4,8 +4,6 @@
 
 namespace {
 constexpr std::uint64_t EmptyKey = ~std::uint64_t{0};
-// Above this many table entries the transitions go to a hash table.
-constexpr std::size_t DenseLimit = std::size_t{1} << 25;
 
 std::size_t HashKey(std::uint64_t k) {
     k ^= k >> 33;
@@ -67,7 +65,8 @@ void TSuffixAutomaton::CopyTransitions(std::int32_t from, std::int32_t to) {
     for (std::uint32_t cls : classes) SetNext(to, cls, Next(from, cls));
 }
 
-void TSuffixAutomaton::Build(const unsigned char* text, std::size_t size, std::size_t countFrom) {
+void TSuffixAutomaton::Build(const unsigned char* text, std::size_t size, std::size_t countFrom,
+                             std::size_t denseLimit) {
     std::fill(std::begin(ClassOf), std::end(ClassOf), 0u);
     std::fill(std::begin(Counts), std::end(Counts), std::uint64_t{0});
     Classes = 1;
@@ -76,7 +75,7 @@ void TSuffixAutomaton::Build(const unsigned char* text, std::size_t size, std::s
         if (i >= countFrom) ++Counts[text[i]];
     }
     const std::size_t maxStates = 2 * size + 1;
-    Dense = maxStates * Classes <= DenseLimit;
+    Dense = maxStates * Classes <= denseLimit;
     Link.clear();
     Len.clear();
     Occurrences.clear();

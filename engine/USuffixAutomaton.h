@@ -13,8 +13,11 @@ class TSuffixAutomaton {
 public:
     // Builds the automaton of text[0, size). An end position counts when it
     // is at least countFrom. Linear in size times the number of distinct
-    // bytes (a dense table), or a hashed table when that would be too large.
-    void Build(const unsigned char* text, std::size_t size, std::size_t countFrom);
+    // bytes (a dense table), or a hashed table when that would be more than
+    // denseLimit entries.
+    static constexpr std::size_t DenseLimit = std::size_t{1} << 24;
+    void Build(const unsigned char* text, std::size_t size, std::size_t countFrom,
+               std::size_t denseLimit = DenseLimit);
 
     // Reading position: state and matched length.
     struct TCursor {

@@ -1,0 +1,90 @@
+// Every implementation of the rotation measure's sum against its
+// definition: the plain and population-count kernels, the AVX-512 ones
+// where the processor runs them, and the suffix automaton in both of its
+// table forms.
+#include <gtest/gtest.h>
+
+#include "PairCases.h"
+#include "engine/URotationKernels.h"
+#include "engine/URotationMeasure.h"
+#include "engine/USuffixAutomaton.h"
+
+namespace {
+// The sum as the measure defines it: every rotation of l over s, squares
+// of the runs of coinciding positions.
+std::uint64_t Definition(const std::string& s, const std::string& l) {
+    std::uint64_t total = 0;
+    for (std::size_t r = 0; r < l.size(); ++r) {
+        std::uint64_t run = 0;
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            if (l[(k + r) % l.size()] == s[k]) {
+                ++run;
+            } else {
+                total += run * run;
+                run = 0;
+            }
+        }
+        total += run * run;
+    }
+    return total;
+}
+
+std::vector<const TRotationKernels*> UsableKernelSets() {
+    std::vector<const TRotationKernels*> sets{&RotationKernelsPlain()};
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("popcnt")) sets.push_back(&RotationKernelsPopcnt());
+#endif
+    if (&RotationKernelsBest() != sets.back()) sets.push_back(&RotationKernelsBest());
+    return sets;
+}
+
+const unsigned char* Bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+}  // namespace
+
+TEST(Kernel, EveryKernelSetGivesTheDefinedSum) {
+    auto masks = std::make_unique<TPhraseMasks>();
+    for (const auto& [x, y] : testgen::MakePairs(31, 2500, 256)) {
+        if (x.empty() || y.empty()) continue;
+        const std::string& s = x.size() <= y.size() ? x : y;
+        const std::string& l = x.size() <= y.size() ? y : x;
+        if (l.size() > TPhraseMasks::MaxLength) continue;
+        const std::uint64_t expected = Definition(s, l);
+        masks->Set(l, true);
+        const std::size_t w = masks->Words();
+        for (const TRotationKernels* set : UsableKernelSets()) {
+            ASSERT_EQ(set->Cyclic[w](masks->Masks(), masks->Counts(), Bytes(l), l.size(), Bytes(s), s.size()), expected)
+                << "cyclic, " << s.size() << " / " << l.size();
+            if (!set->NeedsMasks[w]) {
+                ASSERT_EQ(set->Cyclic[w](nullptr, masks->Counts(), Bytes(l), l.size(), Bytes(s), s.size()), expected)
+                    << "cyclic without masks, " << s.size() << " / " << l.size();
+            }
+        }
+        masks->Clear();
+        masks->Set(s, true);
+        for (const TRotationKernels* set : UsableKernelSets())
+            ASSERT_EQ(set->Linear[masks->Words()](masks->Masks(), masks->Counts(), s.size(), Bytes(l), l.size()), expected)
+                << "linear, " << s.size() << " / " << l.size();
+        masks->Clear();
+    }
+}
+
+// The hashed table (for phrases too long for a dense one) walks exactly as
+// the dense one.
+TEST(Kernel, HashedAutomatonWalksAsTheDenseOne) {
+    testgen::TRng rng(32);
+    for (int round = 0; round < 20; ++round) {
+        const std::string text = round % 2 ? testgen::RandomBytes(rng, 1 + rng.Below(3000))
+                                           : testgen::FromAlphabet(rng, 1 + rng.Below(3000), "abc ");
+        const std::size_t countFrom = rng.Below(static_cast<std::uint32_t>(text.size()));
+        TSuffixAutomaton dense, hashed;
+        dense.Build(Bytes(text), text.size(), countFrom);
+        hashed.Build(Bytes(text), text.size(), countFrom, 0);
+        const std::string stream = rng.Chance(50) ? text.substr(rng.Below(static_cast<std::uint32_t>(text.size()))) + text
+                                                  : testgen::FromAlphabet(rng, 2000, "abc ");
+        TSuffixAutomaton::TCursor a, b;
+        for (unsigned char c : stream) {
+            ASSERT_EQ(dense.Step(a, c), hashed.Step(b, c));
+            ASSERT_EQ(a.Length, b.Length);
+        }
+    }
+}
