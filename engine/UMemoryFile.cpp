@@ -185,6 +185,66 @@ void TMemoryFile::ReadRest(int fd) {
 }
 
 namespace {
+// A content line as the scan finds it.
+struct TScanned {
+    std::uint64_t Offset;
+    std::uint32_t Length;  // LongLine: 2^32 - 1 bytes or more (found again when needed)
+    std::uint32_t Hash;
+};
+constexpr std::uint32_t LongLine = ~std::uint32_t{0};
+
+// The lines of t[begin, end) that end in a break (end: the end of the text
+// or the start of a line; skipLineFeed: t[begin] may be the LF of a CR
+// just before it).
+struct TScan {
+    TPageArray<TScanned> Lines;
+    TPageArray<std::uint32_t> Separators;  // per separator line: content lines before it in this stretch
+    std::size_t End = 0;                   // where the first line not parsed begins
+    bool SkipLineFeed = false;             // the stretch ended with a CR at the end of the text
+};
+
+void ScanLines(const char* t, std::size_t begin, std::size_t end, bool skipLineFeed, TScan& out) {
+    std::size_t i = begin;
+    if (skipLineFeed && i < end) {
+        if (t[i] == '\n') ++i;
+        skipLineFeed = false;
+    }
+    out.Lines.Reserve((end - i) / 32 + 16);
+    out.End = i;
+    for (;;) {
+        const std::size_t brk = FindBreak(t, i, end);
+        if (brk == end) break;
+        const std::size_t length = brk - i;
+        if (IsContent(t + i, length)) {
+            out.Lines.PushBack(TScanned{i, length < LongLine ? static_cast<std::uint32_t>(length) : LongLine,
+                                        HashBytes(t + i, length)});
+        } else {
+            out.Separators.PushBack(static_cast<std::uint32_t>(out.Lines.Size()));
+        }
+        i = brk + 1;
+        if (t[brk] == '\r') {
+            if (i < end) {
+                if (t[i] == '\n') ++i;
+            } else {
+                skipLineFeed = true;  // an LF appended later still belongs to this CR
+            }
+        }
+        out.End = i;
+    }
+    out.SkipLineFeed = skipLineFeed;
+}
+
+// Where to cut t[0, n) near `at`: right after a break, or n when none follows.
+std::size_t LineStartAfter(const char* t, std::size_t at, std::size_t n) {
+    std::size_t brk = FindBreak(t, at, n);
+    if (brk == n) return n;
+    if (t[brk] == '\r') {
+        if (brk + 1 == n) return n;
+        if (t[brk + 1] == '\n') ++brk;
+    }
+    return brk + 1;
+}
+
 // Recently seen lines of one partition, by hash: most repeated lines of a
 // memory repeat within a few blocks (teaching stores the dialog as it moves
 // on), and a match against the recent copy reads memory that is still in
@@ -228,113 +288,88 @@ std::uint32_t TMemoryFile::InternLine(std::size_t offset, std::size_t length) {
     return (Tables[part].Intern(t, offset, length, hash) << PartitionBits) | static_cast<std::uint32_t>(part);
 }
 
-std::size_t TMemoryFile::ParseLines(std::size_t from, bool skipLineFeed, std::size_t part, bool blocks,
-                                    std::size_t idsBefore) {
+void TMemoryFile::ParseNewText() {
     const char* t = Text.Data();
-    const std::size_t n = Text.Size();
-    std::size_t i = from;
-    if (skipLineFeed && i < n) {
-        if (t[i] == '\n') ++i;
-        skipLineFeed = false;
+    const std::size_t from = ParsedUpTo, n = Text.Size();
+    // Large stretches of new text are scanned in parts on all cores; then
+    // each core interns the lines of its partition (by hash) from all parts,
+    // in file order.
+    const std::size_t cores = n - from >= ParallelFrom ? std::min(WorkerCount(), Partitions) : 1;
+    std::vector<std::size_t> cuts{from};
+    for (std::size_t p = 1; p < cores; ++p) {
+        const std::size_t cut = LineStartAfter(t, from + (n - from) * p / cores, n);
+        if (cut >= n || cut <= cuts.back()) break;
+        cuts.push_back(cut);
     }
-    std::size_t parsedUpTo = i;
+    cuts.push_back(n);
+    const std::size_t parts = cuts.size() - 1;
+    std::vector<TScan> scans(parts);
+    ParallelRanges(parts, parts, [&](std::size_t p, std::size_t, std::size_t) {
+        ScanLines(t, cuts[p], cuts[p + 1], p == 0 && SkipLineFeed, scans[p]);
+    });
 
-    // Lines of the wanted partitions wait in a batch, so that the table's
-    // memory for all of them can be fetched at once.
+    const std::size_t idsBefore = Ids.Size();
+    std::vector<std::size_t> firstIndex(parts + 1, idsBefore);
+    for (std::size_t p = 0; p < parts; ++p) firstIndex[p + 1] = firstIndex[p] + scans[p].Lines.Size();
+    Ids.ResizeUninitialized(firstIndex[parts]);
+    for (std::size_t p = 0; p < parts; ++p) CloseBlocks(scans[p].Separators, firstIndex[p]);
+    ParsedUpTo = scans[parts - 1].End;
+    SkipLineFeed = scans[parts - 1].SkipLineFeed;
+
+    for (TLineTable& table : Tables) table.Reserve((n - from) / 64 / Partitions);
+    ParallelRanges(Partitions, Partitions > 1 && parts > 1 ? Partitions : 1,
+                   [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t part = begin; part < end; ++part) InternPartition(part, scans.data(), parts, firstIndex.data());
+    });
+}
+
+void TMemoryFile::InternPartition(std::size_t part, const void* scanned, std::size_t parts, const std::size_t* firstIndex) {
+    const auto* scans = static_cast<const TScan*>(scanned);
+    const char* t = Text.Data();
+    TLineTable& table = Tables[part];
+    TRecentLines recent;
+    // The misses of a batch go to the table together, so that the memory
+    // each will touch can be fetched ahead.
     constexpr std::size_t Batch = 64;
-    struct TPending {
-        TLineTable::TLine Line;
-        std::size_t Index;  // among the content lines
-        std::uint32_t Part;
-    };
-    TPending pending[Batch];
     TLineTable::TLine misses[Batch];
-    std::size_t missIndex[Batch];
-    std::size_t count = 0, content = 0;
-    TRecentLines recent[Partitions];
-    std::uint32_t* ids = Ids.Data() + idsBefore;
+    std::size_t missAt[Batch];
+    std::size_t count = 0;
     const auto flush = [&] {
-        // Each partition's misses go to its table in order (ids are given
-        // in order of first occurrence within a partition).
-        for (std::size_t p = 0; p < Partitions; ++p) {
-            std::size_t m = 0;
-            for (std::size_t j = 0; j < count; ++j) {
-                const TPending& q = pending[j];
-                if (q.Part != p) continue;
-                const std::uint32_t id = recent[p].Find(t, q.Line.Offset, q.Line.Length, q.Line.Hash);
-                if (id != TRecentLines::NoId) {
-                    ids[q.Index] = (id << PartitionBits) | q.Part;
-                    recent[p].Remember(q.Line.Offset, q.Line.Length, q.Line.Hash, id);
-                } else {
-                    misses[m] = q.Line;
-                    missIndex[m++] = j;
-                }
-            }
-            if (m == 0) continue;
-            Tables[p].InternAll(t, misses, m);
-            for (std::size_t k = 0; k < m; ++k) {
-                const TPending& q = pending[missIndex[k]];
-                ids[q.Index] = (misses[k].Id << PartitionBits) | q.Part;
-                recent[p].Remember(q.Line.Offset, q.Line.Length, q.Line.Hash, misses[k].Id);
-            }
+        table.InternAll(t, misses, count);
+        for (std::size_t k = 0; k < count; ++k) {
+            Ids[missAt[k]] = (misses[k].Id << PartitionBits) | static_cast<std::uint32_t>(part);
+            recent.Remember(misses[k].Offset, misses[k].Length, misses[k].Hash, misses[k].Id);
         }
         count = 0;
     };
-    for (;;) {
-        const std::size_t brk = FindBreak(t, i, n);
-        if (brk == n) break;
-        if (IsContent(t + i, brk - i)) {
-            const std::uint32_t hash = HashBytes(t + i, brk - i);
-            const std::size_t p = hash >> (32 - PartitionBits);
-            if (part == Partitions || part == p) {
-                pending[count++] = TPending{TLineTable::TLine{i, brk - i, hash, 0}, content, static_cast<std::uint32_t>(p)};
-                if (count == Batch) flush();
+    for (std::size_t p = 0; p < parts; ++p) {
+        const TPageArray<TScanned>& lines = scans[p].Lines;
+        for (std::size_t k = 0; k < lines.Size(); ++k) {
+            // The scan read these bytes long ago: fetch a few lines ahead.
+            if (k + 16 < lines.Size()) __builtin_prefetch(t + lines[k + 16].Offset);
+            const TScanned& line = lines[k];
+            if ((line.Hash >> (32 - PartitionBits)) != part) continue;
+            const std::size_t length = line.Length != LongLine ? line.Length : FindBreak(t, line.Offset, Text.Size()) - line.Offset;
+            const std::uint32_t id = recent.Find(t, line.Offset, length, line.Hash);
+            if (id != TRecentLines::NoId) {
+                Ids[firstIndex[p] + k] = (id << PartitionBits) | static_cast<std::uint32_t>(part);
+                recent.Remember(line.Offset, length, line.Hash, id);
+                continue;
             }
-            ++content;
-        } else if (blocks) {
-            const std::size_t at = idsBefore + content;
-            if (at > OpenBlockStart) BlockEnds.PushBack(static_cast<std::uint32_t>(at));
-            OpenBlockStart = at;
+            misses[count] = TLineTable::TLine{line.Offset, length, line.Hash, 0};
+            missAt[count++] = firstIndex[p] + k;
+            if (count == Batch) flush();
         }
-        i = brk + 1;
-        if (t[brk] == '\r') {
-            if (i < n) {
-                if (t[i] == '\n') ++i;
-            } else {
-                skipLineFeed = true;  // an LF appended later still belongs to this CR
-            }
-        }
-        parsedUpTo = i;
     }
     flush();
-    if (blocks) {
-        ParsedUpTo = parsedUpTo;
-        SkipLineFeed = skipLineFeed;
-    }
-    return content;
 }
 
-void TMemoryFile::ParseNewText() {
-    const std::size_t from = ParsedUpTo, n = Text.Size();
-    const bool skip = SkipLineFeed;
-    const std::size_t idsBefore = Ids.Size();
-    // Room for every line the text can hold (two bytes each at least); only
-    // what is written costs memory.
-    Ids.ResizeUninitialized(idsBefore + (n - from) / 2 + 1);
-    std::size_t content;
-    if (n - from >= ParallelFrom && WorkerCount() > 1) {
-        // Every core reads all the lines and interns those of its own
-        // partition; the first also ends the blocks.
-        for (TLineTable& table : Tables) table.Reserve((n - from) / 64 / Partitions);
-        std::size_t counts[Partitions] = {};
-        ParallelRanges(Partitions, Partitions, [&](std::size_t p, std::size_t, std::size_t) {
-            counts[p] = ParseLines(from, skip, p, p == 0, idsBefore);
-        });
-        content = counts[0];
-    } else {
-        content = ParseLines(from, skip, Partitions, true, idsBefore);
+void TMemoryFile::CloseBlocks(const TPageArray<std::uint32_t>& separators, std::size_t idsBefore) {
+    for (std::size_t k = 0; k < separators.Size(); ++k) {
+        const std::size_t at = idsBefore + separators[k];
+        if (at > OpenBlockStart) BlockEnds.PushBack(static_cast<std::uint32_t>(at));
+        OpenBlockStart = at;
     }
-    Ids.ResizeUninitialized(idsBefore + content);
 }
 
 void TMemoryFile::AddUnfinished() {

@@ -66,14 +66,12 @@ private:
     // descriptor stands right after them.
     bool StartsWithKept(int fd);
     void ParseNewText();
-    // One pass over the lines of Text[from, end of text) that end in a
-    // break (skipLineFeed: Text[from] may be the LF of a CR before it):
-    // interns those of partition `part` (all when part is Partitions) into
-    // Ids after idsBefore, and when `blocks` is set also ends the blocks at
-    // separators and sets ParsedUpTo and SkipLineFeed. Returns the number
-    // of content lines.
-    std::size_t ParseLines(std::size_t from, bool skipLineFeed, std::size_t part, bool blocks,
-                           std::size_t idsBefore);
+    // Interns the scanned lines (of the given TScan parts) whose hash falls
+    // in partition `part`, into Ids.
+    void InternPartition(std::size_t part, const void* scans, std::size_t parts, const std::size_t* firstIndex);
+    // Ends the open block at each separator (given as counts of content
+    // lines after idsBefore).
+    void CloseBlocks(const TPageArray<std::uint32_t>& separators, std::size_t idsBefore);
     std::uint32_t InternLine(std::size_t offset, std::size_t length);
     void DropUnfinished();
     void AddUnfinished();

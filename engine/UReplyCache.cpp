@@ -59,7 +59,8 @@ struct TMeasured {
     bool IsKnown(std::uint32_t id) const { return (Known[id / 64] >> (id % 64)) & 1; }
 };
 
-constexpr std::size_t SlotsPerPass = 8;  // dialog lines measured together (a byte of flags per line id)
+constexpr std::size_t SlotsPerPass = 8;
+constexpr std::size_t Ahead = 16;  // lines fetched ahead of the one measured  // dialog lines measured together (a byte of flags per line id)
 }  // namespace
 
 struct TReplyCache::TFileState {
@@ -142,6 +143,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                     }
                 }
             }
+            if (std::getenv("VTRACE")) { std::size_t c = 0; for (std::size_t id = 0; id < lines; ++id) c += needed[id] != 0; std::fprintf(stderr, "  lines %zu needed %zu slots %zu\n", lines, c, passSlots); }
             PHASE("need");
             if (!any) continue;
             // Chunks of whole 64-id words, so that no two threads share a Known word.
@@ -149,6 +151,12 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                 std::string once, twice;
                 auto masks = std::make_unique<TPhraseMasks>();
                 for (std::size_t id = begin; id < end; ++id) {
+                    // The lines lie all over the text: fetch a few ahead.
+                    if (id + Ahead < end && needed[id + Ahead] != 0) {
+                        const std::string_view next = file.Line(static_cast<std::uint32_t>(id + Ahead));
+                        __builtin_prefetch(next.data());
+                        __builtin_prefetch(next.data() + 64);
+                    }
                     std::uint8_t mask = needed[id];
                     if (mask == 0) continue;
                     const std::string_view raw = file.Line(static_cast<std::uint32_t>(id));
