@@ -47,7 +47,7 @@ double TimePerCall(const std::function<void()>& call, double budgetSeconds, int 
         const double per = Seconds(t) / batch;
         best = std::min(best, per);
         minCalls -= batch;
-        if (Seconds(t) < 0.02) batch *= 2;
+        if (Seconds(t) < 0.002) batch *= 2;
     } while (Seconds(start) < budgetSeconds || minCalls > 0);
     return best;
 }

@@ -2,14 +2,14 @@
 // (this file gets -mavx512f -mavx512bw -mavx512vpopcntdq; used only where
 // the processor has them).
 //
-// Same sums as the plain kernels, computed eight rows at a time and
-// without byte-mask tables: a row's mask over L comes from one compare of
-// L's bytes with the row's byte. First every row's mask is turned into
-// rotation order (R[k], bit r: position k of S meets its byte on rotation r
-// of L); then the levels follow one after the other over all rows: level j
-// of row k is level j - 1 of row k and'ed with R[k - j + 1] (a run of at
-// least j ending at row k; rows before row 0 are empty), until a level is
-// empty everywhere.
+// Same sums as the plain kernels, computed eight rows at a time: a row's
+// mask over L comes from the byte-mask table when there is one, else from
+// one compare of L's bytes with the row's byte. First every row's mask is
+// turned into rotation order (R[k], bit r: position k of S meets its byte
+// on rotation r of L); then each block of eight rows goes down its levels:
+// level j of row k is level j - 1 of row k and'ed with R[k - j + 1] (a run
+// of at least j ending at row k; rows before row 0 are empty), until the
+// level is empty in all eight rows.
 #include <immintrin.h>
 
 #include <cstring>
@@ -58,20 +58,18 @@ u64 Cyclic1(const u64* masks, const u64*, const unsigned char* l, std::size_t ll
         _mm512_store_si512(rows + Front + 8 * b, r);
         _mm512_store_si512(level + 8 * b, r);
     }
-    // Levels, over the blocks of eight rows that still hold a run.
+    // Levels, block by block: each block of eight rows goes down its
+    // levels until none of its rows holds a run that long.
     __m512i sum = _mm512_setzero_si512();
-    unsigned alive = blocks >= 32 ? ~0u : (1u << blocks) - 1;
-    for (std::size_t j = 2; j <= ls && alive; ++j) {
-        unsigned next = 0;
-        for (unsigned live = alive; live; live &= live - 1) {
-            const std::size_t b = static_cast<std::size_t>(__builtin_ctz(live));
-            const __m512i back = _mm512_loadu_si512(rows + Front + 8 * b - (j - 1));
-            const __m512i v = _mm512_and_si512(_mm512_load_si512(level + 8 * b), back);
-            _mm512_store_si512(level + 8 * b, v);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        __m512i v = _mm512_load_si512(level + 8 * b);
+        const u64* back = rows + Front + 8 * b - 1;
+        for (;;) {
+            v = _mm512_and_si512(v, _mm512_loadu_si512(back));
+            if (_mm512_test_epi64_mask(v, v) == 0) break;
             sum = _mm512_add_epi64(sum, _mm512_popcnt_epi64(v));
-            if (_mm512_test_epi64_mask(v, v)) next |= 1u << b;
+            --back;
         }
-        alive = next;
     }
     const u64 m = static_cast<u64>(_mm512_reduce_add_epi64(matches));
     const u64 deeper = static_cast<u64>(_mm512_reduce_add_epi64(sum));
@@ -130,24 +128,21 @@ u64 Cyclic2(const u64* masks, const u64*, const unsigned char* l, std::size_t ll
         _mm512_store_si512(levelLo + 8 * b, rLo);
         _mm512_store_si512(levelHi + 8 * b, rHi);
     }
-    // Levels, over the blocks of eight rows that still hold a run.
+    // Levels, block by block (see Cyclic1).
     __m512i sum = _mm512_setzero_si512();
-    unsigned alive = blocks >= 32 ? ~0u : (1u << blocks) - 1;
-    for (std::size_t j = 2; j <= ls && alive; ++j) {
-        unsigned next = 0;
-        for (unsigned live = alive; live; live &= live - 1) {
-            const std::size_t b = static_cast<std::size_t>(__builtin_ctz(live));
-            const __m512i vLo = _mm512_and_si512(_mm512_load_si512(levelLo + 8 * b),
-                                                 _mm512_loadu_si512(rowsLo + Front + 8 * b - (j - 1)));
-            const __m512i vHi = _mm512_and_si512(_mm512_load_si512(levelHi + 8 * b),
-                                                 _mm512_loadu_si512(rowsHi + Front + 8 * b - (j - 1)));
-            _mm512_store_si512(levelLo + 8 * b, vLo);
-            _mm512_store_si512(levelHi + 8 * b, vHi);
-            sum = _mm512_add_epi64(sum, _mm512_add_epi64(_mm512_popcnt_epi64(vLo), _mm512_popcnt_epi64(vHi)));
+    for (std::size_t b = 0; b < blocks; ++b) {
+        __m512i vLo = _mm512_load_si512(levelLo + 8 * b), vHi = _mm512_load_si512(levelHi + 8 * b);
+        const u64* backLo = rowsLo + Front + 8 * b - 1;
+        const u64* backHi = rowsHi + Front + 8 * b - 1;
+        for (;;) {
+            vLo = _mm512_and_si512(vLo, _mm512_loadu_si512(backLo));
+            vHi = _mm512_and_si512(vHi, _mm512_loadu_si512(backHi));
             const __m512i either = _mm512_or_si512(vLo, vHi);
-            if (_mm512_test_epi64_mask(either, either)) next |= 1u << b;
+            if (_mm512_test_epi64_mask(either, either) == 0) break;
+            sum = _mm512_add_epi64(sum, _mm512_add_epi64(_mm512_popcnt_epi64(vLo), _mm512_popcnt_epi64(vHi)));
+            --backLo;
+            --backHi;
         }
-        alive = next;
     }
     const u64 m = static_cast<u64>(_mm512_reduce_add_epi64(matches));
     const u64 deeper = static_cast<u64>(_mm512_reduce_add_epi64(sum));
