@@ -16,9 +16,8 @@ QString FromWin(const std::string& bytes);
 std::string ToWin(const QString& text);
 
 // A colour value of the settings: 0x00BBGGRR, or 0x80000000 plus a system
-// colour index, which resolves through the application palette (window
-// background -> Base, window text -> Text, button face -> Button, ...);
-// an unknown index gives the classic desktop colour or grey.
+// colour index, resolved by the settings' desktop palette (ResolveColor), so
+// that every window paints a style alike.
 QColor ToQColor(std::int32_t value);
 
 // The settings' font: name, size in points, bold, italic, underline. The

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     }
 
     SetParams(cl.Params);
-    Settings = new TSettings(IniPathFor(ExecutablePath()));
+    Settings = new TSettings(IniFileNameFor(ExecutablePath()));
     int code = 0;
     const bool console = cl.Console || !HasDisplay([](const char* name) { return std::getenv(name); });
     if (console) {

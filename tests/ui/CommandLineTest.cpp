@@ -57,17 +57,6 @@ TEST(CommandLineTest, ActionsAndErrors) {
     EXPECT_EQ(tool.Out, "c.txt");
 }
 
-TEST(CommandLineTest, IniFileBesideTheExecutable) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/opt/velmora/velmora", "/opt/velmora/velmora.ini"},
-        {"/opt/velmora/velmora.exe", "/opt/velmora/velmora.ini"},
-        {"/opt/v1.2/velmora", "/opt/v1.2/velmora.ini"},
-        {"/opt/v1.2/velmora.bin", "/opt/v1.2/velmora.ini"},
-        {"velmora", "velmora.ini"},
-    };
-    for (const auto& [exe, ini] : cases) EXPECT_EQ(IniPathFor(exe), ini) << exe;
-}
-
 TEST(CommandLineTest, DisplayIsFoundInTheEnvironment) {
     using TEnv = std::map<std::string, std::string>;
     const std::pair<TEnv, bool> cases[] = {

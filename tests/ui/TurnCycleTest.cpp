@@ -266,7 +266,7 @@ TEST_F(TurnCycleTest, TeachingSwitchFlipsTheStoredStateForTheNextTurn) {
 
 TEST_F(TurnCycleTest, NothingActsWhileBusyOrBeforeTheFirstActivation) {
     Start();
-    for (const std::string status : {std::string(), Texts::Thinking(), Texts::Writing(), std::string(" Слушаю")}) {
+    for (const std::string& status : {std::string(), Texts::Thinking(), Texts::Writing(), Win(" Слушаю")}) {
         View.Status = status;
         View.Input = "hi";
         const auto paragraphs = View.Paragraphs;

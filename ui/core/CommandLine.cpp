@@ -70,14 +70,6 @@ std::string HelpText() {
            "  --version          show the version\n";
 }
 
-std::string IniPathFor(const std::string& executablePath) {
-    const std::size_t slash = executablePath.find_last_of('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = executablePath.find_last_of('.');
-    if (dot == std::string::npos || dot < nameStart) return executablePath + ".ini";
-    return executablePath.substr(0, dot) + ".ini";
-}
-
 bool HasDisplay(const std::function<const char*(const char*)>& getEnv) {
     return Set(getEnv("DISPLAY")) || Set(getEnv("WAYLAND_DISPLAY")) || Set(getEnv("QT_QPA_PLATFORM"));
 }

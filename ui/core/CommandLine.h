@@ -27,10 +27,6 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // The text of --help, ending with a line break.
 std::string HelpText();
 
-// The settings file for an executable: its path with the extension replaced
-// by ".ini", or ".ini" appended when the file name has none.
-std::string IniPathFor(const std::string& executablePath);
-
 // True when a window can be shown: DISPLAY or WAYLAND_DISPLAY is set and not
 // empty, or QT_QPA_PLATFORM names a platform. getEnv returns nullptr for an
 // unset variable.
