@@ -21,9 +21,10 @@ namespace {
 constexpr int kClientWidth = 539, kClientHeight = 349;
 constexpr int kMinOuterWidth = 480, kMinOuterHeight = 360;
 constexpr int kMaxOuterWidth = 640, kMaxOuterHeight = 480;
-// Border and caption of a decorated window, assumed while the platform
-// reports none (before the window manager has framed the window, or on a
-// platform without decorations).
+// Border and caption of the desktop the window was designed on. The limits
+// of the outer size are kept on the client area with this frame taken off,
+// so that the client area behaves alike under every window manager (frames
+// differ widely on this platform and are unknown until the window is shown).
 constexpr int kAssumedFrameWidth = 8, kAssumedFrameHeight = 31;
 constexpr int kButtonSize = 40, kGlyphSize = 32;
 
@@ -42,13 +43,16 @@ QVBoxLayout* NewColumnLayout(QWidget* owner, int margin) {
 }
 }  // namespace
 
-TFormMain::TFormMain(TTurnOptions options, QWidget* parent)
-    : QWidget(parent), ImageList({QStringLiteral("teaching-on"), QStringLiteral("teaching-off")}, kGlyphSize) {
+TFormMain::TFormMain(TTurnOptions options, TErrorReporter reportError, QWidget* parent)
+    : QWidget(parent),
+      ImageList({QStringLiteral("teaching-on"), QStringLiteral("teaching-off")}, kGlyphSize),
+      ReportError(std::move(reportError)) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Velmora"));
-    ReportError = [this](const std::string& text) {
-        QMessageBox::critical(this, QStringLiteral("Velmora"), QString::fromUtf8(text.c_str()));
-    };
+    if (!ReportError)
+        ReportError = [this](const std::string& text) {
+            QMessageBox::critical(this, QStringLiteral("Velmora"), QString::fromUtf8(text.c_str()));
+        };
     BuildComponents();
     resize(kClientWidth, kClientHeight);
     ApplySizeLimits();
@@ -97,6 +101,7 @@ void TFormMain::BuildComponents() {
     PanelDialogInner->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     PanelDialogInner->setAlignment(Qt::AlignCenter);
     PanelDialogInner->setAutoFillBackground(true);
+    PanelDialogInner->setMinimumSize(1, 1);  // the window's size limits rule, not the caption
     dialogLayout->addWidget(PanelDialogInner);
 
     auto* innerLayout = NewColumnLayout(PanelDialogInner, PanelDialogInner->frameWidth());
@@ -108,6 +113,7 @@ void TFormMain::BuildComponents() {
     ScrollBox->verticalScrollBar()->setTracking(true);
     ScrollBox->setWidgetResizable(false);
     ScrollBox->setFocusPolicy(Qt::NoFocus);
+    ScrollBox->setMinimumSize(1, 1);
     Column = new TParagraphColumn;
     ScrollBox->setWidget(Column);
     ScrollBox->viewport()->setAutoFillBackground(true);
@@ -177,14 +183,8 @@ QToolButton* TFormMain::NewSpeedButton(QWidget* parent, const char* name, const 
 }
 
 void TFormMain::ApplySizeLimits() {
-    int frameWidth = frameGeometry().width() - width();
-    int frameHeight = frameGeometry().height() - height();
-    if (frameWidth <= 0 && frameHeight <= 0) {
-        frameWidth = kAssumedFrameWidth;
-        frameHeight = kAssumedFrameHeight;
-    }
-    setMinimumSize(kMinOuterWidth - frameWidth, kMinOuterHeight - frameHeight);
-    setMaximumSize(kMaxOuterWidth - frameWidth, kMaxOuterHeight - frameHeight);
+    setMinimumSize(kMinOuterWidth - kAssumedFrameWidth, kMinOuterHeight - kAssumedFrameHeight);
+    setMaximumSize(kMaxOuterWidth - kAssumedFrameWidth, kMaxOuterHeight - kAssumedFrameHeight);
 }
 
 const std::vector<TFrameParagraph*>& TFormMain::Paragraphs() const { return Column->Paragraphs(); }
@@ -404,7 +404,6 @@ void TFormMain::changeEvent(QEvent* event) {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    ApplySizeLimits();
     // Showing the window at start-up counts as its first activation, also
     // where no window manager hands out activation.
     QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);

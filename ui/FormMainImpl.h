@@ -33,9 +33,13 @@ class TStatusBar;
 class TFormMain : public QWidget, public TDialogView {
     Q_OBJECT
 public:
+    // Reports an error's text (UTF-8) to the person.
+    using TErrorReporter = std::function<void(const std::string& text)>;
+
     // Builds the window and runs FormCreate. options go to the turn cycle
-    // (tests replace the engine there).
-    explicit TFormMain(TTurnOptions options = {}, QWidget* parent = nullptr);
+    // (tests replace the engine there); reportError replaces the modal
+    // message box that reports errors by default.
+    explicit TFormMain(TTurnOptions options = {}, TErrorReporter reportError = {}, QWidget* parent = nullptr);
     // Runs FormDestroy (once).
     ~TFormMain() override;
 
@@ -91,8 +95,8 @@ public:
     // The three dialogs, shown modally; each returns QDialog::Accepted or
     // QDialog::Rejected. Empty: the button does nothing.
     std::function<int()> ShowOptions, ShowLog, ShowAbout;
-    // Reports an error's text (UTF-8); by default a modal message box.
-    std::function<void(const std::string&)> ReportError;
+    // Reports errors; by default a modal message box with the text.
+    TErrorReporter ReportError;
     // True once the program has been asked to end.
     bool TerminateRequested() const { return Terminating; }
 

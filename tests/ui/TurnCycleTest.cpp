@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeView.h"
+#include "ScriptedEngine.h"
 #include "UiTestEnv.h"
 #include "engine/UHelper.h"
 #include "platform/Errors.h"
@@ -13,24 +14,6 @@
 
 namespace {
 const std::string CRLF = "\r\n";
-
-// An engine that answers from a script and remembers what it was asked.
-struct TScriptedEngine {
-    std::vector<std::string> Replies;  // CP866; used in order, then "?"
-    std::int64_t CostMs = 0;           // how long each reply takes on the clock
-    std::vector<std::vector<std::string>> Seen;  // the history at every call
-    std::vector<bool> Teaching;
-    std::size_t Next = 0;
-
-    TReplyEngine Make() {
-        return [this](TBrain& brain, bool teaching, std::string& reply) {
-            Seen.push_back(brain.Lines());
-            Teaching.push_back(teaching);
-            Clock().SleepMs(CostMs);
-            reply = Next < Replies.size() ? Replies[Next++] : "?";
-        };
-    }
-};
 
 class TurnCycleTest : public ::testing::Test {
 protected:
@@ -288,22 +271,53 @@ TEST_F(TurnCycleTest, NothingActsWhileBusyOrBeforeTheFirstActivation) {
 TEST_F(TurnCycleTest, InputDuringATurnIsIgnoredAndKeptForTheNextTurn) {
     Engine.Replies = {"first", "second"};
     StartListening();
+    // The person acts whenever the window handles messages, from the human
+    // phrase's own paragraph to the last typed character.
     int attempts = 0;
     View.OnPump = [&] {
-        if (!Cycle->IsBusy()) return;
         ++attempts;
         View.Input = "typed meanwhile";
         Cycle->Say();
         Cycle->StartBySystem();
+        Cycle->StartByHuman();
         Cycle->ToggleTeaching();
     };
+    const bool teaching = Settings->GetTeaching();
     Say("hi");
     View.OnPump = nullptr;
-    EXPECT_GT(attempts, 0);
+    EXPECT_GT(attempts, 2);
     EXPECT_EQ(Engine.Seen.size(), 1u);
+    EXPECT_EQ(Settings->GetTeaching(), teaching);
+    EXPECT_EQ(Env.Read("Chat.log"), CRLF + "  \x97: hi" + CRLF + "  \x91: first" + CRLF);
     EXPECT_EQ(View.Input, "typed meanwhile");
     Cycle->Say();
     EXPECT_EQ(Engine.Seen.back()[0], "typed meanwhile");
+}
+
+TEST_F(TurnCycleTest, AHeldDownEnterDoesNotEndTheConversation) {
+    // The repeated Enter arrives while the first phrase is being shown, when
+    // the input line is already empty: an empty phrase would mean goodbye.
+    Engine.Replies = {"first"};
+    StartListening();
+    View.OnPump = [&] { Cycle->Say(); };
+    Say("hi");
+    View.OnPump = nullptr;
+    EXPECT_EQ(View.Terminations, 0);
+    EXPECT_EQ(View.Paragraphs[View.Paragraphs.size() - 2], (TFakeParagraph{1, "first"}));
+}
+
+TEST_F(TurnCycleTest, ANewDialogIsNotInterruptedByAPhrase) {
+    Engine.Replies = {"first"};
+    StartListening();
+    View.OnPump = [&] {
+        View.Input = "early";
+        Cycle->Say();
+    };
+    Cycle->StartByHuman();
+    View.OnPump = nullptr;
+    EXPECT_TRUE(Engine.Seen.empty());
+    EXPECT_EQ(Cycle->Brain().Count(), 0);
+    EXPECT_EQ(View.Input, "early");
 }
 
 TEST_F(TurnCycleTest, TheOutputMethodIsReadOncePerReply) {

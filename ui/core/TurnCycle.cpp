@@ -12,6 +12,19 @@
 namespace {
 const char* const kLineBreak = "\r\n";
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// Counts a handler as running for its whole extent, also when it ends by an
+// exception.
+class TRunning {
+public:
+    explicit TRunning(int& counter) : Counter(counter) { ++Counter; }
+    ~TRunning() { --Counter; }
+    TRunning(const TRunning&) = delete;
+    TRunning& operator=(const TRunning&) = delete;
+
+private:
+    int& Counter;
+};
 }  // namespace
 
 std::string TrimPhrase(const std::string& text) {
@@ -57,13 +70,14 @@ void TTurnCycle::Activate() {
         StartByHuman();
 }
 
-bool TTurnCycle::IsBusy() { return View.GetStatus() != Texts::Listening(); }
+bool TTurnCycle::IsBusy() { return Running > 0 || View.GetStatus() != Texts::Listening(); }
 
 void TTurnCycle::StartBySystem() { StartDialog(true); }
 void TTurnCycle::StartByHuman() { StartDialog(false); }
 
 void TTurnCycle::StartDialog(bool bySystem) {
     if (IsBusy()) return;
+    const TRunning running(Running);
     AppendToFile(Opts.LogFileName, kLineBreak);
     Columns.AddMessage(bySystem ? Texts::SystemStarts : Texts::HumanStarts, 2);
     Columns.AddMessage("", 2);
@@ -73,6 +87,7 @@ void TTurnCycle::StartDialog(bool bySystem) {
 
 void TTurnCycle::Say() {
     if (IsBusy()) return;
+    const TRunning running(Running);
     const std::string t = TrimPhrase(View.TakeInput());
     if (!t.empty()) Columns.AddMessage(t, 0);
     if (IsExitPhrase(t)) {

@@ -48,7 +48,12 @@ public:
     void Activate();
     bool FirstActivationPending() const { return FirstActivation; }
 
-    // True unless the state text is exactly " Слушаю.".
+    // True unless the state text is exactly " Слушаю.", and also while a
+    // human turn or a new dialog is under way: their first steps hand
+    // control to the message loop while the state still reads " Слушаю.",
+    // and a second turn started there would interleave with the first (the
+    // log and the history out of the order shown, a dialog cleared after
+    // its own first exchange, a held-down Enter taken as an empty phrase).
     bool IsBusy();
 
     // New dialog; nothing while busy. Writes the dialog break (CR LF) to the
@@ -102,6 +107,7 @@ private:
     std::unique_ptr<TBrain> History;
     bool FirstActivation = false;
     bool Closed = false;
+    int Running = 0;  // Say / StartDialog calls under way
 };
 
 // The phrase without leading and trailing bytes 0..32.
