@@ -9,14 +9,25 @@
 
 namespace {
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+// One QApplication for the whole test program, created before the first
+// test and destroyed after the last, while Qt's own statics still live.
+class TQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        App = std::make_unique<QApplication>(Argc, Argv);
+    }
+    void TearDown() override { App.reset(); }
+
+private:
+    int Argc = 1;
+    char Name[14] = "dialogs_tests";
+    char* Argv[2] = {Name, nullptr};
+    std::unique_ptr<QApplication> App;
+};
+
+[[maybe_unused]] ::testing::Environment* const QtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
 }  // namespace
 
@@ -42,7 +53,6 @@ const char* const TwoStylesIni =
     "Log=Verdana,8,0,0,0,0,16777215\n";
 
 void DialogsFixture::SetUp() {
-    App();
     Temp = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(Temp->isValid());
     Dir = Temp->path().toStdString();
