@@ -44,7 +44,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     Memo1->setGeometry(76, 24, 237, 161);
     Memo1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Memo1->setWordWrap(true);
-    Memo1->setFont(QFont("Microsoft Sans Serif", 8));
+    Memo1->setFont(CaptionFont("Microsoft Sans Serif", 8));
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     ButtonOk = new QPushButton("Ok", panel);

@@ -44,7 +44,7 @@ std::string Trimmed(const std::string& s) {
 TFormLog::TFormLog(QWidget* parent) : QDialog(parent) {
     setObjectName("FormLog");
     setWindowTitle("Log");
-    setFont(QFont("MS Sans Serif", 8));
+    setFont(CaptionFont("MS Sans Serif", 8));
     setFixedSize(536, 347);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     Report = [this](const std::string& message) { ShowErrorBox(this, message); };

@@ -59,7 +59,7 @@ TFormOptions::TFormOptions(QWidget* parent)
     : QDialog(parent), QtChoosers(std::make_unique<TQtChoosers>()) {
     setObjectName("FormOptions");
     setWindowTitle(QString::fromUtf8("Опции"));
-    setFont(QFont("MS Sans Serif", 8));
+    setFont(CaptionFont("MS Sans Serif", 8));
     setFixedSize(538, 347);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     Choosers = QtChoosers.get();

@@ -46,6 +46,14 @@ TFont StoredFont(const QFont& font, std::int32_t textColor, int fallbackSize) {
     return f;
 }
 
+QFont CaptionFont(const char* family, int points) {
+    QFont f;
+    f.setFamilies({QString::fromLatin1(family), QStringLiteral("Liberation Sans Narrow"),
+                   QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial")});
+    f.setPointSize(points);
+    return f;
+}
+
 void ApplyBackground(QWidget& widget, std::int32_t color) {
     QPalette p = widget.palette();
     const QColor c = PaintColor(color);

@@ -40,6 +40,11 @@ QFont PaintFont(const TFont& font);
 // size Qt cannot express in points keeps fallbackSize.
 TFont StoredFont(const QFont& font, std::int32_t textColor, int fallbackSize);
 
+// The font of a dialog's own captions: family at points, falling back to a
+// narrow sans-serif face where the family is missing, so that captions
+// sized for the family still fit their controls.
+QFont CaptionFont(const char* family, int points);
+
 // Paints a widget with a look: font, background colour (filled), text colour.
 // Children that do not set their own font and palette follow it.
 void ApplyLook(QWidget& widget, const TLook& look);
