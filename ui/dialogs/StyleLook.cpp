@@ -59,7 +59,6 @@ void ApplyBackground(QWidget& widget, std::int32_t color) {
     const QColor c = PaintColor(color);
     p.setColor(QPalette::Window, c);
     p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Button, c);
     widget.setPalette(p);
     widget.setAutoFillBackground(true);
 }
@@ -71,10 +70,8 @@ void ApplyLook(QWidget& widget, const TLook& look) {
     const QColor fg = PaintColor(look.Font.Color);
     p.setColor(QPalette::Window, bg);
     p.setColor(QPalette::Base, bg);
-    p.setColor(QPalette::Button, bg);
     p.setColor(QPalette::WindowText, fg);
     p.setColor(QPalette::Text, fg);
-    p.setColor(QPalette::ButtonText, fg);
     widget.setPalette(p);
     widget.setAutoFillBackground(true);
 }

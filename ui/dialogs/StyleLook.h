@@ -46,7 +46,8 @@ TFont StoredFont(const QFont& font, std::int32_t textColor, int fallbackSize);
 QFont CaptionFont(const char* family, int points);
 
 // Paints a widget with a look: font, background colour (filled), text colour.
-// Children that do not set their own font and palette follow it.
+// Children that do not set their own font and palette follow it; buttons and
+// scroll bars keep their own face.
 void ApplyLook(QWidget& widget, const TLook& look);
 // Paints only a widget's background colour.
 void ApplyBackground(QWidget& widget, std::int32_t color);
