@@ -215,6 +215,29 @@ TEST_F(FormOptionsTest, EditAfterPickingStyleOneCopiesItIntoStyleZero) {
     EXPECT_TRUE(Form->CheckBoxBold->isChecked());
 }
 
+TEST_F(FormOptionsTest, AnEditWritesTheFiveSampledEntriesAndTheSelectedOne) {
+    const std::vector<std::string> sampled = {"Panel", "PanelReply", "PanelDialog", "ReplyUser",
+                                              "ReplySystem"};
+    const std::vector<std::string> keyOfRow = {"Panel",     "PanelDialog", "ReplySystem",
+                                               "ReplyUser", "PanelReply",  "Log"};
+    for (int row = 0; row < 6; ++row) {
+        // Style 1 current, style 0 without entries.
+        WriteIni(
+            "[Main]\nStyleIndex=1\n[StyleList]\n0=Свой\n1=Золото и Бирюза\n"
+            "[Style.Золото и Бирюза]\nLog=Verdana,8,0,0,0,0,16777215\n");
+        Open();
+        PickElement(row);
+        Form->CheckBoxBold->click();
+        std::vector<std::string> expected = sampled;
+        if (row == 5) expected.push_back("Log");
+        EXPECT_EQ(IniKeys(Own), expected) << "row " << row;
+        const std::string entry = Ini(Own, keyOfRow[row]);
+        const std::size_t bold = entry.find(',', entry.find(',') + 1) + 1;  // third field
+        EXPECT_EQ(entry.substr(bold, 2), "1,") << "row " << row << ": " << entry;
+        Form->hide();
+    }
+}
+
 TEST_F(FormOptionsTest, CheckBoxWithLogSelectedChangesOnlyTheLogEntry) {
     WriteIni(TwoStylesIni);
     Open();
