@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -231,7 +232,8 @@ TEST(ShippedMemory, HoldsAtLeast100Openers) {
 // Needs both halves of the content: the general files (0*) and the small
 // talk files (1*).
 TEST(ShippedMemory, HoldsAtLeast1500Blocks) {
-    EXPECT_GE(EngineBlocks().size(), 1500u);
+    EXPECT_GE(EngineBlocks().size(), 1500u)
+        << "the shipped memory needs both halves of its content: data/memory/0* and data/memory/1*";
 }
 
 // Asks the engine for the candidates of a one-line dialog, best first.
