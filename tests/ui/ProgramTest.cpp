@@ -140,6 +140,7 @@ TEST_F(ProgramTest, WindowConversationUnderAVirtualXServer) {
     if (!Installed("xvfb-run") || !Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(Installed("xdotool")) << "xdotool is needed to type into the window";
     Ini("ReplyOutputMethod=2\r\nTeachingOnStart=1\r\n");
+    Write("Chat.mem", "privet, Velmora" + CRLF + Dos("Ого, какие люди!") + CRLF);
     // The driver waits on events (the window appearing, the log growing, the
     // program ending) and gives up after a generous limit on each.
     Write("drive.sh", R"SH(cd "$1" || exit 3
@@ -149,7 +150,13 @@ wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -
 [ -n "$wid" ] || { echo "no window"; kill $pid; exit 4; }
 for i in $(seq 300); do [ -s Chat.log ] && break; sleep 0.1; done
 xdotool windowfocus --sync "$wid"
-xdotool type --delay 20 'Привет'
+# Blanks first: keys that reach the window before it has taken the focus in
+# are lost, and blanks that do arrive are trimmed off the phrase. The phrase
+# is in Latin letters: the virtual server's keymap has no Cyrillic ones, and
+# xdotool's moment-long remapping for them loses letters under load (typed
+# Cyrillic is covered by the offscreen tests; the reply here is Cyrillic).
+xdotool type --delay 50 '    '
+xdotool type --delay 50 'privet, Velmora'
 xdotool key Return
 for i in $(seq 300); do grep -q "$(printf '  \221: ')" Chat.log 2>/dev/null && break; sleep 0.1; done
 xdotool type --delay 20 'bye'
@@ -164,6 +171,7 @@ wait $pid
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << Read("drive.txt") << Read("window-err.txt");
-    EXPECT_EQ(Read("Chat.log"), CRLF + "  \x97: " + Dos("Привет") + CRLF + "  \x91: " + Dos("Ого, какие люди!") + CRLF + CRLF);
+    EXPECT_EQ(Read("Chat.log"),
+              CRLF + "  \x97: privet, Velmora" + CRLF + "  \x91: " + Dos("Ого, какие люди!") + CRLF + CRLF);
 }
 }  // namespace
