@@ -132,6 +132,16 @@ TEST_F(ProgramTest, InformationOptionsAndABadCommandLine) {
     EXPECT_FALSE(fs::exists(Dir / "Chat.log")) << "a bad command line starts nothing";
 }
 
+TEST_F(ProgramTest, MemoryToolsConvertBothWays) {
+    const std::string memory = Read("Chat.mem");
+    ASSERT_EQ(Run("--export-memory Chat.mem memory.txt", ""), 0) << Err;
+    EXPECT_NE(Read("memory.txt").find("Ого, какие люди!"), std::string::npos) << "UTF-8 text";
+    ASSERT_EQ(Run("--import-memory memory.txt again.mem", ""), 0) << Err;
+    EXPECT_EQ(Read("again.mem"), memory);
+    EXPECT_EQ(Run("--import-memory missing.txt out.mem", ""), 1);
+    EXPECT_NE(Err.find("Cannot open file missing.txt"), std::string::npos) << Err;
+}
+
 bool Installed(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) == 0;
 }
