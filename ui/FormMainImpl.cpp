@@ -309,7 +309,13 @@ void TFormMain::FormApplySettings() {
     SpeedButtonTeachingRedraw();
 
     QPalette window = palette();
-    window.setColor(QPalette::Window, ToQColor(Settings->GetPanel().Color));
+    const QColor frame = ToQColor(Settings->GetPanel().Color);
+    window.setColor(QPalette::Window, frame);
+    // The status texts and the caption of "Сказать" stay readable on any
+    // frame colour: black on light frames, white on dark ones.
+    const QColor text = frame.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+    window.setColor(QPalette::WindowText, text);
+    window.setColor(QPalette::ButtonText, text);
     setPalette(window);
     setAutoFillBackground(true);
 

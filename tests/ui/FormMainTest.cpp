@@ -101,6 +101,8 @@ private slots:
     void paragraphShowsPrefixAndFitsItsLines_data();
     void paragraphShowsPrefixAndFitsItsLines();
     void longTextWrapsAndNarrowingRewraps();
+    void applyingTheStyleColoursTheWindow_data();
+    void applyingTheStyleColoursTheWindow();
     void applyingTheStyleAddsOrRemovesPrefixes();
     void optionsOkReappliesTheStyleCancelDoesNot();
     void dialogsOpenOnlyWhileListening();
@@ -401,6 +403,40 @@ void FormMainTest::longTextWrapsAndNarrowingRewraps() {
         QCOMPARE(p->width(), w.Form->ScrollBox->viewport()->width());
         top += p->height();
     }
+}
+
+void FormMainTest::applyingTheStyleColoursTheWindow_data() {
+    QTest::addColumn<int>("frame");        // 0x00BBGGRR
+    QTest::addColumn<QColor>("frameText");
+    QTest::newRow("light frame") << 0x00C0E0F0 << QColor(Qt::black);
+    QTest::newRow("dark frame") << 0x00201810 << QColor(Qt::white);
+}
+
+void FormMainTest::applyingTheStyleColoursTheWindow() {
+    QFETCH(int, frame);
+    QFETCH(QColor, frameText);
+    TWindow w;
+    w.Open();
+    auto save = [](TSettingsList& element, std::int32_t background, std::int32_t text) {
+        element.Color = background;
+        element.Font().Color = text;
+        element.Font().Bold = true;
+        element.Save();
+    };
+    save(Settings->GetPanel(), frame, 0);
+    save(Settings->GetPanelDialog(), 0x00112233, 0);
+    save(Settings->GetPanelReply(), 0x00445566, 0x00778899);
+    w.Form->FormApplySettings();
+
+    const TFormMain& f = *w.Form;
+    QCOMPARE(f.palette().color(QPalette::Window), ToQColor(frame));
+    QCOMPARE(f.StatusBar->palette().color(QPalette::Window), ToQColor(frame));
+    QCOMPARE(f.StatusBar->PanelLabel(1)->palette().color(QPalette::WindowText), frameText);
+    QCOMPARE(f.PanelDialogInner->palette().color(QPalette::Window), QColor(0x33, 0x22, 0x11));
+    QCOMPARE(f.ScrollBox->viewport()->palette().color(QPalette::Window), QColor(0x33, 0x22, 0x11));
+    QCOMPARE(f.Edit->palette().color(QPalette::Base), QColor(0x66, 0x55, 0x44));
+    QCOMPARE(f.Edit->palette().color(QPalette::Text), QColor(0x99, 0x88, 0x77));
+    QVERIFY(f.Edit->font().bold());
 }
 
 void FormMainTest::applyingTheStyleAddsOrRemovesPrefixes() {
