@@ -11,40 +11,11 @@
 #include "platform/Files.h"
 
 namespace {
-constexpr char32_t kMalformed = 0xFFFFFFFF;  // no character: a bad UTF-8 sequence
 constexpr char kBom[] = "\xEF\xBB\xBF";
-
-// Decodes one UTF-8 character at s[i] and advances i past it. A malformed
-// sequence (bad lead byte, missing continuation, overlong form, surrogate,
-// beyond U+10FFFF) consumes one byte and yields kMalformed.
-char32_t DecodeUtf8(const std::string& s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    const int len = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return kMalformed;
-    }
-    char32_t u = len == 1 ? b0 : len == 2 ? (b0 & 0x1Fu) : len == 3 ? (b0 & 0x0Fu) : (b0 & 0x07u);
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return kMalformed;
-        }
-        u = (u << 6) | (b & 0x3Fu);
-    }
-    static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (u < kMinimum[len] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
-        ++i;
-        return kMalformed;
-    }
-    i += static_cast<std::size_t>(len);
-    return u;
-}
 
 // The CP866 byte for a character, as typed text would get it.
 char ToMemoryByte(char32_t u, TMemoryImportStats& stats) {
-    if (u != kMalformed) {
+    if (u != kMalformedUtf8) {
         const int dos = UnicodeToCp866(u);
         if (dos >= 0) return static_cast<char>(dos);
         const int win = UnicodeToCp1251(u);
