@@ -108,6 +108,7 @@ private slots:
     void dialogsOpenOnlyWhileListening();
     void aLogThatCannotBeWrittenIsReportedAndTheWindowListensAgain();
     void aUserMemoryThatCannotBeWrittenLosesNothing();
+    void aRefusedSettingsWriteIsReportedAndChangesNothing();
     void textWindows1251CannotHoldBecomesQuestionMarks();
     void aHugePasteIsTakenWhole();
     void clickingIntoTheDialogReturnsTheFocusToTheInputLine();
@@ -535,6 +536,23 @@ void FormMainTest::aUserMemoryThatCannotBeWrittenLosesNothing() {
     QCOMPARE(w.Env.Read("User.mem").substr(0, knowledge.size()), knowledge);
     QVERIFY(w.Env.Read("User.mem").size() > knowledge.size());
     QVERIFY(!w.Paragraph(1)->GetText().empty());
+}
+
+void FormMainTest::aRefusedSettingsWriteIsReportedAndChangesNothing() {
+    TWindow w;
+    w.Open();
+    // A settings file whose folder is a plain file: reading gives the
+    // defaults, every write is refused.
+    w.Env.Write("blocker", "");
+    delete Settings;
+    Settings = new TSettings(w.Env.Path("blocker") + "/velmora.ini");
+    const QString panel2 = w.Form->StatusBar->PanelText(2);
+    QTest::mouseClick(w.Form->SpeedButtonTeaching, Qt::LeftButton);
+    QCOMPARE(w.Errors.size(), std::size_t{1});
+    QVERIFY(w.Errors[0].rfind("Unable to write to ", 0) == 0);
+    QCOMPARE(w.Form->StatusBar->PanelText(2), panel2);
+    QCOMPARE(w.Status(), Texts::Listening());
+    QVERIFY(!Settings->GetTeaching());
 }
 
 void FormMainTest::textWindows1251CannotHoldBecomesQuestionMarks() {
