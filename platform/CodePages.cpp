@@ -100,39 +100,43 @@ std::string PageToUtf8(const std::string& bytes, ToUnicode toUnicode) {
     return out;
 }
 
-// Decodes one UTF-8 character at s[i]; advances i. Returns U+FFFD for a
-// malformed sequence (one byte is consumed then).
-char32_t DecodeUtf8(const std::string& s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t u = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        u = (u << 6) | (b & 0x3F);
-    }
-    i += len;
-    return u;
-}
-
 template <class FromUnicode>
 std::string Utf8ToPage(const std::string& utf8, FromUnicode fromUnicode) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const int b = fromUnicode(DecodeUtf8(utf8, i));
+        const char32_t u = DecodeUtf8(utf8, i);
+        const int b = u == kMalformedUtf8 ? -1 : fromUnicode(u);
         out += b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
 }
 }  // namespace
+
+char32_t DecodeUtf8(const std::string& s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    const int len = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return kMalformedUtf8;
+    }
+    char32_t u = len == 1 ? b0 : len == 2 ? (b0 & 0x1Fu) : len == 3 ? (b0 & 0x0Fu) : (b0 & 0x07u);
+    for (int k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return kMalformedUtf8;
+        }
+        u = (u << 6) | (b & 0x3Fu);
+    }
+    static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (u < kMinimum[len] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+        ++i;
+        return kMalformedUtf8;
+    }
+    i += static_cast<std::size_t>(len);
+    return u;
+}
 
 char32_t Cp866ToUnicode(unsigned char b) { return b < 0x80 ? b : kCp866High[b - 0x80]; }
 char32_t Cp1251ToUnicode(unsigned char b) { return b < 0x80 ? b : kCp1251High[b - 0x80]; }

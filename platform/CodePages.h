@@ -12,6 +12,13 @@ char32_t Cp1251ToUnicode(unsigned char b);
 int UnicodeToCp866(char32_t u);
 int UnicodeToCp1251(char32_t u);
 
+// Decodes the UTF-8 character at s[i] (requires i < s.size()) and advances i
+// past it. A malformed sequence (bad lead byte, missing continuation,
+// overlong form, surrogate, beyond U+10FFFF) consumes one byte and yields
+// kMalformedUtf8.
+constexpr char32_t kMalformedUtf8 = 0xFFFFFFFF;
+char32_t DecodeUtf8(const std::string& s, std::size_t& i);
+
 // Page text to UTF-8: every byte becomes its character.
 std::string Cp866ToUtf8(const std::string& bytes);
 std::string Cp1251ToUtf8(const std::string& bytes);

@@ -1,19 +1,105 @@
-// Program entry. The windows arrive with their own change; for now the
-// program only answers --version.
-#include <QApplication>
-#include <cstdio>
-#include <cstring>
+// Program entry: the command line, the global settings store, then either
+// the main window with its message loop or the console front end.
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
 #include "platform/Params.h"
+#include "settings/USettings.h"
+#include "ui/Application.h"
+#include "ui/FormMainImpl.h"
+#include "ui/core/CommandLine.h"
+#include "ui/core/ConsoleFrontEnd.h"
+
+#if __has_include("engine/UMemoryTools.h")
+#include "engine/UMemoryTools.h"
+#define VELMORA_HAVE_MEMORY_TOOLS 1
+#endif
+
+#ifdef VELMORA_HAVE_DIALOGS
+#include "ui/dialogs/FormAboutImpl.h"
+#include "ui/dialogs/FormLogImpl.h"
+#include "ui/dialogs/FormOptionsImpl.h"
+#endif
+
+namespace {
+int RunMemoryTool(const TCommandLine& cl) {
+#ifdef VELMORA_HAVE_MEMORY_TOOLS
+    try {
+        if (cl.Action == TCommandLine::acImportMemory)
+            ImportMemory(cl.In, cl.Out);
+        else
+            ExportMemory(cl.In, cl.Out);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "velmora: " << e.what() << '\n';
+        return 1;
+    }
+#else
+    (void)cl;
+    std::cerr << "velmora: the memory tools are not part of this build\n";
+    return 2;
+#endif
+}
+
+int RunWindow(int argc, char** argv, const TCommandLine& cl) {
+    TApplication app(argc, argv);
+    TTurnOptions options;
+    options.Seed = cl.Seed;
+    TFormMain form(options);
+#ifdef VELMORA_HAVE_DIALOGS
+    TFormAbout about(&form);
+    TFormOptions formOptions(&form);
+    TFormLog log(&form);
+    form.ShowOptions = [&formOptions] { return formOptions.ShowModal(); };
+    form.ShowLog = [&log] { return log.ShowModal(); };
+    form.ShowAbout = [&about] { return about.ShowModal(); };
+#endif
+    form.show();
+    const int code = app.exec();
+    form.FormDestroy();  // the closing dialog break, while the application still exists
+    return code;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> params(argv + 1, argv + argc);
-    for (const auto& p : params)
-        if (p == "--version") {
-            std::printf("%s\n", VELMORA_VERSION);
-            return 0;
-        }
-    SetParams(params);
-    QApplication app(argc, argv);
-    return 0;
+    const TCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (cl.Action) {
+    case TCommandLine::acError:
+        std::cerr << "velmora: " << cl.Error << "\nTry \"velmora --help\".\n";
+        return 2;
+    case TCommandLine::acHelp:
+        std::cout << HelpText();
+        return 0;
+    case TCommandLine::acVersion:
+        std::cout << VELMORA_VERSION << '\n';
+        return 0;
+    case TCommandLine::acImportMemory:
+    case TCommandLine::acExportMemory:
+        return RunMemoryTool(cl);
+    case TCommandLine::acRun:
+        break;
+    }
+
+    SetParams(cl.Params);
+    Settings = new TSettings(IniFileNameFor(ExecutablePath()));
+    int code = 0;
+    const bool console = cl.Console || !HasDisplay([](const char* name) { return std::getenv(name); });
+    if (console) {
+        if (!cl.Console) std::cerr << "velmora: no display found, talking in this terminal instead.\n";
+        TConsoleOptions options;
+        options.Interactive = isatty(STDIN_FILENO) != 0;
+        options.Seed = cl.Seed;
+        code = RunConsole(std::cin, std::cout, std::cerr, options);
+    } else {
+        code = RunWindow(argc, argv, cl);
+    }
+    delete Settings;
+    Settings = nullptr;
+    return code;
 }

@@ -1,0 +1,79 @@
+#pragma once
+// A settings file of sections and keys, read and written the way the Windows
+// profile functions do it, byte for byte (the file is Windows-1251 text).
+//
+// File rules:
+// - "[name]" starts a section; "key=value" is a key of the section above it;
+//   a line whose first non-blank character is ';' is a comment; every other
+//   line (blank lines, lines before the first section) is kept but ignored.
+// - Section and key names are trimmed and compared without regard to letter
+//   case (ASCII and the Cyrillic letters of Windows-1251).
+// - A value is read without the blanks (space, tab) around it and without one
+//   pair of enclosing double or single quotes.
+// - Where a section or a key appears twice, the first one is read and written.
+// - Lines may end in LF, CR LF or CR; what this class writes ends in CR LF.
+//
+// Nothing is cached: every read reads the file, every write rewrites it at
+// once. A missing or unreadable file reads as empty, so every read gives its
+// default. A write changes only the bytes of the one key it writes (or adds
+// the key, or the section and the key); every other byte stays as it was.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TIniFile {
+public:
+    // Fixes the file name, made absolute against the current folder now;
+    // opens nothing and creates nothing.
+    explicit TIniFile(const std::string& fileName);
+
+    // The full path of the file; the text of every write error.
+    const std::string& FileName() const { return Path; }
+
+    // The value of the key, or def when the file, the section or the key is
+    // missing. A key that is present with an empty value reads as "".
+    std::string ReadString(const std::string& section, const std::string& ident,
+                           const std::string& def) const;
+    // The value as an integer by TryStrToInt (CommaText.h), or def when it is
+    // missing or not a whole 32-bit integer.
+    std::int32_t ReadInteger(const std::string& section, const std::string& ident,
+                             std::int32_t def) const;
+    // True when the value reads as an integer other than 0, false when it
+    // reads as 0, def when it is missing or not an integer ("yes" gives def).
+    bool ReadBool(const std::string& section, const std::string& ident, bool def) const;
+
+    // The key names of the section as they stand in the file, in file order,
+    // each name once (a repeated key counts once). Empty when it is missing.
+    std::vector<std::string> ReadSection(const std::string& section) const;
+    bool SectionExists(const std::string& section) const;
+    bool ValueExists(const std::string& section, const std::string& ident) const;
+
+    // Writes value as the key at once. An existing key keeps its line and its
+    // spelling up to the '=' and gets the new value; a new key goes after the
+    // last key of its section; a new section goes at the end of the file, after
+    // a blank line; the first write creates the file.
+    // The new content goes to a temporary file in the same folder that is
+    // then renamed over the old one, so the file is never seen half written.
+    // Throws EIniWriteError("Unable to write to <FileName()>") and leaves the
+    // file byte for byte as it was when the file is read-only (no write
+    // permission bit, whoever runs the program), unreadable or not a regular
+    // file, when its folder is missing or read-only, or when writing fails.
+    // Throws std::invalid_argument when a name or the value holds a line
+    // break or a NUL, when the key holds '=' or the section ']' (they could
+    // not be read back and would break the file).
+    void WriteString(const std::string& section, const std::string& ident,
+                     const std::string& value);
+    // Writes the integer in signed decimal.
+    void WriteInteger(const std::string& section, const std::string& ident, std::int32_t value);
+    // Writes "1" or "0".
+    void WriteBool(const std::string& section, const std::string& ident, bool value);
+
+private:
+    std::string Load() const;  // the file's bytes; "" when it cannot be read
+    std::string Path;
+};
+
+// True when two section or key names are the same without regard to letter
+// case: ASCII letters and the Cyrillic letters of Windows-1251 (Ё and ё,
+// А..Я and а..я, and the other Cyrillic pairs of the page).
+bool SameIniName(const std::string& a, const std::string& b);

@@ -1,0 +1,335 @@
+// The shipped system memory: the sources in data/memory are clean text in
+// the memory format, the built Chat.mem holds exactly them, and a new user
+// with an empty User.mem gets real replies to what people usually say first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "engine/UBrain.h"
+#include "engine/UHelper.h"
+#include "engine/UMemoryTools.h"
+#include "platform/CodePages.h"
+#include "platform/Files.h"
+#include "platform/Random.h"
+
+namespace {
+const std::string kChatMem = VELMORA_CHAT_MEM;
+const std::string kSourceDir = VELMORA_MEMORY_SOURCES;
+
+// A phrase as it reaches the engine when a person types it.
+std::string Typed(const std::string& utf8) { return WinToDos(Utf8ToCp1251(utf8)); }
+
+// A reply as the person sees it, in UTF-8 for messages.
+std::string Shown(const std::string& cp866) { return Cp1251ToUtf8(DosToWin(cp866)); }
+
+struct TSourceFile {
+    std::string Name;   // file name only
+    std::string Text;   // UTF-8 as stored
+};
+
+struct TSourceBlock {
+    std::string Where;               // "file:line" of its first line
+    std::vector<std::string> Lines;  // UTF-8, oldest first, answer last
+};
+
+std::vector<TSourceFile> ReadSources() {
+    std::vector<TSourceFile> files;
+    for (const auto& entry : std::filesystem::directory_iterator(kSourceDir))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt")
+            files.push_back({entry.path().filename().string(), ReadWholeFile(entry.path().string())});
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
+    return files;
+}
+
+std::vector<std::string> SplitLf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::vector<TSourceBlock> SourceBlocks(const std::vector<TSourceFile>& files) {
+    std::vector<TSourceBlock> blocks;
+    for (const TSourceFile& f : files) {
+        const std::vector<std::string> lines = SplitLf(f.Text);
+        bool open = false;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].empty()) {
+                open = false;
+                continue;
+            }
+            if (!open) blocks.push_back({f.Name + ":" + std::to_string(i + 1), {}});
+            blocks.back().Lines.push_back(lines[i]);
+            open = true;
+        }
+    }
+    return blocks;
+}
+
+struct TEngineBlock {
+    int ContextCount;
+    std::string Answer;  // normalized, CP866
+};
+
+// Chat.mem cut into blocks by the engine's own line reader and TPattern, the
+// way every reply reads it.
+std::vector<TEngineBlock> EngineBlocks() {
+    TStringList lines;
+    lines.SetText(ReadWholeFile(kChatMem));
+    std::vector<TEngineBlock> blocks;
+    int i = 0;
+    while (i < lines.Count()) {
+        TPattern pattern;
+        while (i < lines.Count() && pattern.AddLine(lines[i++])) {
+        }
+        if (pattern.HasAnswer()) blocks.push_back({pattern.Count(), pattern.Answer});
+    }
+    return blocks;
+}
+
+// Gathers failures so one run names every faulty line, not just the first.
+class TFaults {
+public:
+    void Add(const std::string& where, const std::string& what) {
+        if (++Count <= 40) Text += "\n  " + where + ": " + what;
+    }
+    std::string Report() const {
+        return Count == 0 ? "" : std::to_string(Count) + " faults:" + Text + (Count > 40 ? "\n  ..." : "");
+    }
+    int Count = 0;
+
+private:
+    std::string Text;
+};
+
+TEST(ShippedMemory, ChatMemIsBuiltFromTheSources) {
+    const std::vector<TSourceFile> files = ReadSources();
+    ASSERT_FALSE(files.empty()) << "no sources in " << kSourceDir;
+    std::vector<std::string> texts;
+    for (const TSourceFile& f : files) texts.push_back(f.Text);
+    ASSERT_TRUE(FileExists(kChatMem)) << kChatMem;
+    EXPECT_TRUE(ReadWholeFile(kChatMem) == ImportMemoryText(JoinMemorySources(texts)))
+        << "Chat.mem is stale or was not made by the memory converter";
+}
+
+// Editors and hurried edits leave things the engine would read differently
+// from how they look: a blank-looking line that splits a block, a tab, a
+// second empty line, a '#' "comment" that is really content.
+TEST(ShippedMemory, SourcesAreCleanUtf8InTheMemoryFormat) {
+    TFaults faults;
+    for (const TSourceFile& f : ReadSources()) {
+        if (f.Text.empty() || f.Text.back() != '\n') faults.Add(f.Name, "does not end with a line break");
+        if (f.Text.find('\r') != std::string::npos) faults.Add(f.Name, "has CR characters (use LF line ends)");
+        if (f.Text.compare(0, 3, "\xEF\xBB\xBF") == 0) faults.Add(f.Name, "starts with a byte-order mark");
+        const std::vector<std::string> lines = SplitLf(f.Text);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string where = f.Name + ":" + std::to_string(i + 1);
+            const std::string& line = lines[i];
+            if (line.empty()) {
+                if (i == 0) faults.Add(where, "empty first line");
+                else if (lines[i - 1].empty()) faults.Add(where, "two empty lines in a row");
+                if (i + 1 == lines.size()) faults.Add(where, "empty last line");
+                continue;
+            }
+            TMemoryImportStats stats;
+            ImportMemoryText(line, stats);
+            if (stats.Lost > 0) faults.Add(where, "character without a CP866 form (becomes \"?\")");
+            if (line.front() == ' ' || line.back() == ' ') faults.Add(where, "leading or trailing space");
+            if (line.front() == '#') faults.Add(where, "'#' line: there are no comments, it would be content");
+            for (char c : line)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    faults.Add(where, "control character");
+                    break;
+                }
+        }
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
+}
+
+// The engine replies with the normalized form of a line. Lines written in
+// that form already are shown exactly as written (but for the Cyrillic Н and
+// р, which normalization always turns into the look-alike Latin H and p).
+TEST(ShippedMemory, EveryLineIsAlreadyInNormalForm) {
+    TFaults faults;
+    for (const TSourceBlock& block : SourceBlocks(ReadSources())) {
+        for (const std::string& line : block.Lines) {
+            std::string dos = Utf8ToCp866(line);
+            const std::string normal = NormalizePhrase(dos);
+            std::replace(dos.begin(), dos.end(), '\x8D', 'H');
+            std::replace(dos.begin(), dos.end(), '\xE0', 'p');
+            if (normal.empty()) faults.Add(block.Where, "a line that normalizes to nothing splits its block");
+            else if (normal != dos) faults.Add(block.Where, "\"" + line + "\" is shown as \"" + Shown(normal) + "\"");
+        }
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
+}
+
+TEST(ShippedMemory, EngineReadsExactlyTheWrittenBlocks) {
+    const std::vector<TSourceBlock> source = SourceBlocks(ReadSources());
+    const std::vector<TEngineBlock> engine = EngineBlocks();
+    ASSERT_EQ(engine.size(), source.size()) << "blocks merged or split between the sources and Chat.mem";
+    TFaults faults;
+    for (std::size_t k = 0; k < source.size(); ++k) {
+        const TSourceBlock& s = source[k];
+        if (engine[k].ContextCount != static_cast<int>(s.Lines.size()) - 1)
+            faults.Add(s.Where, "read with " + std::to_string(engine[k].ContextCount) + " context lines");
+        if (engine[k].Answer != NormalizePhrase(ImportMemoryText(s.Lines.back())))
+            faults.Add(s.Where, "answer read as \"" + Shown(engine[k].Answer) + "\"");
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
+}
+
+bool HasLetterOrDigit(const std::string& utf8) {
+    for (unsigned char c : utf8)
+        if (std::isalnum(c) || c >= 0x80) return true;
+    return false;
+}
+
+// An answer that is an exit phrase ends the program when the system says it.
+TEST(ShippedMemory, NoAnswerEndsTheConversationOrLooksLikeNoAnswer) {
+    TFaults faults;
+    for (const TSourceBlock& block : SourceBlocks(ReadSources())) {
+        const std::string& answer = block.Lines.back();
+        const std::string shown = DosToWin(NormalizePhrase(Utf8ToCp866(answer)));
+        if (IsExitPhrase(shown)) faults.Add(block.Where, "answer is an exit phrase: " + answer);
+        if (!HasLetterOrDigit(answer)) faults.Add(block.Where, "answer without a word: " + answer);
+        for (const std::string& line : block.Lines) {
+            std::string lower = line;
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower.find("[exit]") != std::string::npos) faults.Add(block.Where, "contains [exit]");
+        }
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
+}
+
+TEST(ShippedMemory, OpenersFileHoldsOnlySingleLineBlocks) {
+    int openers = 0;
+    for (const TSourceBlock& block : SourceBlocks(ReadSources())) {
+        if (block.Where.rfind("00-openers.txt:", 0) != 0) continue;
+        ++openers;
+        EXPECT_EQ(block.Lines.size(), 1u) << block.Where << ": an opener is one line";
+    }
+    EXPECT_GT(openers, 0);
+}
+
+// Content requirements of the shipped memory: enough openers to start
+// dialogs with variety, and enough blocks overall to be a real partner.
+TEST(ShippedMemory, HoldsAtLeast100Openers) {
+    int single = 0;
+    for (const TEngineBlock& b : EngineBlocks()) single += b.ContextCount == 0;
+    EXPECT_GE(single, 100);
+}
+
+// Needs both halves of the content: the general files (0*) and the small
+// talk files (1*).
+TEST(ShippedMemory, HoldsAtLeast1500Blocks) {
+    EXPECT_GE(EngineBlocks().size(), 1500u)
+        << "the shipped memory needs both halves of its content: data/memory/0* and data/memory/1*";
+}
+
+// Asks the engine for the candidates of a one-line dialog, best first.
+std::vector<TAnswer> CandidatesFor(const std::string& typed, const std::string& userMem) {
+    TBrain brain(kChatMem, userMem);
+    if (!typed.empty()) brain.Insert(0, typed);
+    TAnswers answers{brain.AddedLines};
+    ScanMemoryFile(brain, kChatMem, answers);
+    std::vector<TAnswer> out;
+    for (int i = 0; i < answers.Count(); ++i) out.push_back(answers[i]);
+    return out;
+}
+
+TEST(ShippedMemory, EmptyDialogOpensWithAnOpener) {
+    TTempDir dir;
+    const std::vector<TAnswer> found = CandidatesFor("", dir.File("User.mem"));
+    ASSERT_GE(found.size(), 100u);
+    for (const TAnswer& a : found) {
+        EXPECT_EQ(a.Rating, 1.0);
+        EXPECT_FALSE(a.HasContext);
+    }
+}
+
+// What people type first, as they type it: lower case, with and without
+// punctuation.
+const char* const kFirstPhrases[] = {
+    "привет", "привет!", "приветик", "здравствуй", "здравствуйте", "добрый день", "доброе утро",
+    "добрый вечер", "хай", "здорово", "как дела", "как дела?", "как ты", "как ты?", "как поживаешь",
+    "как настроение", "что нового", "что делаешь", "чем занимаешься", "как тебя зовут", "как тебя зовут?",
+    "кто ты", "кто ты?", "ты кто", "ты робот?", "ты человек?", "что ты умеешь", "что ты умеешь?",
+    "сколько тебе лет", "откуда ты", "давай поговорим", "о чем поговорим?", "расскажи о себе",
+    "расскажи анекдот", "мне скучно", "мне грустно", "у меня все хорошо", "нормально", "хорошо", "плохо",
+    "спасибо", "спасибо!", "пока", "пока!", "до свидания", "спокойной ночи", "ты умный", "я не понимаю",
+    "что?", "почему?", "да", "нет", "ок", "не знаю", "как тебя научить", "как поменять цвета",
+};
+
+TEST(ShippedMemory, CommonFirstPhrasesGetARealReply) {
+    TFaults faults;
+    for (const char* phrase : kFirstPhrases) {
+        TTempDir dir;
+        const std::string userMem = dir.File("User.mem");
+        TBrain brain(kChatMem, userMem);
+        brain.Insert(0, Typed(phrase));
+        std::string reply;
+        RandSeed(7);
+        MakeReply(brain, true, reply);
+        const std::vector<TAnswer> found = CandidatesFor(Typed(phrase), userMem);
+        if (reply == "?") faults.Add(phrase, "no reply");
+        else if (IsExitPhrase(DosToWin(reply))) faults.Add(phrase, "reply ends the conversation");
+        // A weak best match means the reply is a guess, not an answer.
+        else if (found.empty() || found[0].Rating < 0.5)
+            faults.Add(phrase, "best match only " + (found.empty() ? "none" : std::to_string(found[0].Rating)) +
+                                   ": " + Shown(reply));
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
+}
+
+// The program has to know its own name.
+TEST(ShippedMemory, KnowsItsName) {
+    TTempDir dir;
+    for (const char* phrase : {"как тебя зовут", "как тебя зовут?", "кто ты", "твое имя"}) {
+        const std::vector<TAnswer> found = CandidatesFor(Typed(phrase), dir.File("User.mem"));
+        ASSERT_FALSE(found.empty()) << phrase;
+        EXPECT_NE(Shown(found[0].Text).find("Velmora"), std::string::npos)
+            << phrase << " -> " << Shown(found[0].Text);
+    }
+}
+
+// A new user's first minutes, through the turn cycle's own history handling:
+// each phrase goes in at the front, the history keeps its four newest lines
+// and the reply goes in after it. Replies must be real and varied.
+TEST(ShippedMemory, TwentyOrdinaryPhrasesGetVariedReplies) {
+    const char* const phrases[] = {
+        "привет", "как дела?", "у меня тоже все хорошо", "как тебя зовут", "красивое имя",
+        "что ты умеешь", "а как тебя научить?", "ты живой?", "мне сегодня немного грустно",
+        "расскажи анекдот", "ха-ха", "ты смешной", "а что ты любишь?", "какая у тебя любимая музыка",
+        "я люблю читать", "какая сегодня погода", "спасибо", "ты хороший собеседник", "мне пора", "пока",
+    };
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        TTempDir dir;
+        TBrain brain(kChatMem, dir.File("User.mem"));
+        RandSeed(seed);
+        std::set<std::string> distinct;
+        TFaults faults;
+        for (const char* phrase : phrases) {
+            brain.Insert(0, Typed(phrase));
+            while (brain.Count() > 4) brain.Delete(brain.Count() - 1);
+            std::string reply;
+            MakeReply(brain, true, reply);
+            if (reply == "?") faults.Add(phrase, "no reply");
+            if (IsExitPhrase(DosToWin(reply))) faults.Add(phrase, "reply ends the conversation");
+            distinct.insert(reply);
+            brain.Insert(0, WinToDos(DosToWin(reply)));
+        }
+        EXPECT_EQ(faults.Count, 0) << "seed " << seed << ": " << faults.Report();
+        EXPECT_GE(distinct.size(), 18u) << "seed " << seed;
+    }
+}
+}  // namespace

@@ -1,0 +1,234 @@
+// The memory converter: UTF-8 text <-> CP866 memory files, the joining of
+// source files, the file versions and the command-line tool.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "TempDir.h"
+#include "engine/UBrain.h"
+#include "engine/UHelper.h"
+#include "engine/UMemoryTools.h"
+#include "platform/CodePages.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+
+namespace {
+// "Привет" in CP866 and in UTF-8.
+const std::string kPrivetDos = "\x8F\xE0\xA8\xA2\xA5\xE2";
+const std::string kPrivetUtf8 = "Привет";
+
+struct TImportCase {
+    const char* what;
+    std::string utf8;
+    std::string cp866;
+    int standIns;
+    int lost;
+};
+
+class ImportMemoryTextCases : public ::testing::TestWithParam<TImportCase> {};
+
+TEST_P(ImportMemoryTextCases, ConvertsAndCounts) {
+    const TImportCase& c = GetParam();
+    TMemoryImportStats stats;
+    EXPECT_EQ(ImportMemoryText(c.utf8, stats), c.cp866) << c.what;
+    EXPECT_EQ(stats.StandIns, c.standIns) << c.what;
+    EXPECT_EQ(stats.Lost, c.lost) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MemoryImport, ImportMemoryTextCases,
+    ::testing::Values(
+        TImportCase{"empty text stays empty", "", "", 0, 0},
+        TImportCase{"Cyrillic letters and a final break", kPrivetUtf8 + "\n", kPrivetDos + "\r\n", 0, 0},
+        TImportCase{"a last line without a break gets CR LF", "a\nb", "a\r\nb\r\n", 0, 0},
+        TImportCase{"CR LF, lone CR and lone LF are one break each", "a\r\nb\rc\nd\r\n",
+                    "a\r\nb\r\nc\r\nd\r\n", 0, 0},
+        TImportCase{"LF CR is two breaks", "a\n\rb\n", "a\r\n\r\nb\r\n", 0, 0},
+        TImportCase{"empty lines between blocks are kept", "a\nb\n\n\nc\n", "a\r\nb\r\n\r\n\r\nc\r\n", 0, 0},
+        TImportCase{"a leading byte-order mark is dropped", "\xEF\xBB\xBF" "a\n", "a\r\n", 0, 0},
+        TImportCase{"yo keeps its own CP866 bytes", "Ёё\n", "\xF0\xF1\r\n", 0, 0},
+        TImportCase{"box drawing CP866 holds is kept", "│┼\n", "\xB3\xC5\r\n", 0, 0},
+        TImportCase{"quotes, dashes and ellipsis become typed stand-ins", "«да» — ну…\n",
+                    "\"\xA4\xA0\" - \xAD\xE3.\r\n", 4, 0},
+        TImportCase{"a character neither page holds is lost", "a\xF0\x9F\x98\x80" "b\n", "a?b\r\n", 0, 1},
+        TImportCase{"the euro sign has no stand-in", "5€\n", "5?\r\n", 0, 1},
+        TImportCase{"a stray continuation byte is lost", "a\x80z\n", "a?z\r\n", 0, 1},
+        TImportCase{"an overlong form is lost byte by byte", "\xC0\xAF\n", "??\r\n", 0, 2},
+        TImportCase{"a truncated sequence at the end is lost", "a\xD0", "a?\r\n", 0, 1},
+        TImportCase{"NUL and tab pass unchanged", std::string("a\tb\0c\n", 6), std::string("a\tb\0c\r\n", 7), 0,
+                    0}),
+    [](const ::testing::TestParamInfo<TImportCase>& info) { return "Case" + std::to_string(info.index); });
+
+// The memory must hold the very bytes that a typed phrase reaches the engine
+// with (Windows-1251 input passed through WinToDos), or typed text never
+// matches it.
+TEST(MemoryImport, EveryWindows1251CharacterBecomesWhatTypingGives) {
+    for (int b = 0x20; b < 0x100; ++b) {
+        const std::string typed(1, static_cast<char>(b));
+        const std::string utf8 = Cp1251ToUtf8(typed);
+        EXPECT_EQ(ImportMemoryText(utf8), WinToDos(typed) + "\r\n") << "Windows-1251 byte " << b;
+    }
+}
+
+TEST(MemoryExport, WritesUtf8WithOneLfPerBreak) {
+    EXPECT_EQ(ExportMemoryText(""), "");
+    EXPECT_EQ(ExportMemoryText(kPrivetDos + "\r\n"), kPrivetUtf8 + "\n");
+    EXPECT_EQ(ExportMemoryText("a\r\nb\rc\nd"), "a\nb\nc\nd");
+    EXPECT_EQ(ExportMemoryText("a\n\rb"), "a\n\nb");      // LF CR: two breaks
+    EXPECT_EQ(ExportMemoryText("a\r\r\nb"), "a\n\nb");    // CR CR LF: two breaks
+    EXPECT_EQ(ExportMemoryText("\xF0\xF1\xB3"), "Ёё│");
+}
+
+TEST(MemoryRoundTrip, EveryByteSurvivesExportThenImport) {
+    std::string all;
+    for (int b = 0; b < 0x100; ++b)
+        if (b != '\r' && b != '\n') all += static_cast<char>(b);
+    const std::string memory = all + "\r\n" + kPrivetDos + "\r\n\r\nx\r\n";
+    TMemoryImportStats stats;
+    EXPECT_EQ(ImportMemoryText(ExportMemoryText(memory), stats), memory);
+    EXPECT_EQ(stats.StandIns, 0);
+    EXPECT_EQ(stats.Lost, 0);
+}
+
+TEST(MemoryRoundTrip, Utf8TextOfCp866CharactersSurvivesImportThenExport) {
+    const std::string text = "Привет!\nКак дела? Ёлка, ёж.\n\nпока\n";
+    EXPECT_EQ(ExportMemoryText(ImportMemoryText(text)), text);
+}
+
+// Candidates the engine draws from one memory file for a dialog, as
+// (text, rating) pairs, best first.
+std::vector<std::pair<std::string, double>> Candidates(const std::string& file, const std::vector<std::string>& dialog) {
+    TStringList history;
+    for (const std::string& line : dialog) history.Add(line);
+    TAnswers answers{TStringList{}};
+    ScanMemoryFile(history, file, answers);
+    std::vector<std::pair<std::string, double>> out;
+    for (int i = 0; i < answers.Count(); ++i) out.emplace_back(answers[i].Text, answers[i].Rating);
+    return out;
+}
+
+TEST(MemoryRoundTrip, EngineReadsTheSameBlocksFromAMessyFileAfterConversion) {
+    TTempDir dir;
+    // Mixed breaks, LF CR, CR CR LF, blank lines of tabs, no final break.
+    const std::string messy = "q1\r\na1\n\rq2\ra2\r\r\nq1\na3\r\n \t \r\nsolo\n\nq2\r\na4";
+    AppendBytes(dir.File("messy.mem"), messy);
+    ExportMemory(dir.File("messy.mem"), dir.File("messy.txt"));
+    ImportMemory(dir.File("messy.txt"), dir.File("clean.mem"));
+    for (const auto& dialog : std::vector<std::vector<std::string>>{{}, {"q1"}, {"q2"}, {"q2", "a1"}}) {
+        EXPECT_EQ(Candidates(dir.File("clean.mem"), dialog), Candidates(dir.File("messy.mem"), dialog));
+    }
+    EXPECT_FALSE(Candidates(dir.File("clean.mem"), {"q1"}).empty());
+}
+
+TEST(MemoryJoin, SourcesStaySeparateBlocks) {
+    EXPECT_EQ(JoinMemorySources({}), "");
+    EXPECT_EQ(JoinMemorySources({"a\nb", "c\nd\n"}), "a\nb\n\nc\nd\n");
+    EXPECT_EQ(JoinMemorySources({"a\r\n", "\xEF\xBB\xBF" "b\n"}), "a\r\n\nb\n");
+    EXPECT_EQ(JoinMemorySources({"a\r", "b"}), "a\r\n\nb\n");  // a lone CR stays one break
+    EXPECT_EQ(JoinMemorySources({"a\n", "", "\xEF\xBB\xBF", "b\n"}), "a\n\nb\n");
+}
+
+// Regression: two files concatenated without a separator run into one block,
+// so the first file's last answer turns into context of the next file's.
+TEST(MemoryJoin, LastBlockOfOneFileDoesNotSwallowTheFirstOfTheNext) {
+    TTempDir dir;
+    const std::string joined = JoinMemorySources({"привет\nответ один", "вопрос\nответ два\n"});
+    AppendBytes(dir.File("Chat.mem"), ImportMemoryText(joined));
+    const auto found = Candidates(dir.File("Chat.mem"), {WinToDos(Utf8ToCp1251("привет"))});
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].first, NormalizePhrase(Utf8ToCp866("ответ один")));
+    const auto next = Candidates(dir.File("Chat.mem"), {WinToDos(Utf8ToCp1251("вопрос"))});
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next[0].first, NormalizePhrase(Utf8ToCp866("ответ два")));
+}
+
+TEST(MemoryFiles, ImportAndExportRoundTripThroughFiles) {
+    TTempDir dir;
+    AppendBytes(dir.File("in.txt"), "Привет\nКак дела?\n\n«Тест»\n");
+    const TMemoryImportStats stats = ImportMemory(dir.File("in.txt"), dir.File("User.mem"));
+    EXPECT_EQ(stats.StandIns, 2);
+    EXPECT_EQ(stats.Lost, 0);
+    EXPECT_EQ(ReadWholeFile(dir.File("User.mem")), ImportMemoryText("Привет\nКак дела?\n\n«Тест»\n"));
+    ExportMemory(dir.File("User.mem"), dir.File("out.txt"));
+    EXPECT_EQ(ReadWholeFile(dir.File("out.txt")), "Привет\nКак дела?\n\n\"Тест\"\n");
+    EXPECT_FALSE(FileExists(dir.File("out.txt.tmp")));
+}
+
+TEST(MemoryFiles, ConvertsAFileInPlace) {
+    TTempDir dir;
+    AppendBytes(dir.File("User.mem"), kPrivetDos + "\r\n");
+    ExportMemory(dir.File("User.mem"), dir.File("User.mem"));
+    EXPECT_EQ(ReadWholeFile(dir.File("User.mem")), kPrivetUtf8 + "\n");
+    ImportMemory(dir.File("User.mem"), dir.File("User.mem"));
+    EXPECT_EQ(ReadWholeFile(dir.File("User.mem")), kPrivetDos + "\r\n");
+}
+
+TEST(MemoryFiles, MissingInputThrowsAndLeavesTheOutputAlone) {
+    TTempDir dir;
+    AppendBytes(dir.File("out.mem"), "keep");
+    const std::string missing = dir.File("missing.txt");
+    for (int exporting = 0; exporting < 2; ++exporting) {
+        try {
+            if (exporting) ExportMemory(missing, dir.File("out.mem"));
+            else ImportMemory(missing, dir.File("out.mem"));
+            ADD_FAILURE() << "no error for a missing input";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
+        }
+        EXPECT_EQ(ReadWholeFile(dir.File("out.mem")), "keep");
+    }
+}
+
+TEST(MemoryFiles, UncreatableOutputThrowsOpenError) {
+    TTempDir dir;
+    AppendBytes(dir.File("in.txt"), "a\n");
+    const std::string out = dir.File("no-such-folder/User.mem");
+    try {
+        ImportMemory(dir.File("in.txt"), out);
+        ADD_FAILURE() << "no error for an output in a missing folder";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + out);
+    }
+}
+
+// The command-line converter the build uses for the shipped memory.
+int RunTool(const std::string& args, const std::string& errFile) {
+    const std::string command = std::string("'") + VELMORA_MEMORY_TOOL + "' " + args + " 2>'" + errFile + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(MemoryTool, ImportsSeveralSourcesAndExportsBack) {
+    TTempDir dir;
+    const std::string err = dir.File("err.txt");
+    AppendBytes(dir.File("1.txt"), "привет\nЗдравствуй!");
+    AppendBytes(dir.File("2.txt"), "\xEF\xBB\xBF" "пока\nДо встречи!\n");
+    ASSERT_EQ(RunTool("import '" + dir.File("1.txt") + "' '" + dir.File("2.txt") + "' '" + dir.File("Chat.mem") + "'",
+                      err),
+              0);
+    EXPECT_EQ(ReadWholeFile(dir.File("Chat.mem")),
+              ImportMemoryText("привет\nЗдравствуй!\n\nпока\nДо встречи!\n"));
+    ASSERT_EQ(RunTool("export '" + dir.File("Chat.mem") + "' '" + dir.File("back.txt") + "'", err), 0);
+    EXPECT_EQ(ReadWholeFile(dir.File("back.txt")), "привет\nЗдравствуй!\n\nпока\nДо встречи!\n");
+    EXPECT_EQ(ReadWholeFile(err), "");
+}
+
+TEST(MemoryTool, ReportsErrorsAndLostCharacters) {
+    TTempDir dir;
+    const std::string err = dir.File("err.txt");
+    EXPECT_EQ(RunTool("", err), 2);
+    EXPECT_EQ(RunTool("convert a b", err), 2);
+    EXPECT_EQ(RunTool("export a b c", err), 2);
+    EXPECT_EQ(RunTool("export '" + dir.File("missing") + "' '" + dir.File("out") + "'", err), 1);
+    EXPECT_NE(ReadWholeFile(err).find("Cannot open file " + dir.File("missing")), std::string::npos);
+
+    AppendBytes(dir.File("in.txt"), "5€\n");
+    EXPECT_EQ(RunTool("import '" + dir.File("in.txt") + "' '" + dir.File("out.mem") + "'", err), 0);
+    EXPECT_NE(ReadWholeFile(err).find("1 characters have no CP866 form"), std::string::npos);
+}
+}  // namespace

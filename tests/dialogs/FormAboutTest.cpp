@@ -1,0 +1,36 @@
+// The About box: its texts, version and picture.
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "DialogsFixture.h"
+#include "ui/dialogs/FormAboutImpl.h"
+
+namespace {
+
+using FormAboutTest = DialogsFixture;
+
+TEST_F(FormAboutTest, ShowsNameVersionDescriptionAndPicture) {
+    TFormAbout about;
+    EXPECT_EQ(about.windowTitle().toStdString(), "О программе");
+    EXPECT_EQ(about.size(), QSize(317, 220));
+    EXPECT_EQ(about.Memo2->text().toStdString(), "Velmora version 1.0.4.86");
+    EXPECT_EQ(about.Memo2->text().toStdString(), std::string("Velmora version ") + VELMORA_VERSION);
+    EXPECT_TRUE(about.Memo2->font().bold());
+    EXPECT_EQ(about.Memo2->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
+    EXPECT_EQ(about.Memo1->text().toStdString(), "Самообучающаяся программа-собеседник");
+    EXPECT_EQ(about.ButtonOk->text().toStdString(), "Ok");
+    EXPECT_TRUE(about.ButtonOk->isDefault());
+    ASSERT_FALSE(about.Image1->pixmap().isNull());
+    const QImage picture = about.Image1->pixmap().toImage();
+    EXPECT_EQ(picture.size(), QSize(60, 80));
+    EXPECT_NE(picture.pixelColor(30, 2).alpha(), 0);  // drawn, not transparent
+}
+
+TEST_F(FormAboutTest, OkClosesWithAccepted) {
+    TFormAbout about;
+    QTimer::singleShot(0, &about, [&] { about.ButtonOk->click(); });
+    EXPECT_EQ(about.ShowModal(), QDialog::Accepted);
+}
+
+}  // namespace

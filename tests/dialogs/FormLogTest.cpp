@@ -1,0 +1,130 @@
+// The log viewer: what it reads, how it shows it, and its failures.
+#include <QCoreApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "DialogsFixture.h"
+#include "engine/UHelper.h"
+#include "platform/CodePages.h"
+#include "ui/dialogs/FormLogImpl.h"
+
+namespace {
+
+std::string Cp866(const std::string& utf8) { return Utf8ToCp866(utf8); }
+
+TEST(FormLogTextTest, LinesAreConvertedTrimmedAndEndedByLineBreaks) {
+    struct TCase { const char* Name; std::string Bytes; std::string Text; };
+    const std::vector<TCase> cases = {
+        {"empty", "", ""},
+        {"speaker lines lose their blanks", Cp866("  Ч: Привет\r\n  С: Здравствуй\r\n"),
+         Utf8ToCp1251("Ч: Привет\nС: Здравствуй\n")},
+        {"blank and empty lines stay empty", "\r\n   \r\n\tx\t\r\n", "\n\nx\n"},
+        {"last line without a break", "abc", "abc\n"},
+        {"lone LF and CR end lines too", "a\nb\rc", "a\nb\nc\n"},
+        {"other bytes pass unchanged", "1+1=2 [*]", "1+1=2 [*]\n"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(TFormLog::LogText(c.Bytes), c.Text) << c.Name;
+}
+
+class FormLogTest : public DialogsFixture {
+protected:
+    void SetUp() override {
+        DialogsFixture::SetUp();
+        WriteIni(TwoStylesIni);
+        Form = std::make_unique<TFormLog>();
+        Form->SetErrorReporter([this](const std::string& m) { Errors.push_back(m); });
+    }
+    void TearDown() override {
+        Form.reset();
+        DialogsFixture::TearDown();
+    }
+    std::string Text() const { return Form->RichEditLog->toPlainText().toStdString(); }
+
+    std::unique_ptr<TFormLog> Form;
+    std::vector<std::string> Errors;
+};
+
+TEST_F(FormLogTest, ShowsTheLogConvertedAndScrolledToItsEnd) {
+    std::string log = "\r\n";
+    for (int i = 0; i < 200; ++i) log += Cp866("  Ч: Как дела " + std::to_string(i) + "?\r\n");
+    log += Cp866("  С: Последняя строка\r\n\r\n");
+    WriteFile("Chat.log", log);
+    Form->show();
+    const std::string text = Text();
+    EXPECT_EQ(text.rfind("Ч: Как дела 0?\n", 0), std::string::npos);  // not at the very start
+    EXPECT_EQ(text.substr(0, 1), "\n");
+    EXPECT_NE(text.find("\nЧ: Как дела 0?\n"), std::string::npos);
+    EXPECT_NE(text.find("\nС: Последняя строка\n\n"), std::string::npos);
+    const QScrollBar* bar = Form->RichEditLog->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(Form->RichEditLog->textCursor().position(),
+              Form->RichEditLog->document()->characterCount() - 1);
+    EXPECT_FALSE(Form->RichEditLog->textCursor().hasSelection());
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(FormLogTest, EmptyLogGivesEmptyText) {
+    WriteFile("Chat.log", "");
+    Form->show();
+    EXPECT_EQ(Text(), "");
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(FormLogTest, ReadsTheLogOfTheCurrentFolderNotTheExecutables) {
+    WriteFile("Chat.log", Cp866("  Ч: здесь\r\n"));
+    ASSERT_NE(QDir::currentPath(), QCoreApplication::applicationDirPath());
+    Form->show();
+    EXPECT_EQ(Text(), "Ч: здесь\n");
+}
+
+TEST_F(FormLogTest, LogIsReadAfreshAtEveryShowing) {
+    WriteFile("Chat.log", "one\r\n");
+    Form->show();
+    WriteFile("Chat.log", "one\r\ntwo\r\n");
+    EXPECT_EQ(Text(), "one\n");  // not again while open
+    Form->hide();
+    Form->show();
+    EXPECT_EQ(Text(), "one\ntwo\n");
+}
+
+TEST_F(FormLogTest, MissingLogIsReportedAndTheWindowStillOpens) {
+    WriteFile("Chat.log", "old\r\n");
+    Form->show();
+    Form->hide();
+    ASSERT_EQ(std::remove((Dir + "/Chat.log").c_str()), 0);
+    Form->show();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], "Cannot open file " + QDir(QString::fromStdString(Dir))
+                                                   .absoluteFilePath("Chat.log")
+                                                   .toStdString());
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Text(), "old\n");  // the previous showing's text stays
+}
+
+TEST_F(FormLogTest, TakesItsColoursFromTheLogAndPanelElements) {
+    WriteFile("Chat.log", "x\r\n");
+    Settings->SetStyleIndex(1);  // Log: Verdana 8, black on white text; Panel 0x3399FF
+    Form->show();
+    EXPECT_EQ(Form->RichEditLog->font().family().toStdString(), "Verdana");
+    EXPECT_EQ(Form->RichEditLog->font().pointSize(), 8);
+    EXPECT_EQ(Form->RichEditLog->palette().color(QPalette::Base), QColor(0, 0, 0));
+    EXPECT_EQ(Form->RichEditLog->palette().color(QPalette::Text), QColor(255, 255, 255));
+    EXPECT_EQ(Form->palette().color(QPalette::Window), QColor(0xFF, 0x99, 0x33));
+    EXPECT_EQ(Form->PanelButtons->palette().color(QPalette::Window), QColor(0xFF, 0x99, 0x33));
+}
+
+TEST_F(FormLogTest, LayoutAndOkButton) {
+    WriteFile("Chat.log", "");
+    EXPECT_EQ(Form->windowTitle().toStdString(), "Log");
+    EXPECT_EQ(Form->size(), QSize(536, 347));
+    EXPECT_EQ(Form->ButtonOk->text().toStdString(), "Готово");
+    EXPECT_TRUE(Form->RichEditLog->isReadOnly());
+    QTimer::singleShot(0, Form.get(), [this] { Form->ButtonOk->click(); });
+    EXPECT_EQ(Form->ShowModal(), QDialog::Accepted);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/Clock.h"
+#include "platform/CodePages.h"
+#include "platform/Params.h"
+#include "platform/Random.h"
+#include "platform/StringList.h"
+
+namespace {
+TEST(StringList, OrderAndBounds) {
+    TStringList l;
+    EXPECT_EQ(l.Add("b"), 0);
+    l.Insert(0, "a");
+    l.Insert(2, "c");
+    l.Add("b");
+    EXPECT_EQ(l.Lines(), (std::vector<std::string>{"a", "b", "c", "b"}));
+    l.Delete(1);
+    EXPECT_EQ(l.IndexOf("b"), 2);
+    EXPECT_THROW(l[3], std::out_of_range);
+    EXPECT_THROW(l.Insert(5, "x"), std::out_of_range);
+    EXPECT_THROW(l.Delete(-1), std::out_of_range);
+    EXPECT_EQ(l.GetText(), "a\r\nc\r\nb\r\n");
+    l.Clear();
+    EXPECT_EQ(l.Count(), 0);
+}
+
+TEST(Random, SeedRepeatsAndStaysInRange) {
+    RandSeed(5);
+    std::vector<double> first;
+    for (int i = 0; i < 100; ++i) first.push_back(Random());
+    RandSeed(5);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(Random(), first[i]);
+    std::set<int> seen;
+    for (int i = 0; i < 10000; ++i) {
+        const int r = Random(20);
+        ASSERT_GE(r, 0);
+        ASSERT_LT(r, 20);
+        seen.insert(r);
+        const double d = Random();
+        ASSERT_GE(d, 0.0);
+        ASSERT_LT(d, 1.0);
+    }
+    EXPECT_EQ(seen.size(), 20u);
+    EXPECT_EQ(Random(0), 0);
+}
+
+TEST(Random, SourceSeamScriptsDraws) {
+    SetRandomSource([] { return 0.999; });
+    EXPECT_EQ(Random(10), 9);
+    SetRandomSource({});
+}
+
+TEST(Params, OneBased) {
+    SetParams({"a", "b"});
+    EXPECT_EQ(ParamCount(), 2);
+    EXPECT_EQ(ParamStr(1), "a");
+    EXPECT_THROW(ParamStr(3), std::out_of_range);
+    SetParams({});
+}
+
+TEST(Clock, ManualClockMovesOnlyWhenSleptOn) {
+    TManualClock c;
+    SetClock(&c);
+    const auto t0 = Clock().NowMs();
+    Clock().SleepMs(2000);
+    Clock().SleepMs(-5);
+    EXPECT_EQ(Clock().NowMs() - t0, 2000);
+    SetClock(nullptr);
+}
+
+TEST(CodePages, Utf8BothWays) {
+    const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // Привет
+    EXPECT_EQ(Utf8ToCp1251(privet), "\xCF\xF0\xE8\xE2\xE5\xF2");
+    EXPECT_EQ(Utf8ToCp866(privet), "\x8F\xE0\xA8\xA2\xA5\xE2");
+    EXPECT_EQ(Cp1251ToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2"), privet);
+    EXPECT_EQ(Cp866ToUtf8("\x8F\xE0\xA8\xA2\xA5\xE2"), privet);
+    EXPECT_EQ(Utf8ToCp1251("a\xF0\x9F\x98\x80z"), "a?z");  // emoji
+    EXPECT_EQ(Utf8ToCp1251("\xFF\xC3"), "??");              // malformed
+}
+}  // namespace

@@ -1,0 +1,78 @@
+// The program's command line, the settings file's name and the display test.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "ui/core/CommandLine.h"
+
+namespace {
+using TArgs = std::vector<std::string>;
+
+TEST(CommandLineTest, RunOptionsAndSwitches) {
+    struct TCase {
+        TArgs Args;
+        bool Console;
+        std::optional<std::uint32_t> Seed;
+        TArgs Params;
+    };
+    const TCase cases[] = {
+        {{}, false, std::nullopt, {}},
+        {{"--console"}, true, std::nullopt, {}},
+        {{"--seed", "42", "/slow"}, false, 42u, {"/slow"}},
+        {{"--seed", "4294967295"}, false, 4294967295u, {}},
+        {{"--slow", "--autochat"}, false, std::nullopt, {"/slow", "/autochat"}},
+        {{"/AUTOCHAT", "-style", "fusion"}, false, std::nullopt, {"/AUTOCHAT", "-style", "fusion"}},
+        {{"--console", "--seed", "0", "--slow"}, true, 0u, {"/slow"}},
+    };
+    for (const TCase& c : cases) {
+        const TCommandLine cl = ParseCommandLine(c.Args);
+        EXPECT_EQ(cl.Action, TCommandLine::acRun);
+        EXPECT_EQ(cl.Console, c.Console);
+        EXPECT_EQ(cl.Seed, c.Seed);
+        EXPECT_EQ(cl.Params, c.Params);
+    }
+}
+
+TEST(CommandLineTest, ActionsAndErrors) {
+    const std::pair<TArgs, TCommandLine::TAction> cases[] = {
+        {{"--help"}, TCommandLine::acHelp},
+        {{"--version", "--help"}, TCommandLine::acHelp},
+        {{"--version"}, TCommandLine::acVersion},
+        {{"--import-memory", "in.txt", "Chat.mem"}, TCommandLine::acImportMemory},
+        {{"--export-memory", "Chat.mem", "out.txt"}, TCommandLine::acExportMemory},
+        {{"--seed"}, TCommandLine::acError},
+        {{"--seed", "-1"}, TCommandLine::acError},
+        {{"--seed", "12x"}, TCommandLine::acError},
+        {{"--seed", "4294967296"}, TCommandLine::acError},
+        {{"--seed", ""}, TCommandLine::acError},
+        {{"--import-memory", "only-one"}, TCommandLine::acError},
+    };
+    for (const auto& [args, action] : cases) {
+        const TCommandLine cl = ParseCommandLine(args);
+        EXPECT_EQ(cl.Action, action) << args[0] << (args.size() > 1 ? " " + args[1] : "");
+        EXPECT_EQ(cl.Error.empty(), action != TCommandLine::acError);
+    }
+    const TCommandLine tool = ParseCommandLine({"--export-memory", "a b.mem", "c.txt"});
+    EXPECT_EQ(tool.In, "a b.mem");
+    EXPECT_EQ(tool.Out, "c.txt");
+}
+
+TEST(CommandLineTest, DisplayIsFoundInTheEnvironment) {
+    using TEnv = std::map<std::string, std::string>;
+    const std::pair<TEnv, bool> cases[] = {
+        {{}, false},
+        {{{"DISPLAY", ""}}, false},
+        {{{"DISPLAY", ":0"}}, true},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, true},
+        {{{"TERM", "xterm"}}, false},
+    };
+    for (const auto& [env, expected] : cases) {
+        const bool found = HasDisplay([&env = env](const char* name) -> const char* {
+            const auto it = env.find(name);
+            return it == env.end() ? nullptr : it->second.c_str();
+        });
+        EXPECT_EQ(found, expected);
+    }
+}
+}  // namespace

@@ -1,0 +1,103 @@
+// The console front end driven in-process through string streams, in a
+// temporary folder with a manual clock.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "UiTestEnv.h"
+#include "engine/UHelper.h"
+#include "settings/USettings.h"
+#include "ui/core/ConsoleFrontEnd.h"
+
+namespace {
+const std::string CRLF = "\r\n";
+const std::string kBanner = "[* Velmora, a self-learning conversation program *]\n";
+
+struct TRun {
+    std::string Out, Err;
+};
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    // Runs the console with the given input; the first dialog is left to the
+    // human unless systemBegins. The engine answers from Replies (CP866).
+    TRun Run(const std::string& input, bool systemBegins = false, bool interactive = false) {
+        TScriptedRandom random({systemBegins ? 0.9 : 0.1});
+        for (double d : Draws) random.Push(d);
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        TConsoleOptions options;
+        options.Interactive = interactive;
+        options.Engine = [this](TBrain& brain, bool, std::string& reply) {
+            Seen.push_back(brain.Lines());
+            reply = Next < Replies.size() ? Replies[Next++] : "?";
+        };
+        EXPECT_EQ(RunConsole(in, out, err, options), 0);
+        return {out.str(), err.str()};
+    }
+
+    TUiTestEnv Env;
+    std::vector<std::string> Replies;
+    std::vector<std::vector<std::string>> Seen;
+    std::vector<double> Draws;
+    std::size_t Next = 0;
+};
+
+TEST_F(ConsoleTest, APipedConversationPrintsMessagesAndRepliesWithoutWaiting) {
+    Replies = {Dos("Здравствуй!")};
+    const TRun run = Run("Привет\nbye\n");
+    EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\nЗдравствуй!\n[* Disconnecting... *]\n");
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(Env.Read("Chat.log"),
+              CRLF + "  \x97: " + Dos("Привет") + CRLF + "  \x91: " + Dos("Здравствуй!") + CRLF + CRLF);
+    EXPECT_EQ(Env.Clock.Slept, 0) << "no thinking time, typing or parting pause from a pipe";
+}
+
+TEST_F(ConsoleTest, NicknamesPrefixTheRepliesOnly) {
+    Settings->SetShowNickNames(true);
+    Replies = {Dos("Здравствуй!")};
+    const TRun run = Run("Привет\nbye\n");
+    EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\nС: Здравствуй!\n[* Disconnecting... *]\n");
+}
+
+TEST_F(ConsoleTest, TheEndOfInputEndsLikeTheExitButton) {
+    const TRun run = Run("");
+    EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\n");
+    EXPECT_EQ(Env.Read("Chat.log"), CRLF + CRLF) << "the dialog break and the closing break";
+}
+
+TEST_F(ConsoleTest, TheSystemMayBeginAndWindowsLineEndsAreAccepted) {
+    Replies = {Dos("Как тебя зовут?"), Dos("Приятно познакомиться")};
+    const TRun run = Run("Аня\r\n", true);
+    EXPECT_EQ(run.Out, kBanner + "[* System starts new dialog *]\n\nКак тебя зовут?\nПриятно познакомиться\n");
+    ASSERT_EQ(Seen.size(), 2u);
+    EXPECT_EQ(Seen[1], (std::vector<std::string>{Dos("Аня"), Dos("Как тебя зовут?")}));
+}
+
+TEST_F(ConsoleTest, CharactersWindows1251CannotHoldBecomeQuestionMarks) {
+    Replies = {"ok"};
+    Run("привет 😀 世界 «ёж»\n");
+    EXPECT_EQ(Env.Read("Chat.log"),
+              CRLF + "  \x97: " + WinToDos(Win("привет ? ?? «ёж»")) + CRLF + "  \x91: ok" + CRLF + CRLF);
+}
+
+TEST_F(ConsoleTest, AnErrorIsPrintedAndTheConversationGoesOn) {
+    Env.Block("Chat.log");
+    Replies = {"ok"};
+    const TRun run = Run("one\ntwo\n");
+    EXPECT_NE(run.Err.find("Cannot open file Chat.log"), std::string::npos) << run.Err;
+    EXPECT_TRUE(Seen.empty()) << "no turn gets past the log";
+    EXPECT_EQ(run.Out.substr(0, kBanner.size()), kBanner);
+}
+
+TEST_F(ConsoleTest, AtATerminalItThinksTypesAndPrompts) {
+    Settings->SetReplyOutputMethod(0);
+    Replies = {"ab"};
+    // Draws after the activation: 'a' typo (next code 'b', then the two pauses), 'b' no typo.
+    Draws = {TScriptedRandom::Pick(0, 20), TScriptedRandom::Pick(0, 300), TScriptedRandom::Pick(0, 200),
+             TScriptedRandom::Pick(7, 20)};
+    const TRun run = Run("hi\n", false, true);
+    EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\n> " + "b\b \bab\n> \n");
+    EXPECT_EQ(Env.Clock.Slept, 2000 + 80 + 100 + 100 + 80);
+}
+}  // namespace

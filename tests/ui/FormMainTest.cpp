@@ -1,0 +1,609 @@
+// The main window on the offscreen platform: a scripted engine, a manual
+// clock (no test waits) and a temporary folder as the current directory.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+#include <memory>
+
+#include "ScriptedEngine.h"
+#include "UiTestEnv.h"
+#include "engine/UHelper.h"
+#include "settings/USettings.h"
+#include "ui/FormMainImpl.h"
+#include "ui/QtBridge.h"
+#include "ui/StatusBar.h"
+#include "ui/TFrameParagraphImpl.h"
+#include "ui/core/Texts.h"
+
+namespace {
+const std::string CRLF = "\r\n";
+
+// One window over its own folder, settings and clock.
+struct TWindow {
+    explicit TWindow(TTurnOptions options = {}, bool scripted = true) {
+        if (scripted) options.Engine = Engine.Make();
+        Form = std::make_unique<TFormMain>(options, [this](const std::string& e) { Errors.push_back(e); });
+    }
+    // Shows the window and lets the first activation open a dialog.
+    void Open(bool systemBegins = false) {
+        TScriptedRandom random({systemBegins ? 0.9 : 0.1});
+        Form->show();
+        QApplication::processEvents();
+        Form->FormActivate();
+        QVERIFY(!Form->Cycle().FirstActivationPending());
+    }
+    // Types the text into the input line key by key, then presses Enter.
+    void Type(const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(Form->Edit, &press);
+        }
+        QTest::keyClick(Form->Edit, Qt::Key_Return);
+    }
+    std::string Status() const { return ToWin(Form->StatusBar->PanelText(1)); }
+    QStringList Shown() const {
+        QStringList texts;
+        for (const TFrameParagraph* p : Form->Paragraphs()) texts << p->DisplayedText();
+        return texts;
+    }
+    std::vector<int> Kinds() const {
+        std::vector<int> kinds;
+        for (const TFrameParagraph* p : Form->Paragraphs()) kinds.push_back(p->GetKind());
+        return kinds;
+    }
+    TFrameParagraph* Paragraph(int fromEnd) const {
+        const auto& all = Form->Paragraphs();
+        return all[all.size() - 1 - static_cast<std::size_t>(fromEnd)];
+    }
+
+    TUiTestEnv Env;
+    TScriptedEngine Engine;
+    std::vector<std::string> Errors;
+    std::unique_ptr<TFormMain> Form;
+};
+
+void PostClick(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(at);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                   Qt::NoButton, Qt::NoModifier));
+}
+
+void PostKey(QWidget* w, int key, const QString& text = {}) {
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+}  // namespace
+
+class FormMainTest : public QObject {
+    Q_OBJECT
+private slots:
+    void componentsArePlacedAsDesigned();
+    void toolbarButtons_data();
+    void toolbarButtons();
+    void resizingKeepsTheStripsInPlace_data();
+    void resizingKeepsTheStripsInPlace();
+    void humanTurnWithSimpleOutput();
+    void systemStartsADialog();
+    void exitPhraseOrEmptyInputEndsTheProgram_data();
+    void exitPhraseOrEmptyInputEndsTheProgram();
+    void nothingActsBeforeTheFirstActivation();
+    void clicksAndEnterAreIgnoredWhileThinkingOrWriting();
+    void teachingButtonFlipsTheStateGlyphAndPanel2();
+    void terminalSimulationEndsWithExactlyTheReply();
+    void paragraphShowsPrefixAndFitsItsLines_data();
+    void paragraphShowsPrefixAndFitsItsLines();
+    void longTextWrapsAndNarrowingRewraps();
+    void applyingTheStyleColoursTheWindow_data();
+    void applyingTheStyleColoursTheWindow();
+    void applyingTheStyleAddsOrRemovesPrefixes();
+    void optionsOkReappliesTheStyleCancelDoesNot();
+    void dialogsOpenOnlyWhileListening();
+    void aLogThatCannotBeWrittenIsReportedAndTheWindowListensAgain();
+    void aUserMemoryThatCannotBeWrittenLosesNothing();
+    void aRefusedSettingsWriteIsReportedAndChangesNothing();
+    void textWindows1251CannotHoldBecomesQuestionMarks();
+    void aHugePasteIsTakenWhole();
+    void clickingIntoTheDialogReturnsTheFocusToTheInputLine();
+    void exitButtonEndsTheProgramAndTheLogClosesWithABreak();
+};
+
+void FormMainTest::componentsArePlacedAsDesigned() {
+    TWindow w;
+    TFormMain& f = *w.Form;
+    w.Open();
+    QCOMPARE(f.windowTitle(), U("Velmora"));
+    QCOMPARE(f.size(), QSize(539, 349));
+    // The outer limits 480 x 360 .. 640 x 480 less a desktop frame of 8 x 31.
+    QCOMPARE(f.minimumSize(), QSize(472, 329));
+    QCOMPARE(f.maximumSize(), QSize(632, 449));
+    QCOMPARE(f.PanelToolbar->height(), 41);
+    QCOMPARE(f.StatusBar->height(), 24);
+    QCOMPARE(f.PanelInput->height(), 28);
+    QCOMPARE(f.StatusBar->PanelCount(), 3);
+    QCOMPARE(f.StatusBar->PanelWidth(1), 80);
+    QCOMPARE(f.StatusBar->PanelWidth(2), 160);
+    QCOMPARE(f.StatusBar->PanelText(0), QString());
+    QCOMPARE(f.Edit->pos(), QPoint(2, 2));
+    QCOMPARE(f.Edit->height(), 24);
+    QCOMPARE(f.SpeedButtonSay->text(), U("Сказать"));
+    QCOMPARE(f.SpeedButtonSay->width(), 59);
+    QCOMPARE(f.PanelDialogInner->text(), U("Применяю настройки..."));
+    QCOMPARE(f.ScrollBox->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(f.ImageList.Count(), 2);
+    QCOMPARE(f.ImageList.Picture(0).size(), QSize(32, 32));
+    QVERIFY(f.ImageList.Picture(0).toImage() != f.ImageList.Picture(1).toImage());
+    for (QWidget* c : {static_cast<QWidget*>(f.Panel), static_cast<QWidget*>(f.PanelCenter),
+                       static_cast<QWidget*>(f.PanelDialog), static_cast<QWidget*>(f.PanelInput),
+                       static_cast<QWidget*>(f.Edit), static_cast<QWidget*>(f.ScrollBox)})
+        QVERIFY2(f.findChild<QWidget*>(c->objectName()) == c, qPrintable(c->objectName()));
+    QCOMPARE(f.Paragraphs().front()->DisplayedText(), FromWin(Texts::Banner()));
+    QVERIFY(f.Edit->hasFocus() || !QApplication::focusWidget() || QApplication::focusWidget() == f.Edit);
+}
+
+void FormMainTest::toolbarButtons_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("options") << "SpeedButton1" << 0 << U("Настройки");
+    QTest::newRow("teaching") << "SpeedButtonTeaching" << 40 << U("Обучение включить/выключить");
+    QTest::newRow("system") << "SpeedButtonStartBySystem" << 80 << U("Новый диалог");
+    QTest::newRow("human") << "SpeedButtonStartByHuman" << 120 << U("Новый диалог");
+    QTest::newRow("log") << "SpeedButton2" << 172 << U("Просмотреть лог");
+    QTest::newRow("manual") << "SpeedButton5" << 232 << U("Руководство");
+    QTest::newRow("about") << "SpeedButtonAbout" << 272 << U("О программе");
+    QTest::newRow("exit") << "SpeedButtonExit" << 498 << U("Выход");
+}
+
+void FormMainTest::toolbarButtons() {
+    QFETCH(QString, name);
+    QFETCH(int, x);
+    QFETCH(QString, hint);
+    TWindow w;
+    w.Open();
+    auto* button = w.Form->PanelToolbar->findChild<QToolButton*>(name);
+    QVERIFY(button);
+    QCOMPARE(button->geometry(), QRect(x, 0, 40, 40));
+    QCOMPARE(button->toolTip(), hint);
+    QVERIFY(button->autoRaise());
+    QVERIFY(!button->icon().isNull());
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+}
+
+void FormMainTest::resizingKeepsTheStripsInPlace_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("narrowest") << QSize(472, 329);
+    QTest::newRow("wider") << QSize(600, 400);
+    QTest::newRow("widest") << QSize(632, 449);
+}
+
+void FormMainTest::resizingKeepsTheStripsInPlace() {
+    QFETCH(QSize, size);
+    TWindow w;
+    TFormMain& f = *w.Form;
+    w.Open();
+    f.resize(size);
+    QApplication::processEvents();
+    QCOMPARE(f.size(), size);
+    QCOMPARE(f.StatusBar->PanelWidth(0), f.StatusBar->width() - 240);
+    QCOMPARE(f.SpeedButtonSay->geometry().right() + 1, f.PanelInput->width() - 2);
+    QCOMPARE(f.SpeedButtonSay->y(), 2);
+    QCOMPARE(f.SpeedButtonSay->height(), f.PanelInput->height() - 4);
+    QCOMPARE(f.SpeedButtonSay->x() - (f.Edit->x() + f.Edit->width()), 2);
+    QCOMPARE(f.SpeedButtonExit->geometry().right() + 1, f.PanelToolbar->width() - 1);
+}
+
+void FormMainTest::humanTurnWithSimpleOutput() {
+    TWindow w;
+    w.Engine.Replies = {Dos("Привет! Как дела?")};
+    w.Open();
+    w.Env.Clock.Now = 5000;
+    w.Type(U("  Привет, Велмора  "));
+
+    QCOMPARE(w.Shown(), QStringList({FromWin(Texts::Banner()), U("[* Human starts new dialog *]"), U(""),
+                                     U("Привет, Велмора"), U("Привет! Как дела?"), U("")}));
+    QCOMPARE(w.Kinds(), (std::vector<int>{2, 2, 2, 0, 1, 2}));
+    QCOMPARE(w.Env.Read("Chat.log"),
+             CRLF + "  \x97: " + Dos("Привет, Велмора") + CRLF + "  \x91: " + Dos("Привет! Как дела?") + CRLF);
+    QCOMPARE(w.Form->Cycle().Brain().Lines(),
+             (std::vector<std::string>{Dos("Привет! Как дела?"), Dos("Привет, Велмора")}));
+    QCOMPARE(w.Status(), Texts::Listening());
+    QCOMPARE(w.Form->Edit->text(), QString());
+    QCOMPARE(w.Env.Clock.Now, std::int64_t{7000});
+    QVERIFY(w.Errors.empty());
+}
+
+void FormMainTest::systemStartsADialog() {
+    TWindow w;
+    w.Engine.Replies = {Dos("Как тебя зовут?")};
+    w.Open(true);
+    QCOMPARE(w.Shown().mid(1), QStringList({U("[* System starts new dialog *]"), U(""), U("Как тебя зовут?"), U("")}));
+    QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x91: " + Dos("Как тебя зовут?") + CRLF);
+    QCOMPARE(w.Engine.Seen, (std::vector<std::vector<std::string>>{{}}));
+
+    QTest::mouseClick(w.Form->SpeedButtonStartByHuman, Qt::LeftButton);
+    QCOMPARE(w.Shown().mid(4), QStringList({U("[* Human starts new dialog *]"), U(""), U("")}));
+    QCOMPARE(w.Form->Cycle().Brain().Count(), 0);
+    QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x91: " + Dos("Как тебя зовут?") + CRLF + CRLF);
+}
+
+void FormMainTest::exitPhraseOrEmptyInputEndsTheProgram_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("bye") << U("bye") << QStringList({U("bye"), U("[* Disconnecting... *]"), U("")});
+    QTest::newRow("blank") << U("   ") << QStringList({U("[* Disconnecting... *]"), U("")});
+    QTest::newRow("empty") << U("") << QStringList({U("[* Disconnecting... *]"), U("")});
+    QTest::newRow("[exit] inside") << U("ну всё [EXIT]")
+                                   << QStringList({U("ну всё [EXIT]"), U("[* Disconnecting... *]"), U("")});
+}
+
+void FormMainTest::exitPhraseOrEmptyInputEndsTheProgram() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, added);
+    TWindow w;
+    w.Open();
+    const auto before = w.Shown().size();
+    w.Type(typed);
+    QCOMPARE(w.Shown().mid(before - 1), added);
+    QVERIFY(w.Form->TerminateRequested());
+    QCOMPARE(w.Env.Clock.Slept, std::int64_t{2000});
+    QVERIFY(w.Engine.Seen.empty());
+    QCOMPARE(w.Form->Cycle().Brain().Count(), 0);
+    w.Form.reset();
+    QCOMPARE(w.Env.Read("Chat.log"), CRLF + CRLF);
+}
+
+void FormMainTest::nothingActsBeforeTheFirstActivation() {
+    TWindow w;
+    int dialogs = 0;
+    w.Form->ShowAbout = w.Form->ShowLog = w.Form->ShowOptions = [&] {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    QCOMPARE(w.Form->StatusBar->PanelText(1), QString());
+    w.Form->Edit->setText(U("привет"));
+    for (QToolButton* b : w.Form->PanelToolbar->findChildren<QToolButton*>()) b->click();
+    w.Form->SpeedButtonSay->click();
+    w.Form->FormProcessKey(13);
+    QCOMPARE(dialogs, 0);
+    QVERIFY(!w.Form->TerminateRequested());
+    QCOMPARE(w.Form->Edit->text(), U("привет"));
+    QCOMPARE(w.Form->Paragraphs().size(), std::size_t{2});
+    QCOMPARE(w.Env.Read("Chat.log"), std::string());
+}
+
+void FormMainTest::clicksAndEnterAreIgnoredWhileThinkingOrWriting() {
+    TWindow w;
+    w.Engine.Replies = {"first", "second"};
+    w.Open();
+    Settings->SetReplyOutputMethod(1);  // running line: messages are handled after every character
+    const bool teaching = Settings->GetTeaching();
+    int dialogs = 0;
+    w.Form->ShowAbout = w.Form->ShowLog = w.Form->ShowOptions = [&] {
+        ++dialogs;
+        return int(QDialog::Accepted);
+    };
+    auto pester = [&] {
+        PostKey(w.Form->Edit, Qt::Key_X, U("x"));
+        PostKey(w.Form->Edit, Qt::Key_Return, U("\r"));
+        for (QToolButton* b : w.Form->PanelToolbar->findChildren<QToolButton*>()) PostClick(b);
+        PostClick(w.Form->SpeedButtonSay);
+    };
+    pester();                       // handled while thinking
+    w.Engine.OnCall = pester;       // handled while writing
+    w.Form->Edit->setText(U("привет"));
+    w.Form->SpeedButtonSayClick();
+    w.Engine.OnCall = nullptr;
+    QApplication::processEvents();
+
+    QCOMPARE(w.Engine.Seen.size(), std::size_t{1});
+    QCOMPARE(dialogs, 0);
+    QVERIFY(!w.Form->TerminateRequested());
+    QCOMPARE(Settings->GetTeaching(), teaching);
+    QCOMPARE(w.Shown().mid(3), QStringList({U("привет"), U("first"), U("")}));
+    QCOMPARE(w.Form->Edit->text(), U("xx"));  // typed text stays for the next turn
+    QCOMPARE(w.Status(), Texts::Listening());
+}
+
+void FormMainTest::teachingButtonFlipsTheStateGlyphAndPanel2() {
+    TWindow w;
+    w.Open();
+    for (int round = 0; round < 2; ++round) {
+        const bool before = Settings->GetTeaching();
+        QTest::mouseClick(w.Form->SpeedButtonTeaching, Qt::LeftButton);
+        QCOMPARE(Settings->GetTeaching(), !before);
+        QCOMPARE(w.Form->StatusBar->PanelText(2), FromWin(!before ? Texts::TeachingOn() : Texts::TeachingOff()));
+        const QImage glyph = w.Form->SpeedButtonTeaching->icon().pixmap(32, 32).toImage();
+        QCOMPARE(glyph.convertToFormat(QImage::Format_ARGB32),
+                 w.Form->ImageList.Picture(!before ? 0 : 1).toImage().convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+void FormMainTest::terminalSimulationEndsWithExactlyTheReply() {
+    TWindow w;
+    const std::string reply = Dos("Да, я тут. Привет!");
+    w.Engine.Replies = {reply};
+    w.Open();
+    Settings->SetReplyOutputMethod(0);
+    TScriptedRandom typos;
+    for (int i = 0; i < 40; ++i) typos.Push(i % 3 == 0 ? 0.0 : 0.7);  // frequent typos
+    w.Type(U("ты тут?"));
+    QCOMPARE(w.Paragraph(1)->GetText(), DosToWin(reply));
+    QCOMPARE(w.Paragraph(1)->DisplayedText(), U("Да, я тут. Привет!"));
+    QCOMPARE(w.Paragraph(1)->GetKind(), static_cast<unsigned char>(1));
+    QVERIFY(w.Env.Clock.Now >= 2000 + 80 * 18);
+}
+
+void FormMainTest::paragraphShowsPrefixAndFitsItsLines_data() {
+    QTest::addColumn<bool>("nick");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("message, empty") << true << 2 << U("") << U("");
+    QTest::newRow("system reply, empty, prefix trimmed") << true << 1 << U("") << U("С:");
+    QTest::newRow("system reply, empty, no nicknames") << false << 1 << U("") << U("");
+    QTest::newRow("human reply with prefix") << true << 0 << U("привет") << U("Ч: привет");
+    QTest::newRow("system reply with prefix") << true << 1 << U("привет") << U("С: привет");
+    QTest::newRow("human reply without prefix") << false << 0 << U("привет") << U("привет");
+    QTest::newRow("message never prefixed") << true << 2 << U("[* x *]") << U("[* x *]");
+    QTest::newRow("unknown kind shows as message") << true << 9 << U("abc") << U("abc");
+    QTest::newRow("trailing blanks hidden") << false << 1 << U("слово   ") << U("слово");
+    QTest::newRow("only blanks") << true << 2 << U("   ") << U("");
+}
+
+void FormMainTest::paragraphShowsPrefixAndFitsItsLines() {
+    QFETCH(bool, nick);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    TWindow w;
+    w.Open();
+    Settings->SetShowNickNames(nick);
+    auto* p = new TFrameParagraph(w.Form->ScrollBox->widget());
+    p->resize(400, 10);
+    p->SetKind(kind);
+    p->SetText(ToWin(text));
+    QCOMPARE(p->GetText(), ToWin(text));  // the text keeps its blanks
+    QCOMPARE(p->DisplayedText(), shown);
+    QCOMPARE(p->DisplayLineCount(), shown.isEmpty() ? 0 : 1);
+    QVERIFY(p->LineHeight() > 5);
+    QCOMPARE(p->height(), 3 + p->LineHeight());
+    QCOMPARE(p->RichEdit->geometry(), QRect(0, 0, 400, p->height()));
+}
+
+void FormMainTest::longTextWrapsAndNarrowingRewraps() {
+    TWindow w;
+    const std::string longReply(std::string(60, 'a') + " " + std::string(60, 'b') + " " + std::string(60, 'c'));
+    w.Engine.Replies = {longReply, "short"};
+    w.Open();
+    w.Form->resize(632, 449);
+    QApplication::processEvents();
+    w.Type(U("x"));
+    w.Type(U("y"));
+    TFrameParagraph* wrapped = w.Paragraph(3);
+    QCOMPARE(wrapped->GetText(), longReply);
+    const int wideLines = wrapped->DisplayLineCount();
+    QVERIFY(wideLines >= 2);
+    QCOMPARE(wrapped->height(), 3 + wideLines * wrapped->LineHeight());
+    QVERIFY(wrapped->RichEdit->document()->size().height() <= wrapped->height());
+
+    w.Form->resize(472, 329);
+    QApplication::processEvents();
+    QVERIFY(wrapped->DisplayLineCount() > wideLines);
+    QCOMPARE(wrapped->height(), 3 + wrapped->DisplayLineCount() * wrapped->LineHeight());
+    int top = 0;
+    for (const TFrameParagraph* p : w.Form->Paragraphs()) {
+        QCOMPARE(p->y(), top);
+        QCOMPARE(p->width(), w.Form->ScrollBox->viewport()->width());
+        top += p->height();
+    }
+}
+
+void FormMainTest::applyingTheStyleColoursTheWindow_data() {
+    QTest::addColumn<int>("frame");        // 0x00BBGGRR
+    QTest::addColumn<QColor>("frameText");
+    QTest::newRow("light frame") << 0x00C0E0F0 << QColor(Qt::black);
+    QTest::newRow("dark frame") << 0x00201810 << QColor(Qt::white);
+}
+
+void FormMainTest::applyingTheStyleColoursTheWindow() {
+    QFETCH(int, frame);
+    QFETCH(QColor, frameText);
+    TWindow w;
+    w.Open();
+    auto save = [](TSettingsList& element, std::int32_t background, std::int32_t text) {
+        element.Color = background;
+        element.Font().Color = text;
+        element.Font().Bold = true;
+        element.Save();
+    };
+    save(Settings->GetPanel(), frame, 0);
+    save(Settings->GetPanelDialog(), 0x00112233, 0);
+    save(Settings->GetPanelReply(), 0x00445566, 0x00778899);
+    w.Form->FormApplySettings();
+
+    const TFormMain& f = *w.Form;
+    QCOMPARE(f.palette().color(QPalette::Window), ToQColor(frame));
+    QCOMPARE(f.StatusBar->palette().color(QPalette::Window), ToQColor(frame));
+    QCOMPARE(f.StatusBar->PanelLabel(1)->palette().color(QPalette::WindowText), frameText);
+    QCOMPARE(f.PanelDialogInner->palette().color(QPalette::Window), QColor(0x33, 0x22, 0x11));
+    QCOMPARE(f.ScrollBox->viewport()->palette().color(QPalette::Window), QColor(0x33, 0x22, 0x11));
+    QCOMPARE(f.Edit->palette().color(QPalette::Base), QColor(0x66, 0x55, 0x44));
+    QCOMPARE(f.Edit->palette().color(QPalette::Text), QColor(0x99, 0x88, 0x77));
+    QVERIFY(f.Edit->font().bold());
+}
+
+void FormMainTest::applyingTheStyleAddsOrRemovesPrefixes() {
+    TWindow w;
+    w.Engine.Replies = {"pong"};
+    w.Open();
+    w.Type(U("ping"));
+    QCOMPARE(w.Shown().mid(3), QStringList({U("ping"), U("pong"), U("")}));
+    Settings->SetShowNickNames(true);
+    // Nothing changes before the style is applied.
+    QCOMPARE(w.Shown().mid(3, 2), QStringList({U("ping"), U("pong")}));
+    w.Form->FormApplySettings();
+    QCOMPARE(w.Shown().mid(1), QStringList({U("[* Human starts new dialog *]"), U(""), U("Ч: ping"), U("С: pong"), U("")}));
+    QVERIFY(w.Form->ScrollBox->isVisible());
+    Settings->SetShowNickNames(false);
+    w.Form->FormApplySettings();
+    QCOMPARE(w.Shown().mid(3, 2), QStringList({U("ping"), U("pong")}));
+}
+
+void FormMainTest::optionsOkReappliesTheStyleCancelDoesNot() {
+    TWindow w;
+    w.Engine.Replies = {"pong"};
+    w.Open();
+    w.Type(U("ping"));
+    int result = QDialog::Rejected;
+    w.Form->ShowOptions = [&] {
+        Settings->SetShowNickNames(!Settings->GetShowNickNames());
+        Settings->SetTeaching(!Settings->GetTeaching());
+        return result;
+    };
+    const QString panel2 = w.Form->StatusBar->PanelText(2);
+    QTest::mouseClick(w.Form->SpeedButton1, Qt::LeftButton);
+    QCOMPARE(w.Paragraph(1)->DisplayedText(), U("pong"));  // Cancel re-applies nothing
+    QCOMPARE(w.Form->StatusBar->PanelText(2), panel2);
+
+    Settings->SetShowNickNames(false);
+    result = QDialog::Accepted;
+    QTest::mouseClick(w.Form->SpeedButton1, Qt::LeftButton);
+    QCOMPARE(w.Paragraph(1)->DisplayedText(), U("С: pong"));
+    QCOMPARE(w.Form->StatusBar->PanelText(2), FromWin(Settings->GetTeaching() ? Texts::TeachingOn() : Texts::TeachingOff()));
+}
+
+void FormMainTest::dialogsOpenOnlyWhileListening() {
+    TWindow w;
+    w.Open();
+    QStringList opened;
+    w.Form->ShowOptions = [&] { opened << "options"; return int(QDialog::Rejected); };
+    w.Form->ShowLog = [&] { opened << "log"; return int(QDialog::Accepted); };
+    w.Form->ShowAbout = [&] { opened << "about"; return int(QDialog::Accepted); };
+    QTest::mouseClick(w.Form->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(w.Form->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(w.Form->SpeedButtonAbout, Qt::LeftButton);
+    QTest::mouseClick(w.Form->SpeedButton5, Qt::LeftButton);
+    QCOMPARE(opened, QStringList({"options", "log", "about"}));
+    w.Form->SetStatus(Texts::Writing());
+    QTest::mouseClick(w.Form->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(w.Form->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(w.Form->SpeedButtonAbout, Qt::LeftButton);
+    QCOMPARE(opened.size(), 3);
+}
+
+void FormMainTest::aLogThatCannotBeWrittenIsReportedAndTheWindowListensAgain() {
+    TWindow w;
+    w.Engine.Replies = {"one"};
+    w.Open();
+    w.Env.Block("Chat.log");
+    w.Type(U("hi"));
+    QCOMPARE(w.Errors, std::vector<std::string>{"Cannot open file Chat.log"});
+    QCOMPARE(w.Status(), Texts::Listening());
+    QCOMPARE(w.Paragraph(0)->GetText(), std::string());  // an open paragraph waits for the next text
+
+    w.Env.Unblock("Chat.log");
+    w.Type(U("again"));
+    QCOMPARE(w.Env.Read("Chat.log"), "  \x97: again" + CRLF + "  \x91: one" + CRLF);
+    QCOMPARE(w.Errors.size(), std::size_t{1});
+}
+
+void FormMainTest::aUserMemoryThatCannotBeWrittenLosesNothing() {
+    TWindow w(TTurnOptions{}, false);  // the real engine over files in the folder
+    const std::string knowledge = Dos("старое") + CRLF + Dos("знание") + CRLF;
+    w.Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
+    w.Env.Write("User.mem", knowledge);
+    Settings->SetTeaching(true);
+    w.Open();
+    w.Env.Block("User.mem");
+    w.Type(U("привет"));
+    QCOMPARE(w.Errors, std::vector<std::string>{"Cannot open file User.mem"});
+    QCOMPARE(w.Status(), Texts::Listening());
+    const std::string log = w.Env.Read("Chat.log");
+
+    w.Env.Unblock("User.mem");
+    w.Env.Write("User.mem", knowledge);
+    w.Type(U("привет"));
+    QCOMPARE(w.Errors.size(), std::size_t{1});
+    QCOMPARE(w.Env.Read("Chat.log").substr(0, log.size()), log);
+    QCOMPARE(w.Env.Read("User.mem").substr(0, knowledge.size()), knowledge);
+    QVERIFY(w.Env.Read("User.mem").size() > knowledge.size());
+    QVERIFY(!w.Paragraph(1)->GetText().empty());
+}
+
+void FormMainTest::aRefusedSettingsWriteIsReportedAndChangesNothing() {
+    TWindow w;
+    w.Open();
+    // A settings file whose folder is a plain file: reading gives the
+    // defaults, every write is refused.
+    w.Env.Write("blocker", "");
+    delete Settings;
+    Settings = new TSettings(w.Env.Path("blocker") + "/velmora.ini");
+    const QString panel2 = w.Form->StatusBar->PanelText(2);
+    QTest::mouseClick(w.Form->SpeedButtonTeaching, Qt::LeftButton);
+    QCOMPARE(w.Errors.size(), std::size_t{1});
+    QVERIFY(w.Errors[0].rfind("Unable to write to ", 0) == 0);
+    QCOMPARE(w.Form->StatusBar->PanelText(2), panel2);
+    QCOMPARE(w.Status(), Texts::Listening());
+    QVERIFY(!Settings->GetTeaching());
+}
+
+void FormMainTest::textWindows1251CannotHoldBecomesQuestionMarks() {
+    TWindow w;
+    w.Engine.Replies = {"ok"};
+    w.Open();
+    w.Form->Edit->setText(U("смайл 😀 и 漢字"));
+    QTest::keyClick(w.Form->Edit, Qt::Key_Return);
+    QCOMPARE(w.Paragraph(2)->DisplayedText(), U("смайл ? и ??"));
+    QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x97: " + Dos("смайл ? и ??") + CRLF + "  \x91: ok" + CRLF);
+}
+
+void FormMainTest::aHugePasteIsTakenWhole() {
+    TWindow w;
+    w.Engine.Replies = {"ok"};
+    w.Open();
+    QString paste;
+    for (int i = 0; i < 10000; ++i) paste += U("слово1234 ");
+    paste.chop(1);
+    w.Form->Edit->setText(paste);
+    QCOMPARE(w.Form->Edit->text().size(), paste.size());
+    QTest::keyClick(w.Form->Edit, Qt::Key_Return);
+    QCOMPARE(w.Paragraph(2)->GetText().size(), std::size_t(99999));
+    QCOMPARE(w.Engine.Seen.at(0).at(0).size(), std::size_t(99999));
+    QVERIFY(w.Paragraph(2)->DisplayLineCount() > 100);
+    QCOMPARE(w.Status(), Texts::Listening());
+}
+
+void FormMainTest::clickingIntoTheDialogReturnsTheFocusToTheInputLine() {
+    TWindow w;
+    w.Open();
+    QApplication::setActiveWindow(w.Form.get());
+    w.Form->Paragraphs().front()->RichEdit->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Form->Edit));
+}
+
+void FormMainTest::exitButtonEndsTheProgramAndTheLogClosesWithABreak() {
+    TWindow w;
+    w.Engine.Replies = {"pong"};
+    w.Open();
+    w.Type(U("ping"));
+    w.Form->SetStatus(Texts::Thinking());
+    QTest::mouseClick(w.Form->SpeedButtonExit, Qt::LeftButton);
+    QVERIFY(!w.Form->TerminateRequested());
+    w.Form->SetStatus(Texts::Listening());
+    QTest::mouseClick(w.Form->SpeedButtonExit, Qt::LeftButton);
+    QVERIFY(w.Form->TerminateRequested());
+    w.Form.reset();
+    QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x97: ping" + CRLF + "  \x91: pong" + CRLF + CRLF);
+}
+
+QTEST_MAIN(FormMainTest)
+#include "FormMainTest.moc"

@@ -1,0 +1,187 @@
+// The real program, started as a separate process in a temporary folder: the
+// console front end driven by a pipe, the command line, and one conversation
+// in the real window under a virtual X server, typed with xdotool.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/CodePages.h"
+#include "platform/Random.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string CRLF = "\r\n";
+
+std::string Dos(const std::string& utf8) { return Utf8ToCp866(utf8); }
+
+// The first seed from which the program leaves the first dialog to the human
+// (or gives it to the system): its first draw decides.
+std::uint32_t SeedWhere(bool systemBegins) {
+    for (std::uint32_t seed = 1;; ++seed) {
+        RandSeed(seed);
+        if ((Random() >= 0.5) == systemBegins) return seed;
+    }
+}
+
+// A folder with a copy of the program (so that its settings file lies in
+// the folder too), a small memory and settings of the test's choosing.
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() {
+        std::random_device rd;
+        Dir = fs::temp_directory_path() / ("velmora-program-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(Dir);
+        fs::copy_file(VELMORA_EXE, Dir / "velmora");
+        Write("Chat.mem", Dos("Привет") + CRLF + Dos("Ого, какие люди!") + CRLF + CRLF + Dos("Как дела?") + CRLF +
+                              Dos("Чудесно.") + CRLF);
+        Ini("ReplyOutputMethod=0\r\nTeachingOnStart=1\r\n");
+    }
+    ~ProgramTest() override {
+        std::error_code ec;
+        fs::remove_all(Dir, ec);
+    }
+
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Dir / name, std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(Dir / name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Ini(const std::string& mainKeys) const { Write("velmora.ini", "[Main]\r\n" + mainKeys); }
+
+    // Runs "./velmora args" in the folder with input on its standard input;
+    // returns the exit code, leaves stdout and stderr in Out and Err.
+    int Run(const std::string& args, const std::string& input, const std::string& envPrefix = "") {
+        Write("in.txt", input);
+        const std::string cmd = "cd '" + Dir.string() + "' && " + envPrefix + " ./velmora " + args +
+                                " < in.txt > out.txt 2> err.txt";
+        const int status = std::system(cmd.c_str());
+        Out = Read("out.txt");
+        Err = Read("err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path Dir;
+    std::string Out, Err;
+};
+
+const std::string kBanner = "[* Velmora, a self-learning conversation program *]\n";
+
+TEST_F(ProgramTest, ConsoleConversationByPipe) {
+    const std::string seed = std::to_string(SeedWhere(false));
+    ASSERT_EQ(Run("--console --seed " + seed, "Привет\nКак дела?\nbye\n"), 0) << Err;
+    EXPECT_EQ(Out, kBanner + "[* Human starts new dialog *]\n\nОго, какие люди!\nЧудесно.\n[* Disconnecting... *]\n");
+    EXPECT_EQ(Err, "");
+    EXPECT_EQ(Read("Chat.log"), CRLF + "  \x97: " + Dos("Привет") + CRLF + "  \x91: " + Dos("Ого, какие люди!") + CRLF +
+                                    "  \x97: " + Dos("Как дела?") + CRLF + "  \x91: " + Dos("Чудесно.") + CRLF + CRLF);
+}
+
+TEST_F(ProgramTest, TheSameSeedRepeatsTheRunExactly) {
+    const std::string seed = std::to_string(SeedWhere(true));
+    ASSERT_EQ(Run("--console --seed " + seed, "Привет\n"), 0);
+    const std::string first = Out;
+    EXPECT_NE(first.find("[* System starts new dialog *]"), std::string::npos);
+    ASSERT_EQ(Run("--console --seed " + seed, "Привет\n"), 0);
+    EXPECT_EQ(Out, first);
+}
+
+TEST_F(ProgramTest, NicknamesFromTheSettingsFile) {
+    Ini("ShowNickNames=1\r\n");
+    ASSERT_EQ(Run("--console --seed " + std::to_string(SeedWhere(false)), "Привет\n"), 0);
+    EXPECT_EQ(Out, kBanner + "[* Human starts new dialog *]\n\nС: Ого, какие люди!\n");
+}
+
+TEST_F(ProgramTest, TeachingWritesTheUserMemoryUnlessAutochat) {
+    Ini("TeachingOnStart=0\r\n");
+    const std::string seed = std::to_string(SeedWhere(false));
+    ASSERT_EQ(Run("--console --autochat --seed " + seed, "Привет\n"), 0);
+    EXPECT_FALSE(fs::exists(Dir / "User.mem")) << "--autochat is the /autochat switch";
+    ASSERT_EQ(Run("--console /AutoChat --seed " + seed, "Привет\n"), 0);
+    EXPECT_FALSE(fs::exists(Dir / "User.mem"));
+    ASSERT_EQ(Run("--console --seed " + seed, "Привет\n"), 0);
+    EXPECT_EQ(Read("User.mem"), CRLF + CRLF + Dos("Привет") + CRLF);
+}
+
+TEST_F(ProgramTest, WithoutADisplayTheConsoleTakesOverAndSaysSoInOneLine) {
+    ASSERT_EQ(Run("--seed " + std::to_string(SeedWhere(false)), "Привет\nbye\n",
+                  "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM"),
+              0);
+    EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+    EXPECT_NE(Err.find("terminal"), std::string::npos) << Err;
+    EXPECT_EQ(Out, kBanner + "[* Human starts new dialog *]\n\nОго, какие люди!\n[* Disconnecting... *]\n");
+}
+
+TEST_F(ProgramTest, InformationOptionsAndABadCommandLine) {
+    EXPECT_EQ(Run("--version", ""), 0);
+    EXPECT_EQ(Out, "1.0.4.86\n");
+    EXPECT_EQ(Run("--help", ""), 0);
+    EXPECT_NE(Out.find("--console"), std::string::npos);
+    EXPECT_NE(Out.find("--seed N"), std::string::npos);
+    EXPECT_EQ(Run("--seed many", ""), 2);
+    EXPECT_NE(Err.find("--seed"), std::string::npos);
+    EXPECT_EQ(Out, "");
+    EXPECT_FALSE(fs::exists(Dir / "Chat.log")) << "a bad command line starts nothing";
+}
+
+TEST_F(ProgramTest, MemoryToolsConvertBothWays) {
+    const std::string memory = Read("Chat.mem");
+    ASSERT_EQ(Run("--export-memory Chat.mem memory.txt", ""), 0) << Err;
+    EXPECT_NE(Read("memory.txt").find("Ого, какие люди!"), std::string::npos) << "UTF-8 text";
+    ASSERT_EQ(Run("--import-memory memory.txt again.mem", ""), 0) << Err;
+    EXPECT_EQ(Read("again.mem"), memory);
+    EXPECT_EQ(Run("--import-memory missing.txt out.mem", ""), 1);
+    EXPECT_NE(Err.find("Cannot open file missing.txt"), std::string::npos) << Err;
+}
+
+bool Installed(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+TEST_F(ProgramTest, WindowConversationUnderAVirtualXServer) {
+    if (!Installed("xvfb-run") || !Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(Installed("xdotool")) << "xdotool is needed to type into the window";
+    Ini("ReplyOutputMethod=2\r\nTeachingOnStart=1\r\n");
+    Write("Chat.mem", "privet, Velmora" + CRLF + Dos("Ого, какие люди!") + CRLF);
+    // The driver waits on events (the window appearing, the log growing, the
+    // program ending) and gives up after a generous limit on each.
+    Write("drive.sh", R"SH(cd "$1" || exit 3
+QT_QPA_PLATFORM=xcb ./velmora --seed "$2" 2> window-err.txt &
+pid=$!
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -1)
+[ -n "$wid" ] || { echo "no window"; kill $pid; exit 4; }
+for i in $(seq 300); do [ -s Chat.log ] && break; sleep 0.1; done
+xdotool windowfocus --sync "$wid"
+# Blanks first: keys that reach the window before it has taken the focus in
+# are lost, and blanks that do arrive are trimmed off the phrase. The phrase
+# is in Latin letters: the virtual server's keymap has no Cyrillic ones, and
+# xdotool's moment-long remapping for them loses letters under load (typed
+# Cyrillic is covered by the offscreen tests; the reply here is Cyrillic).
+xdotool type --delay 50 '    '
+xdotool type --delay 50 'privet, Velmora'
+xdotool key Return
+for i in $(seq 300); do grep -q "$(printf '  \221: ')" Chat.log 2>/dev/null && break; sleep 0.1; done
+xdotool type --delay 20 'bye'
+xdotool key Return
+for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then kill $pid; echo "the program did not end"; exit 5; fi
+wait $pid
+)SH");
+    const std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 800x600x24' bash '" + (Dir / "drive.sh").string() +
+                            "' '" + Dir.string() + "' " + std::to_string(SeedWhere(false)) + " > '" +
+                            (Dir / "drive.txt").string() + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << Read("drive.txt") << Read("window-err.txt");
+    EXPECT_EQ(Read("Chat.log"),
+              CRLF + "  \x97: privet, Velmora" + CRLF + "  \x91: " + Dos("Ого, какие люди!") + CRLF + CRLF);
+}
+}  // namespace

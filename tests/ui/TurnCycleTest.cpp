@@ -1,0 +1,400 @@
+// The turn cycle against a view in memory, a scripted engine, a manual
+// clock and a temporary folder: what is shown, what "Chat.log" receives byte
+// for byte, what the history holds, and when the reply comes out.
+#include <gtest/gtest.h>
+
+#include "FakeView.h"
+#include "ScriptedEngine.h"
+#include "UiTestEnv.h"
+#include "engine/UHelper.h"
+#include "platform/Errors.h"
+#include "settings/USettings.h"
+#include "ui/core/Texts.h"
+#include "ui/core/TurnCycle.h"
+
+namespace {
+const std::string CRLF = "\r\n";
+
+class TurnCycleTest : public ::testing::Test {
+protected:
+    TTurnCycle& Start(TTurnOptions options = {}) {
+        options.Engine = Engine.Make();
+        Cycle = std::make_unique<TTurnCycle>(View, std::move(options));
+        Cycle->Create();
+        return *Cycle;
+    }
+    // Starts and opens a dialog left to the human.
+    TTurnCycle& StartListening() {
+        Start();
+        TScriptedRandom human({0.25});
+        Cycle->Activate();
+        return *Cycle;
+    }
+    void Say(const std::string& utf8) {
+        View.Input = Win(utf8);
+        Cycle->Say();
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& p : View.Paragraphs) texts.push_back(p.Text);
+        return texts;
+    }
+
+    TUiTestEnv Env;
+    TFakeView View;
+    TScriptedEngine Engine;
+    std::unique_ptr<TTurnCycle> Cycle;
+};
+
+TEST_F(TurnCycleTest, CreationShowsTheBannerAndStaysBusyUntilActivated) {
+    Start();
+    ASSERT_EQ(View.Paragraphs.size(), 2u);
+    EXPECT_EQ(View.Paragraphs[0], (TFakeParagraph{2, Texts::Banner()}));
+    EXPECT_EQ(View.Paragraphs[1], (TFakeParagraph{2, ""}));
+    EXPECT_EQ(View.Status, "");
+    EXPECT_TRUE(Cycle->IsBusy());
+    EXPECT_TRUE(Cycle->FirstActivationPending());
+    EXPECT_EQ(Cycle->Brain().SystemMemoryFile, "Chat.mem");
+    EXPECT_EQ(Cycle->Brain().UserMemoryFile, "User.mem");
+    EXPECT_EQ(Env.Read("Chat.log"), "") << "nothing is logged before the first dialog";
+}
+
+TEST_F(TurnCycleTest, HumanTurnShowsLogsAndRemembersTheExchange) {
+    Engine.Replies = {Dos("Привет! Как дела?")};
+    StartListening();
+    Env.Clock.Now = 10'000;
+    Say("  Привет, Велмора\t ");
+
+    EXPECT_EQ(Texts(), (std::vector<std::string>{Texts::Banner(), Texts::HumanStarts, "", Win("Привет, Велмора"),
+                                                 Win("Привет! Как дела?"), ""}));
+    EXPECT_EQ(View.Paragraphs[3].Kind, 0);
+    EXPECT_EQ(View.Paragraphs[4].Kind, 1);
+    EXPECT_EQ(View.Paragraphs[5].Kind, 2);
+    EXPECT_EQ(Env.Read("Chat.log"), CRLF + "  \x97: " + Dos("Привет, Велмора") + CRLF + "  \x91: " +
+                                        Dos("Привет! Как дела?") + CRLF);
+    EXPECT_EQ(Cycle->Brain().Lines(), (std::vector<std::string>{Dos("Привет! Как дела?"), Dos("Привет, Велмора")}));
+    EXPECT_EQ(Engine.Seen, (std::vector<std::vector<std::string>>{{Dos("Привет, Велмора")}}));
+    EXPECT_EQ(View.StatusLog, (std::vector<std::string>{Texts::Listening(), Texts::Thinking(), Texts::Writing(),
+                                                        Texts::Listening()}));
+    EXPECT_EQ(View.Input, "") << "the input line is emptied";
+    EXPECT_EQ(Env.Clock.Now, 12'000) << "the reply comes out 2 s after the turn began";
+
+    Cycle->Close();
+    Cycle->Close();
+    EXPECT_EQ(Env.Read("Chat.log").substr(Env.Read("Chat.log").size() - 4), CRLF + CRLF)
+        << "one closing break, written once";
+}
+
+TEST_F(TurnCycleTest, FirstActivationDrawsWhoBeginsAndHappensOnce) {
+    struct TCase {
+        double Draw;
+        bool SystemBegins;
+    };
+    for (const TCase c : {TCase{0.5, true}, TCase{0.99, true}, TCase{0.4999, false}, TCase{0.0, false}}) {
+        TUiTestEnv env;
+        TFakeView view;
+        TScriptedEngine engine;
+        engine.Replies = {Dos("Здравствуй")};
+        TTurnOptions options;
+        options.Engine = engine.Make();
+        TTurnCycle cycle(view, options);
+        cycle.Create();
+        TScriptedRandom random({c.Draw});
+        cycle.Activate();
+        cycle.Activate();
+        EXPECT_FALSE(cycle.FirstActivationPending());
+        EXPECT_EQ(view.Paragraphs[1].Text, c.SystemBegins ? Texts::SystemStarts : Texts::HumanStarts) << c.Draw;
+        EXPECT_EQ(env.Read("Chat.log"), c.SystemBegins ? CRLF + "  \x91: " + Dos("Здравствуй") + CRLF : CRLF);
+        EXPECT_EQ(engine.Seen.size(), c.SystemBegins ? 1u : 0u);
+        EXPECT_EQ(view.Status, Texts::Listening());
+    }
+}
+
+TEST_F(TurnCycleTest, NewDialogBreaksTheLogClearsTheHistoryAndShowsAGap) {
+    Engine.Replies = {Dos("один"), Dos("два")};
+    StartListening();
+    Say("раз");
+    ASSERT_EQ(Cycle->Brain().Count(), 2);
+    const std::string before = Env.Read("Chat.log");
+    const std::size_t shown = View.Paragraphs.size();
+
+    Cycle->StartBySystem();
+    EXPECT_EQ(Engine.Seen.back(), std::vector<std::string>{}) << "the system turn runs on an empty history";
+    EXPECT_EQ(Env.Read("Chat.log"), before + CRLF + "  \x91: " + Dos("два") + CRLF);
+    EXPECT_EQ(View.Paragraphs[shown - 1], (TFakeParagraph{2, Texts::SystemStarts}));
+    EXPECT_EQ(View.Paragraphs[shown], (TFakeParagraph{2, ""}));
+    EXPECT_EQ(View.Paragraphs[shown + 1], (TFakeParagraph{1, Win("два")}));
+
+    Cycle->StartByHuman();
+    EXPECT_EQ(Cycle->Brain().Count(), 0);
+    EXPECT_EQ(Env.Read("Chat.log").substr(Env.Read("Chat.log").size() - 2), CRLF);
+}
+
+TEST_F(TurnCycleTest, ExitPhrasesEndTheConversationUnlogged) {
+    struct TCase {
+        const char* Typed;
+        const char* Shown;  // nullptr: no paragraph for it
+    };
+    for (const TCase c : {TCase{"", nullptr}, TCase{" \t ", nullptr}, TCase{"bye", "bye"}, TCase{"  BYE ", "BYE"},
+                          TCase{"ExIt", "ExIt"}, TCase{"please [Exit] now", "please [Exit] now"}}) {
+        TUiTestEnv env;
+        TFakeView view;
+        TTurnOptions options;
+        TScriptedEngine engine;
+        options.Engine = engine.Make();
+        TTurnCycle cycle(view, options);
+        cycle.Create();
+        TScriptedRandom human({0.1});
+        cycle.Activate();
+        const std::size_t before = view.Paragraphs.size();
+        view.Input = c.Typed;
+        cycle.Say();
+
+        std::vector<TFakeParagraph> added(view.Paragraphs.begin() + static_cast<long>(before) - 1, view.Paragraphs.end());
+        std::vector<TFakeParagraph> expected;
+        if (c.Shown) expected.push_back({0, c.Shown});
+        expected.push_back({2, Texts::Disconnecting});
+        expected.push_back({2, ""});
+        EXPECT_EQ(added, expected) << '"' << c.Typed << '"';
+        EXPECT_EQ(view.Terminations, 1);
+        EXPECT_EQ(env.Clock.Slept, 2000) << "the parting pause";
+        EXPECT_EQ(env.Read("Chat.log"), CRLF) << "an exit phrase is not logged";
+        EXPECT_EQ(cycle.Brain().Count(), 0);
+        EXPECT_TRUE(engine.Seen.empty());
+    }
+}
+
+TEST_F(TurnCycleTest, ASystemExitReplyIsShownLoggedAndRememberedBeforeTheEnd) {
+    Engine.Replies = {"[exit]"};
+    StartListening();
+    Say("пора");
+    const std::size_t n = View.Paragraphs.size();
+    EXPECT_EQ(View.Paragraphs[n - 3], (TFakeParagraph{1, "[exit]"}));
+    EXPECT_EQ(View.Paragraphs[n - 2], (TFakeParagraph{2, Texts::Disconnecting}));
+    EXPECT_EQ(Env.Read("Chat.log"), CRLF + "  \x97: " + Dos("пора") + CRLF + "  \x91: [exit]" + CRLF);
+    EXPECT_EQ(Cycle->Brain()[0], "[exit]");
+    EXPECT_EQ(View.Terminations, 1);
+    EXPECT_EQ(View.Status, Texts::Listening()) << "back to listening before control returns to the loop";
+}
+
+TEST_F(TurnCycleTest, TheEngineSeesOnlyTheFourNewestLines) {
+    StartListening();
+    for (const char* line : {"1", "2", "3", "4", "5", "6"}) Cycle->Brain().Insert(0, line);
+    Cycle->ReplyTurn();
+    EXPECT_EQ(Engine.Seen.back(), (std::vector<std::string>{"6", "5", "4", "3"}));
+}
+
+TEST_F(TurnCycleTest, TheReplyStartsTwoSecondsAfterTheTurnOrAtOnceWhenTheEngineIsSlow) {
+    struct TCase {
+        std::int64_t EngineMs, ReplyAt;
+    };
+    for (const TCase c : {TCase{0, 2000}, TCase{300, 2000}, TCase{1999, 2000}, TCase{2000, 2000}, TCase{3000, 3000}}) {
+        TUiTestEnv env;
+        TFakeView view;
+        TScriptedEngine engine;
+        engine.CostMs = c.EngineMs;
+        engine.Replies = {"ok"};
+        TTurnOptions options;
+        options.Engine = engine.Make();
+        TTurnCycle cycle(view, options);
+        cycle.Create();
+        TScriptedRandom human({0.1});
+        cycle.Activate();
+        view.KindChanges.clear();
+        view.Input = "hi";
+        const std::int64_t start = env.Clock.Now;
+        cycle.Say();
+        // The output begins when the open paragraph becomes a system reply.
+        std::int64_t outputAt = -1;
+        for (const auto& [time, kind] : view.KindChanges)
+            if (kind == 1) {
+                outputAt = time - start;
+                break;
+            }
+        EXPECT_EQ(outputAt, c.ReplyAt) << "engine " << c.EngineMs << " ms";
+    }
+}
+
+TEST_F(TurnCycleTest, TeachingAtStartFollowsTheOption) {
+    struct TCase {
+        int OnStart;
+        bool Stored, Expected;
+    };
+    for (const TCase c : {TCase{0, false, true}, TCase{0, true, true}, TCase{1, true, false}, TCase{1, false, false},
+                          TCase{2, true, true}, TCase{2, false, false}}) {
+        TUiTestEnv env;
+        Settings->SetTeaching(c.Stored);
+        Settings->SetTeachingOnStart(c.OnStart);
+        TFakeView view;
+        TScriptedEngine engine;
+        TTurnOptions options;
+        options.Engine = engine.Make();
+        TTurnCycle cycle(view, options);
+        cycle.Create();
+        EXPECT_EQ(Settings->GetTeaching(), c.Expected) << c.OnStart << " " << c.Stored;
+        TScriptedRandom system({0.9});
+        cycle.Activate();
+        EXPECT_EQ(engine.Teaching, std::vector<bool>{c.Expected}) << "the engine gets the stored state";
+    }
+}
+
+TEST_F(TurnCycleTest, TeachingSwitchFlipsTheStoredStateForTheNextTurn) {
+    StartListening();
+    const bool before = Settings->GetTeaching();
+    EXPECT_TRUE(Cycle->ToggleTeaching());
+    EXPECT_EQ(Settings->GetTeaching(), !before);
+    Say("hi");
+    EXPECT_EQ(Engine.Teaching.back(), !before);
+}
+
+TEST_F(TurnCycleTest, NothingActsWhileBusyOrBeforeTheFirstActivation) {
+    Start();
+    for (const std::string& status : {std::string(), Texts::Thinking(), Texts::Writing(), Win(" Слушаю")}) {
+        View.Status = status;
+        View.Input = "hi";
+        const auto paragraphs = View.Paragraphs;
+        const bool teaching = Settings->GetTeaching();
+        Cycle->Say();
+        Cycle->StartBySystem();
+        Cycle->StartByHuman();
+        EXPECT_FALSE(Cycle->ToggleTeaching());
+        Cycle->Exit();
+        EXPECT_EQ(View.Paragraphs, paragraphs);
+        EXPECT_EQ(View.Input, "hi") << "typed text stays for the next turn";
+        EXPECT_EQ(Settings->GetTeaching(), teaching);
+        EXPECT_EQ(View.Terminations, 0);
+        EXPECT_EQ(Env.Read("Chat.log"), "");
+        EXPECT_TRUE(Engine.Seen.empty());
+    }
+}
+
+TEST_F(TurnCycleTest, InputDuringATurnIsIgnoredAndKeptForTheNextTurn) {
+    Engine.Replies = {"first", "second"};
+    StartListening();
+    // The person acts whenever the window handles messages, from the human
+    // phrase's own paragraph to the last typed character.
+    int attempts = 0;
+    View.OnPump = [&] {
+        ++attempts;
+        View.Input = "typed meanwhile";
+        Cycle->Say();
+        Cycle->StartBySystem();
+        Cycle->StartByHuman();
+        Cycle->ToggleTeaching();
+    };
+    const bool teaching = Settings->GetTeaching();
+    Say("hi");
+    View.OnPump = nullptr;
+    EXPECT_GT(attempts, 2);
+    EXPECT_EQ(Engine.Seen.size(), 1u);
+    EXPECT_EQ(Settings->GetTeaching(), teaching);
+    EXPECT_EQ(Env.Read("Chat.log"), CRLF + "  \x97: hi" + CRLF + "  \x91: first" + CRLF);
+    EXPECT_EQ(View.Input, "typed meanwhile");
+    Cycle->Say();
+    EXPECT_EQ(Engine.Seen.back()[0], "typed meanwhile");
+}
+
+TEST_F(TurnCycleTest, AHeldDownEnterDoesNotEndTheConversation) {
+    // The repeated Enter arrives while the first phrase is being shown, when
+    // the input line is already empty: an empty phrase would mean goodbye.
+    Engine.Replies = {"first"};
+    StartListening();
+    View.OnPump = [&] { Cycle->Say(); };
+    Say("hi");
+    View.OnPump = nullptr;
+    EXPECT_EQ(View.Terminations, 0);
+    EXPECT_EQ(View.Paragraphs[View.Paragraphs.size() - 2], (TFakeParagraph{1, "first"}));
+}
+
+TEST_F(TurnCycleTest, ANewDialogIsNotInterruptedByAPhrase) {
+    Engine.Replies = {"first"};
+    StartListening();
+    View.OnPump = [&] {
+        View.Input = "early";
+        Cycle->Say();
+    };
+    Cycle->StartByHuman();
+    View.OnPump = nullptr;
+    EXPECT_TRUE(Engine.Seen.empty());
+    EXPECT_EQ(Cycle->Brain().Count(), 0);
+    EXPECT_EQ(View.Input, "early");
+}
+
+TEST_F(TurnCycleTest, TheOutputMethodIsReadOncePerReply) {
+    Engine.Replies = {"abcd", "abcd"};
+    StartListening();
+    Settings->SetReplyOutputMethod(omRunningLine);
+    const std::int64_t t0 = Env.Clock.Now;
+    Say("x");
+    EXPECT_EQ(Env.Clock.Now - t0, 2000 + 4 * 30);
+    Settings->SetReplyOutputMethod(omSimple);
+    const std::int64_t t1 = Env.Clock.Now;
+    Say("y");
+    EXPECT_EQ(Env.Clock.Now - t1, 2000);
+}
+
+TEST_F(TurnCycleTest, WithoutAnimationThereIsNoWaitAtAll) {
+    Engine.Replies = {"abcd", "bye"};
+    TTurnOptions options;
+    options.ThinkingMs = 0;
+    options.PartingPauseMs = 0;
+    options.Animate = false;
+    Start(options);
+    Settings->SetReplyOutputMethod(omTerminal);
+    TScriptedRandom human({0.1});
+    Cycle->Activate();
+    Say("x");
+    Say("y");
+    EXPECT_EQ(Env.Clock.Slept, 0);
+    EXPECT_EQ(View.Terminations, 1);
+}
+
+TEST_F(TurnCycleTest, ALogThatCannotBeWrittenIsReportedAndTheNextPhraseWorks) {
+    Engine.Replies = {"one", "two"};
+    StartListening();
+    Env.Block("Chat.log");
+    View.Input = "hi";
+    try {
+        Cycle->Say();
+        FAIL() << "the failed write must not pass as success";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file Chat.log");
+    }
+    Cycle->RecoverFromError();
+    EXPECT_EQ(View.Status, Texts::Listening());
+    EXPECT_EQ(View.Paragraphs.back(), (TFakeParagraph{2, ""})) << "the open paragraph is ready again";
+
+    Env.Unblock("Chat.log");
+    Say("again");
+    EXPECT_EQ(Env.Read("Chat.log"), "  \x97: again" + CRLF + "  \x91: one" + CRLF);
+}
+
+TEST_F(TurnCycleTest, AUserMemoryThatCannotBeWrittenLeavesEverythingElseIntact) {
+    Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
+    TTurnOptions options;
+    Cycle = std::make_unique<TTurnCycle>(View, options);  // the real engine
+    Settings->SetTeachingOnStart(0);
+    Cycle->Create();
+    TScriptedRandom human({0.1});
+    Cycle->Activate();
+    Env.Block("User.mem");
+    View.Input = Win("привет");
+    EXPECT_THROW(Cycle->Say(), EFOpenError);
+    EXPECT_EQ(View.Status, Texts::Thinking()) << "the turn was cut short while thinking";
+    const std::string log = Env.Read("Chat.log");
+    Cycle->RecoverFromError();
+    EXPECT_EQ(View.Status, Texts::Listening());
+
+    Env.Unblock("User.mem");
+    View.Input = Win("привет");
+    Cycle->Say();
+    EXPECT_EQ(Env.Read("Chat.log").substr(0, log.size()), log) << "nothing already logged is lost";
+    EXPECT_NE(Env.Read("User.mem"), "") << "teaching writes again";
+}
+
+TEST(TrimPhraseTest, TrimsBytesUpToSpaceOnly) {
+    EXPECT_EQ(TrimPhrase(" \t\r\n x y \x01\x1F "), "x y");
+    EXPECT_EQ(TrimPhrase("\xA0\xFF"), "\xA0\xFF") << "bytes above 127 are letters, not blanks";
+    EXPECT_EQ(TrimPhrase("   "), "");
+}
+}  // namespace

@@ -1,0 +1,416 @@
+#include "ui/FormMainImpl.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <climits>
+
+#include "settings/USettings.h"
+#include "ui/ParagraphColumn.h"
+#include "ui/QtBridge.h"
+#include "ui/StatusBar.h"
+#include "ui/TFrameParagraphImpl.h"
+#include "ui/core/Texts.h"
+
+namespace {
+constexpr int kClientWidth = 539, kClientHeight = 349;
+constexpr int kMinOuterWidth = 480, kMinOuterHeight = 360;
+constexpr int kMaxOuterWidth = 640, kMaxOuterHeight = 480;
+// Border and caption of the desktop the window was designed on. The limits
+// of the outer size are kept on the client area with this frame taken off,
+// so that the client area behaves alike under every window manager (frames
+// differ widely on this platform and are unknown until the window is shown).
+constexpr int kAssumedFrameWidth = 8, kAssumedFrameHeight = 31;
+constexpr int kButtonSize = 40, kGlyphSize = 32;
+
+QFrame* NewPanel(QWidget* parent, const char* name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameShape(QFrame::NoFrame);
+    return panel;
+}
+
+QVBoxLayout* NewColumnLayout(QWidget* owner, int margin) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(0);
+    return layout;
+}
+}  // namespace
+
+TFormMain::TFormMain(TTurnOptions options, TErrorReporter reportError, QWidget* parent)
+    : QWidget(parent),
+      ImageList({QStringLiteral("teaching-on"), QStringLiteral("teaching-off")}, kGlyphSize),
+      ReportError(std::move(reportError)) {
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Velmora"));
+    if (!ReportError)
+        ReportError = [this](const std::string& text) {
+            QMessageBox::critical(this, QStringLiteral("Velmora"), QString::fromUtf8(text.c_str()));
+        };
+    BuildComponents();
+    resize(kClientWidth, kClientHeight);
+    ApplySizeLimits();
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - kClientWidth - kAssumedFrameWidth) / 2,
+             area.y() + (area.height() - kClientHeight - kAssumedFrameHeight) / 2);
+    }
+    Turns = std::make_unique<TTurnCycle>(*this, std::move(options));
+    FormCreate();
+}
+
+TFormMain::~TFormMain() { FormDestroy(); }
+
+void TFormMain::BuildComponents() {
+    auto* root = NewColumnLayout(this, 0);
+    Panel = NewPanel(this, "Panel");
+    StatusBar = new TStatusBar(3, this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(24);
+    root->addWidget(Panel, 1);
+    root->addWidget(StatusBar);
+
+    auto* panelLayout = NewColumnLayout(Panel, 0);
+    PanelToolbar = NewPanel(Panel, "PanelToolbar");
+    PanelToolbar->setFixedHeight(41);
+    PanelCenter = NewPanel(Panel, "PanelCenter");
+    PanelCenter->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PanelCenter->setLineWidth(1);
+    panelLayout->addWidget(PanelToolbar);
+    panelLayout->addWidget(PanelCenter, 1);
+
+    auto* centerLayout = NewColumnLayout(PanelCenter, PanelCenter->frameWidth());
+    PanelDialog = NewPanel(PanelCenter, "PanelDialog");
+    PanelInput = NewPanel(PanelCenter, "PanelInput");
+    PanelInput->setFixedHeight(28);
+    QFont inputFont(QStringLiteral("MS Sans Serif"));
+    inputFont.setPixelSize(11);
+    PanelInput->setFont(inputFont);
+    centerLayout->addWidget(PanelDialog, 1);
+    centerLayout->addWidget(PanelInput);
+
+    auto* dialogLayout = NewColumnLayout(PanelDialog, 1);
+    PanelDialogInner = new QLabel(QString::fromUtf8("Применяю настройки..."), PanelDialog);
+    PanelDialogInner->setObjectName(QStringLiteral("PanelDialogInner"));
+    PanelDialogInner->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PanelDialogInner->setAlignment(Qt::AlignCenter);
+    PanelDialogInner->setAutoFillBackground(true);
+    PanelDialogInner->setMinimumSize(1, 1);  // the window's size limits rule, not the caption
+    dialogLayout->addWidget(PanelDialogInner);
+
+    auto* innerLayout = NewColumnLayout(PanelDialogInner, PanelDialogInner->frameWidth());
+    ScrollBox = new QScrollArea(PanelDialogInner);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox->setFrameShape(QFrame::NoFrame);
+    ScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollBox->verticalScrollBar()->setTracking(true);
+    ScrollBox->setWidgetResizable(false);
+    ScrollBox->setFocusPolicy(Qt::NoFocus);
+    ScrollBox->setMinimumSize(1, 1);
+    Column = new TParagraphColumn;
+    ScrollBox->setWidget(Column);
+    ScrollBox->viewport()->setAutoFillBackground(true);
+    ScrollBox->viewport()->installEventFilter(this);
+    innerLayout->addWidget(ScrollBox);
+
+    Edit = new QLineEdit(PanelInput);
+    Edit->setObjectName(QStringLiteral("Edit"));
+    Edit->setGeometry(2, 2, 471, 24);
+    // No length limit of its own: a long paste arrives whole (Qt's default
+    // would cut it at 32767 characters without a word).
+    Edit->setMaxLength(INT_MAX);
+    Edit->installEventFilter(this);
+    SpeedButtonSay = new QToolButton(PanelInput);
+    SpeedButtonSay->setObjectName(QStringLiteral("SpeedButtonSay"));
+    SpeedButtonSay->setText(QString::fromUtf8("Сказать"));
+    SpeedButtonSay->setAutoRaise(true);
+    SpeedButtonSay->setFocusPolicy(Qt::NoFocus);
+    SpeedButtonSay->setGeometry(475, 2, 59, 24);
+    PanelInput->installEventFilter(this);
+
+    SpeedButton1 = NewSpeedButton(PanelToolbar, "SpeedButton1", QString::fromUtf8("Настройки"), 0,
+                                  QStringLiteral("options"));
+    SpeedButtonTeaching = NewSpeedButton(PanelToolbar, "SpeedButtonTeaching",
+                                         QString::fromUtf8("Обучение включить/выключить"), 40, QString());
+    SpeedButtonStartBySystem = NewSpeedButton(PanelToolbar, "SpeedButtonStartBySystem",
+                                              QString::fromUtf8("Новый диалог"), 80, QStringLiteral("start-system"));
+    SpeedButtonStartByHuman = NewSpeedButton(PanelToolbar, "SpeedButtonStartByHuman",
+                                             QString::fromUtf8("Новый диалог"), 120, QStringLiteral("start-human"));
+    SpeedButton2 = NewSpeedButton(PanelToolbar, "SpeedButton2", QString::fromUtf8("Просмотреть лог"), 172,
+                                  QStringLiteral("log"));
+    SpeedButton5 = NewSpeedButton(PanelToolbar, "SpeedButton5", QString::fromUtf8("Руководство"), 232,
+                                  QStringLiteral("manual"));
+    SpeedButtonAbout = NewSpeedButton(PanelToolbar, "SpeedButtonAbout", QString::fromUtf8("О программе"), 272,
+                                      QStringLiteral("about"));
+    SpeedButtonExit = NewSpeedButton(PanelToolbar, "SpeedButtonExit", QString::fromUtf8("Выход"), 498,
+                                     QStringLiteral("exit"));
+    PanelToolbar->installEventFilter(this);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFormMain::SpeedButton1Click);
+    connect(SpeedButtonTeaching, &QToolButton::clicked, this, &TFormMain::SpeedButtonTeachingClick);
+    connect(SpeedButtonStartBySystem, &QToolButton::clicked, this, &TFormMain::SpeedButtonStartBySystemClick);
+    connect(SpeedButtonStartByHuman, &QToolButton::clicked, this, &TFormMain::SpeedButtonStartByHumanClick);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TFormMain::SpeedButton2Click);
+    connect(SpeedButtonAbout, &QToolButton::clicked, this, &TFormMain::SpeedButtonAboutClick);
+    connect(SpeedButtonExit, &QToolButton::clicked, this, &TFormMain::SpeedButtonExitClick);
+    connect(SpeedButtonSay, &QToolButton::clicked, this, &TFormMain::SpeedButtonSayClick);
+    // SpeedButton5 ("Руководство") has no action.
+
+    StatusBar->SetPanelWidth(1, 80);
+    StatusBar->SetPanelLowered(1, true);
+    StatusBar->SetPanelWidth(2, 160);
+    StatusBar->OnResize = [this] { StatusBarResize(); };
+}
+
+QToolButton* TFormMain::NewSpeedButton(QWidget* parent, const char* name, const QString& hint, int x,
+                                       const QString& glyph) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(hint);
+    button->setGeometry(x, 0, kButtonSize, kButtonSize);
+    button->setIconSize(QSize(kGlyphSize, kGlyphSize));
+    if (!glyph.isEmpty()) button->setIcon(QIcon(Glyph(glyph, kGlyphSize)));
+    return button;
+}
+
+void TFormMain::ApplySizeLimits() {
+    setMinimumSize(kMinOuterWidth - kAssumedFrameWidth, kMinOuterHeight - kAssumedFrameHeight);
+    setMaximumSize(kMaxOuterWidth - kAssumedFrameWidth, kMaxOuterHeight - kAssumedFrameHeight);
+}
+
+const std::vector<TFrameParagraph*>& TFormMain::Paragraphs() const { return Column->Paragraphs(); }
+
+template <class F>
+void TFormMain::Guarded(F&& handler) {
+    std::string error;
+    try {
+        handler();
+        return;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "Unknown error";
+    }
+    try {
+        if (ReportError) ReportError(error);
+    } catch (...) {
+    }
+    try {
+        Turns->RecoverFromError();
+    } catch (...) {
+    }
+}
+
+// ---- handlers -------------------------------------------------------------
+
+void TFormMain::FormCreate() {
+    Guarded([this] { Turns->Create(); });
+    Guarded([this] { FormApplySettings(); });
+}
+
+void TFormMain::FormActivate() {
+    Guarded([this] { Turns->Activate(); });
+}
+
+void TFormMain::FormDestroy() {
+    if (Destroyed) return;
+    Destroyed = true;
+    Guarded([this] { Turns->Close(); });
+}
+
+void TFormMain::SpeedButtonSayClick() {
+    Guarded([this] { Turns->Say(); });
+}
+
+void TFormMain::FormProcessKey(int key) {
+    if (key != 13 || Turns->IsBusy()) return;
+    SpeedButtonSayClick();
+    FormSetFocus();
+}
+
+void TFormMain::SpeedButton1Click() {
+    Guarded([this] {
+        if (Turns->IsBusy() || !ShowOptions) return;
+        if (ShowOptions() == QDialog::Accepted) FormApplySettings();
+    });
+}
+
+void TFormMain::SpeedButton2Click() {
+    Guarded([this] {
+        if (!Turns->IsBusy() && ShowLog) ShowLog();
+    });
+}
+
+void TFormMain::SpeedButtonAboutClick() {
+    Guarded([this] {
+        if (!Turns->IsBusy() && ShowAbout) ShowAbout();
+    });
+}
+
+void TFormMain::SpeedButtonExitClick() {
+    Guarded([this] { Turns->Exit(); });
+}
+
+void TFormMain::SpeedButtonTeachingClick() {
+    Guarded([this] {
+        if (Turns->ToggleTeaching()) SpeedButtonTeachingRedraw();
+    });
+}
+
+void TFormMain::SpeedButtonStartBySystemClick() {
+    Guarded([this] { Turns->StartBySystem(); });
+}
+
+void TFormMain::SpeedButtonStartByHumanClick() {
+    Guarded([this] { Turns->StartByHuman(); });
+}
+
+void TFormMain::StatusBarResize() {
+    StatusBar->SetPanelWidth(0, StatusBar->width() - StatusBar->PanelWidth(1) - StatusBar->PanelWidth(2));
+}
+
+void TFormMain::PanelInputResize() {
+    const int w = PanelInput->width(), h = PanelInput->height();
+    SpeedButtonSay->setGeometry(w - SpeedButtonSay->width() - 2, 2, SpeedButtonSay->width(), h - 4);
+    Edit->resize(w - SpeedButtonSay->width() - 6, Edit->height());
+}
+
+void TFormMain::ToolbarResize() {
+    // The exit button keeps its distance from the right edge (1 pixel).
+    SpeedButtonExit->move(PanelToolbar->width() - kButtonSize - 1, 0);
+}
+
+// ---- public operations ----------------------------------------------------
+
+void TFormMain::FormSetFocus() { Edit->setFocus(Qt::OtherFocusReason); }
+
+void TFormMain::SpeedButtonTeachingRedraw() {
+    const bool on = Settings->GetTeaching();
+    QPixmap glyph(kGlyphSize, kGlyphSize);
+    glyph.fill(Qt::transparent);
+    {
+        QPainter painter(&glyph);
+        painter.drawPixmap(0, 0, ImageList.Picture(on ? 0 : 1));
+    }
+    SpeedButtonTeaching->setIcon(QIcon(glyph));
+    StatusBar->SetPanelText(2, FromWin(on ? Texts::TeachingOn() : Texts::TeachingOff()));
+}
+
+void TFormMain::FormApplySettings() {
+    SpeedButtonTeachingRedraw();
+
+    QPalette window = palette();
+    const QColor frame = ToQColor(Settings->GetPanel().Color);
+    window.setColor(QPalette::Window, frame);
+    // The status texts and the caption of "Сказать" stay readable on any
+    // frame colour: black on light frames, white on dark ones.
+    const QColor text = frame.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+    window.setColor(QPalette::WindowText, text);
+    window.setColor(QPalette::ButtonText, text);
+    setPalette(window);
+    setAutoFillBackground(true);
+
+    const QColor dialog = ToQColor(Settings->GetPanelDialog().Color);
+    for (QWidget* w : {static_cast<QWidget*>(PanelDialogInner), ScrollBox->viewport()}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, dialog);
+        w->setPalette(p);
+    }
+
+    TSettingsList& reply = Settings->GetPanelReply();
+    QPalette edit = Edit->palette();
+    edit.setColor(QPalette::Base, ToQColor(reply.Color));
+    edit.setColor(QPalette::Text, ToQColor(reply.Font().Color));
+    Edit->setPalette(edit);
+    Edit->setFont(ToQFont(reply.Font()));
+
+    if (!Paragraphs().empty()) {
+        ScrollBox->hide();
+        repaint();  // shows "Применяю настройки..." in the emptied dialog area
+        for (TFrameParagraph* p : Paragraphs()) p->OnResizeHandler();
+        Column->Restack();
+        ScrollBox->show();
+        ScrollBox->ensureWidgetVisible(Paragraphs().back(), 0, 0);
+    }
+}
+
+// ---- the dialog view ------------------------------------------------------
+
+int TFormMain::ParagraphCount() { return Column->Count(); }
+
+void TFormMain::AddParagraph() {
+    auto* paragraph = new TFrameParagraph(nullptr);
+    paragraph->OnEnter = [this] { FormSetFocus(); };
+    Column->Append(paragraph);
+    ScrollBox->ensureWidgetVisible(paragraph, 0, 0);
+}
+
+void TFormMain::SetLastKind(int kind) {
+    if (TFrameParagraph* last = Column->Last()) last->SetKind(kind);
+}
+
+void TFormMain::SetLastText(const std::string& text) {
+    if (TFrameParagraph* last = Column->Last()) last->SetText(text);
+}
+
+std::string TFormMain::GetLastText() {
+    const TFrameParagraph* last = Column->Last();
+    return last ? last->GetText() : std::string();
+}
+
+void TFormMain::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+std::string TFormMain::GetStatus() { return ToWin(StatusBar->PanelText(1)); }
+
+void TFormMain::SetStatus(const std::string& text) { StatusBar->SetPanelText(1, FromWin(text)); }
+
+std::string TFormMain::TakeInput() {
+    std::string text = ToWin(Edit->text());
+    Edit->clear();
+    return text;
+}
+
+void TFormMain::Terminate() {
+    Terminating = true;
+    QCoreApplication::exit(0);
+}
+
+// ---- events ---------------------------------------------------------------
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == Edit && type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) FormProcessKey(13);
+    } else if (type == QEvent::Resize) {
+        if (watched == PanelInput)
+            PanelInputResize();
+        else if (watched == PanelToolbar)
+            ToolbarResize();
+        else if (watched == ScrollBox->viewport())
+            Column->SetColumnWidth(ScrollBox->viewport()->width());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Showing the window at start-up counts as its first activation, also
+    // where no window manager hands out activation.
+    QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What the turn cycle needs of a front end: the column of dialog paragraphs,
+// the state text, the input line, a message pump and the way out. The main
+// window implements it with widgets, the console front end with a stream.
+//
+// Text is Windows-1251 bytes. Paragraph kinds: 0 human reply, 1 system
+// reply, 2 system message (any other value shows as a system message).
+#include <string>
+
+class TDialogView {
+public:
+    virtual ~TDialogView();
+
+    // Number of paragraphs in the column.
+    virtual int ParagraphCount() = 0;
+    // Adds an empty paragraph of kind 2 below all others and brings it into
+    // view. Processes no messages.
+    virtual void AddParagraph() = 0;
+    // Kind and text of the last paragraph. Setters do nothing when the
+    // column is empty; GetLastText then returns "". Each setter lays the
+    // paragraph out again; none processes messages.
+    virtual void SetLastKind(int kind) = 0;
+    virtual void SetLastText(const std::string& text) = 0;
+    virtual std::string GetLastText() = 0;
+
+    // Handles pending window messages and returns (user input may run
+    // re-entrantly here).
+    virtual void ProcessMessages() = 0;
+
+    // The state text (" Слушаю.", " Думаю...", " Пишу..." or empty before
+    // the first activation).
+    virtual std::string GetStatus() = 0;
+    virtual void SetStatus(const std::string& text) = 0;
+
+    // Returns the text of the input line and empties it.
+    virtual std::string TakeInput() = 0;
+
+    // Asks the message loop to end; the program ends once control is back
+    // in the loop, so the caller's turn runs to its end first.
+    virtual void Terminate() = 0;
+};

@@ -1,0 +1,156 @@
+#include "ui/core/TurnCycle.h"
+
+#include <algorithm>
+
+#include "engine/UHelper.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
+#include "settings/USettings.h"
+#include "ui/core/DialogView.h"
+#include "ui/core/Texts.h"
+
+namespace {
+const char* const kLineBreak = "\r\n";
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// Counts a handler as running for its whole extent, also when it ends by an
+// exception.
+class TRunning {
+public:
+    explicit TRunning(int& counter) : Counter(counter) { ++Counter; }
+    ~TRunning() { --Counter; }
+    TRunning(const TRunning&) = delete;
+    TRunning& operator=(const TRunning&) = delete;
+
+private:
+    int& Counter;
+};
+}  // namespace
+
+std::string TrimPhrase(const std::string& text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && IsBlank(text[b])) ++b;
+    while (e > b && IsBlank(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
+TTurnCycle::TTurnCycle(TDialogView& view, TTurnOptions options)
+    : View(view), Columns(view), Opts(std::move(options)) {
+    if (!Opts.Engine) Opts.Engine = MakeReply;
+}
+
+TTurnCycle::~TTurnCycle() = default;
+
+void TTurnCycle::Create() {
+    Columns.AddParagraph();
+    Columns.AddMessage(Texts::Banner(), 2);
+    if (Opts.Seed)
+        RandSeed(*Opts.Seed);
+    else
+        Randomize();
+    FirstActivation = true;
+    History = std::make_unique<TBrain>("Chat.mem", "User.mem");
+    switch (Settings->GetTeachingOnStart()) {
+    case 0: Settings->SetTeaching(true); break;
+    case 1: Settings->SetTeaching(false); break;
+    default: break;  // 2: keep the state of the last run
+    }
+}
+
+void TTurnCycle::Activate() {
+    if (!FirstActivation) return;
+    // Cleared before the dialog opens: if opening it fails (a log that cannot
+    // be written), the error is shown once instead of on every activation
+    // that closing the message box brings about.
+    FirstActivation = false;
+    View.SetStatus(Texts::Listening());
+    if (Random() >= 0.5)
+        StartBySystem();
+    else
+        StartByHuman();
+}
+
+bool TTurnCycle::IsBusy() { return Running > 0 || View.GetStatus() != Texts::Listening(); }
+
+void TTurnCycle::StartBySystem() { StartDialog(true); }
+void TTurnCycle::StartByHuman() { StartDialog(false); }
+
+void TTurnCycle::StartDialog(bool bySystem) {
+    if (IsBusy()) return;
+    const TRunning running(Running);
+    AppendToFile(Opts.LogFileName, kLineBreak);
+    Columns.AddMessage(bySystem ? Texts::SystemStarts : Texts::HumanStarts, 2);
+    Columns.AddMessage("", 2);
+    History->Clear();
+    if (bySystem) ReplyTurn();
+}
+
+void TTurnCycle::Say() {
+    if (IsBusy()) return;
+    const TRunning running(Running);
+    const std::string t = TrimPhrase(View.TakeInput());
+    if (!t.empty()) Columns.AddMessage(t, 0);
+    if (IsExitPhrase(t)) {
+        Disconnect();
+        return;
+    }
+    Log(Texts::HumanRecord() + t + kLineBreak);
+    History->Insert(0, WinToDos(t));
+    ReplyTurn();
+}
+
+void TTurnCycle::ReplyTurn() {
+    const std::int64_t deadline = Clock().NowMs() + Opts.ThinkingMs;
+    View.SetStatus(Texts::Thinking());
+    View.ProcessMessages();
+    while (History->Count() > 4) History->Delete(History->Count() - 1);
+    std::string reply;
+    Opts.Engine(*History, Settings->GetTeaching(), reply);
+    reply = DosToWin(reply);
+    View.SetStatus(Texts::Writing());
+    TDialogColumn::Delay(std::max<std::int64_t>(0, deadline - Clock().NowMs()));
+    Columns.OutputReply(reply, OutputMethod());
+    Log(Texts::SystemRecord() + reply + kLineBreak);
+    History->Insert(0, WinToDos(reply));
+    if (IsExitPhrase(reply)) Disconnect();
+    View.SetStatus(Texts::Listening());
+}
+
+int TTurnCycle::OutputMethod() {
+    const int method = Settings->GetReplyOutputMethod();
+    return Opts.Animate ? method : omSimple;
+}
+
+bool TTurnCycle::ToggleTeaching() {
+    if (IsBusy()) return false;
+    Settings->SetTeaching(!Settings->GetTeaching());
+    return true;
+}
+
+void TTurnCycle::Exit() {
+    if (IsBusy()) return;
+    View.Terminate();
+}
+
+void TTurnCycle::Close() {
+    if (Closed) return;
+    Closed = true;
+    History.reset();
+    AppendToFile(Opts.LogFileName, kLineBreak);
+}
+
+void TTurnCycle::RecoverFromError() {
+    if (View.ParagraphCount() > 0 && !View.GetLastText().empty()) View.AddParagraph();
+    const std::string status = View.GetStatus();
+    if (!status.empty() && status != Texts::Listening()) View.SetStatus(Texts::Listening());
+}
+
+void TTurnCycle::Disconnect() {
+    Columns.AddMessage(Texts::Disconnecting, 2);
+    TDialogColumn::Delay(Opts.PartingPauseMs);
+    View.Terminate();
+}
+
+void TTurnCycle::Log(const std::string& windowsText) {
+    AppendToFile(Opts.LogFileName, WinToDos(windowsText));
+}

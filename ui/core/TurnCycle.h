@@ -1,0 +1,114 @@
+#pragma once
+// The conversation's turn cycle, without widgets: opening dialogs, the
+// human turn, the system turn (ReplyTurn) with its thinking time, the
+// conversation log "Chat.log", the teaching switch and the busy guard. The
+// main window and the console front end both drive it through TDialogView.
+//
+// Requires the global Settings to exist. Files are opened by bare name, in
+// the current directory. Errors of the files (EFOpenError, EFWriteError,
+// EIniWriteError ...) propagate to the caller, which reports them and then
+// calls RecoverFromError.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/UBrain.h"
+#include "ui/core/DialogColumn.h"
+
+class TDialogView;
+
+// The reply engine as the turn cycle calls it (MakeReply by default): fills
+// reply (CP866) for the dialog history; teaching tells whether to learn.
+using TReplyEngine = std::function<void(TBrain& brain, bool teaching, std::string& reply)>;
+
+struct TTurnOptions {
+    std::int64_t ThinkingMs = 2000;     // a reply starts this long after its turn began
+    std::int64_t PartingPauseMs = 2000; // pause after "[* Disconnecting... *]"
+    bool Animate = true;                // false: every reply comes out at once
+    std::optional<std::uint32_t> Seed;  // set: RandSeed(*Seed) instead of Randomize()
+    TReplyEngine Engine;                // empty: MakeReply
+    std::string LogFileName = "Chat.log";
+};
+
+class TTurnCycle {
+public:
+    TTurnCycle(TDialogView& view, TTurnOptions options = {});
+    ~TTurnCycle();
+    TTurnCycle(const TTurnCycle&) = delete;
+    TTurnCycle& operator=(const TTurnCycle&) = delete;
+
+    // Window creation: opens the first paragraph, shows the banner, seeds
+    // the generator, creates the history over "Chat.mem" and "User.mem" and
+    // applies the teaching-at-start option (0 on, 1 off, 2 as stored).
+    void Create();
+    // First activation: state " Слушаю.", then a new dialog begun by the
+    // system (Random() >= 0.5) or left to the human. Later calls do nothing.
+    void Activate();
+    bool FirstActivationPending() const { return FirstActivation; }
+
+    // True unless the state text is exactly " Слушаю.", and also while a
+    // human turn or a new dialog is under way: their first steps hand
+    // control to the message loop while the state still reads " Слушаю.",
+    // and a second turn started there would interleave with the first (the
+    // log and the history out of the order shown, a dialog cleared after
+    // its own first exchange, a held-down Enter taken as an empty phrase).
+    bool IsBusy();
+
+    // New dialog; nothing while busy. Writes the dialog break (CR LF) to the
+    // log, shows the bracketed message and a gap, clears the history; the
+    // system variant then runs a system turn.
+    void StartBySystem();
+    void StartByHuman();
+
+    // The human turn; nothing while busy. Takes the input line, trimmed of
+    // bytes 0..32 at both ends. An exit phrase (an empty one too) ends the
+    // conversation unlogged; anything else is shown, logged, put at the head
+    // of the history and answered by ReplyTurn.
+    void Say();
+
+    // The system turn: thinking, history cut to the 4 newest lines, the
+    // engine's reply, the wait until ThinkingMs after the start, output,
+    // log record, history, exit test, back to listening.
+    void ReplyTurn();
+
+    // Flips the stored teaching state; returns false (and does nothing)
+    // while busy.
+    bool ToggleTeaching();
+
+    // The exit button; nothing while busy.
+    void Exit();
+
+    // Window destruction: appends the closing dialog break to the log.
+    // Runs once; later calls do nothing.
+    void Close();
+
+    // After an error that cut a handler short: closes a half-filled
+    // paragraph and, if a turn was in progress, returns to listening.
+    // Nothing in the files is touched.
+    void RecoverFromError();
+
+    TDialogColumn& Column() { return Columns; }
+    // The dialog history (CP866, newest at 0); exists after Create.
+    TBrain& Brain() { return *History; }
+    const TTurnOptions& Options() const { return Opts; }
+    // The output method of the next reply (the option, or simple when not animating).
+    int OutputMethod();
+
+private:
+    void StartDialog(bool bySystem);
+    void Disconnect();
+    void Log(const std::string& windowsText);
+
+    TDialogView& View;
+    TDialogColumn Columns;
+    TTurnOptions Opts;
+    std::unique_ptr<TBrain> History;
+    bool FirstActivation = false;
+    bool Closed = false;
+    int Running = 0;  // Say / StartDialog calls under way
+};
+
+// The phrase without leading and trailing bytes 0..32.
+std::string TrimPhrase(const std::string& text);

@@ -1,0 +1,61 @@
+#include "ui/dialogs/FormAboutImpl.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/dialogs/Pictures.h"
+#include "ui/dialogs/StyleLook.h"
+
+TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormAbout");
+    setWindowTitle(QString::fromUtf8("О программе"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(317, 220);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName("Panel");
+    panel->setGeometry(0, 0, 317, 220);
+    ApplyBackground(*panel, clBtnFace);
+
+    auto* panel3 = new QFrame(panel);
+    panel3->setObjectName("Panel3");
+    panel3->setGeometry(4, 4, 62, 82);
+    panel3->setFrameShape(QFrame::Panel);
+    panel3->setFrameShadow(QFrame::Sunken);
+    Image1 = new QLabel(panel3);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(1, 1, 60, 80);
+    Image1->setPixmap(DialogPicture("about", QSize(60, 80)));
+
+    Memo2 = new QLabel(VersionText(), panel);
+    Memo2->setObjectName("Memo2");
+    Memo2->setGeometry(72, 4, 225, 17);
+    TLook navy;
+    navy.Font = TFont{"Verdana", 10, true, false, false, 8388608};  // navy
+    navy.Color = clBtnFace;
+    ApplyLook(*Memo2, navy);
+    Memo2->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    Memo1 = new QLabel(QString::fromUtf8("Самообучающаяся программа-собеседник"), panel);
+    Memo1->setObjectName("Memo1");
+    Memo1->setGeometry(76, 24, 237, 161);
+    Memo1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Memo1->setWordWrap(true);
+    Memo1->setFont(CaptionFont("Microsoft Sans Serif", 8));
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    ButtonOk = new QPushButton("Ok", panel);
+    ButtonOk->setObjectName("ButtonOk");
+    ButtonOk->setGeometry(240, 191, 73, 25);
+    ButtonOk->setDefault(true);
+    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+int TFormAbout::ShowModal() { return exec(); }
+
+QString TFormAbout::VersionText() {
+    return QStringLiteral("Velmora version " VELMORA_VERSION);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The log viewer "Log": shows the conversation log "Chat.log" as readable
+// text in the colours of the current style, scrolled to its newest lines.
+//
+// It reads the same "Chat.log" the main window writes: the one in the current
+// folder. The file is read afresh at every showing (CP866 converted to the
+// screen's code page, every line trimmed of codes 0..32) and not again while
+// the window stays open. A log that cannot be opened is reported as
+// "Cannot open file <full path>" and the window still opens, keeping the
+// text of the previous showing.
+#include <QDialog>
+#include <string>
+
+#include "ui/dialogs/DialogErrors.h"
+
+class QFrame;
+class QPlainTextEdit;
+class QPushButton;
+
+class TFormLog : public QDialog {
+    Q_OBJECT
+public:
+    // Builds the window. Reads nothing.
+    explicit TFormLog(QWidget* parent = nullptr);
+
+    // Shows the window modally; returns QDialog::Accepted or Rejected.
+    // Requires Settings.
+    int ShowModal();
+    // Where errors of the showing go (default: a message box).
+    void SetErrorReporter(TErrorReporter reporter);
+
+    // Runs at every showing: the window colour from the "Panel" element, the
+    // text area's font and colour from "Log", then the log's text, the caret
+    // at its end and the end scrolled into view. Errors go to the reporter.
+    void FormShow();
+
+    // The log's lines as shown: each line of the CP866 bytes converted to
+    // Windows-1251 and trimmed of codes 0..32 at both ends, each followed by
+    // a line break. Empty bytes give empty text.
+    static std::string LogText(const std::string& cp866Bytes);
+
+    QFrame* Panel = nullptr;
+    QFrame* PanelButtons = nullptr;
+    QPushButton* ButtonOk = nullptr;
+    QFrame* PanelLog = nullptr;
+    QFrame* PanelLogInner = nullptr;
+    QPlainTextEdit* RichEditLog = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowLogFile();
+    TErrorReporter Report;
+};

@@ -1,0 +1,385 @@
+#include "ui/dialogs/FormOptionsImpl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/CodePages.h"
+#include "platform/IniFile.h"
+#include "ui/dialogs/Choosers.h"
+#include "ui/dialogs/Pictures.h"
+#include "ui/dialogs/SampleParagraph.h"
+#include "ui/dialogs/SampleWindow.h"
+
+namespace {
+
+QString FromWin(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
+
+template <class W>
+W* Place(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    auto* widget = new W(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, int x, int y,
+                    int w, int h) {
+    auto* button = Place<QPushButton>(parent, name, x, y, w, h);
+    button->setText(QString::fromUtf8(caption));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const char* caption, int x, int y,
+              QWidget* buddy) {
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->setObjectName(name);
+    label->move(x, y);
+    label->adjustSize();
+    label->setBuddy(buddy);
+    return label;
+}
+
+}  // namespace
+
+TFormOptions::TFormOptions(QWidget* parent)
+    : QDialog(parent), QtChoosers(std::make_unique<TQtChoosers>()) {
+    setObjectName("FormOptions");
+    setWindowTitle(QString::fromUtf8("Опции"));
+    setFont(CaptionFont("MS Sans Serif", 8));
+    setFixedSize(538, 347);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    Choosers = QtChoosers.get();
+    Report = [this](const std::string& message) { ShowErrorBox(this, message); };
+
+    PageControl = Place<QTabWidget>(this, "PageControl", 0, 0, 538, 347 - 41);
+    BuildColorsTab();
+    BuildOptionsTab();
+    BuildButtonRow();
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        Guarded([this, index] {
+            if (PageControl->widget(index) == TabSheetColors) ShowSamples();  // TabSheetColorsShow
+            else if (PageControl->widget(index) == TabSheetOptions) TabSheetOptionsShow();
+        });
+    });
+    FormCreate();
+}
+
+TFormOptions::~TFormOptions() = default;
+
+void TFormOptions::BuildColorsTab() {
+    TabSheetColors = new QWidget;
+    TabSheetColors->setObjectName("TabSheetColors");
+    PageControl->addTab(TabSheetColors, QString::fromUtf8(" Цвета "));
+    QWidget* tab = TabSheetColors;
+
+    ComboBoxStyle = Place<QComboBox>(tab, "ComboBoxStyle", 12, 24, 121, 21);
+    ComboBoxStyle->addItem(QString::fromUtf8("Свой"));
+    ComboBoxStyle->addItem(QString::fromUtf8("Золото и Бирюза"));
+    Label(tab, "Label2", "&Стиль", 12, 8, ComboBoxStyle);
+    // activated: only the person's picks, never our own selection.
+    connect(ComboBoxStyle, &QComboBox::activated, this,
+            [this](int index) { Guarded([this, index] { ComboBoxStyleChange(index); }); });
+
+    ListBox = Place<QListWidget>(tab, "ListBox", 12, 68, 121, 121);
+    for (const char* item : {"Панели", "Сообщения", "Реплики системы", "Реплики человека",
+                             "Строка ввода", "Лог"})
+        ListBox->addItem(QString::fromUtf8(item));
+    Label(tab, "Label1", "&Элемент", 12, 52, ListBox);
+    connect(ListBox, &QListWidget::currentRowChanged, this,
+            [this] { Guarded([this] { ListBoxClick(); }); });
+
+    GroupBoxTextAttributes = Place<QGroupBox>(tab, "GroupBoxTextAttributes", 148, 8, 121, 85);
+    GroupBoxTextAttributes->setTitle(QString::fromUtf8(" Атрибуты текста "));
+    CheckBoxBold = Place<QCheckBox>(GroupBoxTextAttributes, "CheckBoxBold", 8, 20, 105, 17);
+    CheckBoxBold->setText(QString::fromUtf8("&Жирный"));
+    CheckBoxItalic = Place<QCheckBox>(GroupBoxTextAttributes, "CheckBoxItalic", 8, 40, 105, 17);
+    CheckBoxItalic->setText(QString::fromUtf8("&Наклонный"));
+    CheckBoxUnderline =
+        Place<QCheckBox>(GroupBoxTextAttributes, "CheckBoxUnderline", 8, 60, 105, 17);
+    CheckBoxUnderline->setText(QString::fromUtf8("&Подчеркнутый"));
+    // clicked: only the person's clicks; showing the flags is no click.
+    for (QCheckBox* box : {CheckBoxBold, CheckBoxItalic, CheckBoxUnderline})
+        connect(box, &QCheckBox::clicked, this,
+                [this] { Guarded([this] { CheckBoxBoldClick(); }); });
+
+    ButtonTextColor = Button(tab, "ButtonTextColor", "Цвет текста", 148, 100, 121, 25);
+    ButtonColor = Button(tab, "ButtonColor", "Цвет фона  ", 148, 132, 121, 25);
+    ButtonFont = Button(tab, "ButtonFont", "Шрифт         ", 148, 164, 121, 25);
+    connect(ButtonTextColor, &QPushButton::clicked, this,
+            [this] { Guarded([this] { ButtonTextColorClick(); }); });
+    connect(ButtonColor, &QPushButton::clicked, this,
+            [this] { Guarded([this] { ButtonColorClick(); }); });
+    connect(ButtonFont, &QPushButton::clicked, this,
+            [this] { Guarded([this] { ButtonFontClick(); }); });
+
+    SamplePanel = new TSampleWindow(tab);
+    SamplePanel->setGeometry(284, 8, 233, 181);
+
+    MemoSample = Place<QPlainTextEdit>(tab, "MemoSample", 12, 212, 369, 57);
+    MemoSample->setReadOnly(true);
+    Label(tab, "Label3", "Образец", 12, 196, nullptr);
+
+    ButtonExportStyle = Button(tab, "ButtonExportStyle", "Экспортировать...", 396, 212, 121, 25);
+    ButtonImportStyle = Button(tab, "ButtonImportStyle", "Импортировать... ", 396, 244, 121, 25);
+    ButtonExportStyle->setEnabled(false);
+    ButtonImportStyle->setEnabled(false);
+}
+
+void TFormOptions::BuildOptionsTab() {
+    TabSheetOptions = new QWidget;
+    TabSheetOptions->setObjectName("TabSheetOptions");
+    PageControl->addTab(TabSheetOptions, QString::fromUtf8(" Опции "));
+    QWidget* tab = TabSheetOptions;
+
+    struct TChoice {
+        QRadioButton** Button;
+        const char* Name;
+        const char* Caption;
+        std::function<void()> Click;
+    };
+    struct TGroup {
+        const char* Name;
+        const char* Caption;
+        int X, Y;
+        std::vector<TChoice> Choices;
+    };
+    const std::vector<TGroup> groups = {
+        {"GroupBoxTeaching", " Обучение ", 56, 8,
+         {{&RadioButtonTeachOn, "RadioButtonTeachOn", "Обучение включено",
+           [] { Settings->SetTeaching(true); }},
+          {&RadioButtonTeachOff, "RadioButtonTeachOff", "Обучение выключено",
+           [] { Settings->SetTeaching(false); }}}},
+        {"GroupBox1", " При старте ", 56, 80,
+         {{&RadioButtonTeachingOnStartOn, "RadioButtonTeachingOnStartOn", "Включить обучение",
+           [] { Settings->SetTeachingOnStart(0); }},
+          {&RadioButtonTeachingOnStartOff, "RadioButtonTeachingOnStartOff", "Выключить обучение",
+           [] { Settings->SetTeachingOnStart(1); }},
+          {&RadioButtonTeachingOnStartRestore, "RadioButtonTeachingOnStartRestore", "Как было",
+           [] { Settings->SetTeachingOnStart(2); }}}},
+        {"GroupBox2", " Реплики ", 268, 8,
+         {{&RadioButtonNickNamesOn, "RadioButtonNickNamesOn", "Подписывать",
+           [] { Settings->SetShowNickNames(true); }},
+          {&RadioButtonNickNamesOff, "RadioButtonNickNamesOff", "Не подписывать",
+           [] { Settings->SetShowNickNames(false); }}}},
+        {"GroupBox3", " Вывод реплик ", 268, 80,
+         {{&RadioButtonReplyOutputSimulate, "RadioButtonReplyOutputSimulate", "Имитация терминала",
+           [] { Settings->SetReplyOutputMethod(0); }},
+          {&RadioButtonReplyOutputRunning, "RadioButtonReplyOutputRunning", "Бегущая строка",
+           [] { Settings->SetReplyOutputMethod(1); }},
+          {&RadioButtonReplyOutputSimple, "RadioButtonReplyOutputSimple", "Простой вывод",
+           [] { Settings->SetReplyOutputMethod(2); }}}},
+    };
+    int image = 0;
+    for (const TGroup& g : groups) {
+        const int height = g.Choices.size() == 2 ? 65 : 85;
+        auto* box = Place<QGroupBox>(tab, g.Name, g.X, g.Y, 145, height);
+        box->setTitle(QString::fromUtf8(g.Caption));
+        auto* picture = new QLabel(tab);
+        picture->setObjectName(QString("Image%1").arg(++image));
+        picture->setGeometry(g.X == 56 ? 12 : 224, g.Y + 4, 32, 32);
+        picture->setPixmap(DialogPicture("option", QSize(32, 32)));
+        int y = 20;
+        for (const TChoice& c : g.Choices) {
+            auto* radio = Place<QRadioButton>(box, c.Name, 8, y, 133, 17);
+            radio->setText(QString::fromUtf8(c.Caption));
+            *c.Button = radio;
+            connect(radio, &QRadioButton::clicked, this,
+                    [this, click = c.Click] { Guarded(click); });
+            y += 20;
+        }
+    }
+}
+
+void TFormOptions::BuildButtonRow() {
+    const int top = 347 - 41 + 8;
+    ButtonOk = Button(this, "ButtonOk", "Готово", 283, top, 77, 25);
+    ButtonCancel = Button(this, "ButtonCancel", "Отменить", 367, top, 77, 25);
+    ButtonApply = Button(this, "ButtonApply", "Применить", 451, top, 77, 25);
+    ButtonOk->setDefault(true);
+    ButtonApply->setEnabled(false);
+    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonCancel, &QPushButton::clicked, this, &TFormOptions::reject);
+}
+
+void TFormOptions::FormCreate() { ComboBoxStyle->setCurrentIndex(0); }
+
+int TFormOptions::ShowModal() { return exec(); }
+
+void TFormOptions::SetChoosers(TChoosers* choosers) {
+    Choosers = choosers ? choosers : QtChoosers.get();
+}
+
+void TFormOptions::SetErrorReporter(TErrorReporter reporter) { Report = std::move(reporter); }
+
+void TFormOptions::Guarded(const std::function<void()>& action) { RunGuarded(Report, action); }
+
+void TFormOptions::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A spontaneous show is the window coming back from the task bar.
+    if (!event->spontaneous()) Guarded([this] { FormShow(); });
+}
+
+void TFormOptions::FormShow() {
+    Settings->StoreStyle();
+
+    ComboBoxStyle->clear();
+    const int count = Settings->StyleCount();
+    // The names are read straight from "StyleList": asking the store would
+    // mean changing the current style index, and showing writes nothing.
+    const TIniFile ini(Settings->FileName());
+    for (int i = 0; i < count; ++i)
+        ComboBoxStyle->addItem(FromWin(ini.ReadString("StyleList", std::to_string(i), "Invisible")));
+
+    if (ListBox->currentRow() < 0) {
+        const QSignalBlocker quiet(ListBox);
+        ListBox->setCurrentRow(0);
+    }
+    ShowSamples();
+    TabSheetOptionsShow();
+}
+
+void TFormOptions::ShowSamples() {
+    const int index = Settings->GetStyleIndex();
+    ComboBoxStyle->setCurrentIndex(index >= 0 && index < ComboBoxStyle->count() ? index : -1);
+
+    SamplePanelColor = Settings->GetPanel().Color;
+    for (QWidget* w : {static_cast<QWidget*>(SamplePanel), static_cast<QWidget*>(SamplePanel->SampleStatusBar),
+                       static_cast<QWidget*>(SamplePanel->SamplePanelInner),
+                       static_cast<QWidget*>(SamplePanel->SamplePanelDialog),
+                       static_cast<QWidget*>(SamplePanel->SamplePanelEdit),
+                       static_cast<QWidget*>(SamplePanel->SamplePanelToolBar),
+                       static_cast<QWidget*>(SamplePanel->PanelStatusBar)})
+        ApplyBackground(*w, SamplePanelColor);
+
+    DialogLook = LookOf(Settings->GetPanelDialog());
+    ApplyLook(*SamplePanel->SamplePanelDialogInner, DialogLook);
+
+    // Each paragraph lays itself out in the style of its kind.
+    SamplePanel->FrameParagraphSystemMessage->SetText(Utf8ToCp1251("[* Системные сообщения *]"));
+    SamplePanel->FrameParagraphSystemMessage->SetKind(2);
+    SamplePanel->FrameParagraphReplyUser->SetText(Utf8ToCp1251("Реплики человека"));
+    SamplePanel->FrameParagraphReplyUser->SetKind(0);
+    SamplePanel->FrameParagraphReplySystem->SetText(Utf8ToCp1251("Реплики системы"));
+    SamplePanel->FrameParagraphReplySystem->SetKind(1);
+
+    SamplePanel->SampleEdit->setText(QString::fromUtf8("Строка ввода"));
+    EditLook = LookOf(Settings->GetPanelReply());
+    ApplyLook(*SamplePanel->SampleEdit, EditLook);
+
+    ShowMemo(LookOf(SelectedElement()));
+}
+
+void TFormOptions::ShowMemo(const TLook& look) {
+    MemoLook = look;
+    ApplyLook(*MemoSample, MemoLook);
+    MemoSample->setPlainText(FromWin(MemoLook.Font.Name));
+    // Showing the flags is no click: setChecked does not emit clicked.
+    CheckBoxBold->setChecked(MemoLook.Font.Bold);
+    CheckBoxItalic->setChecked(MemoLook.Font.Italic);
+    CheckBoxUnderline->setChecked(MemoLook.Font.Underline);
+}
+
+void TFormOptions::SaveSamples() {
+    // Edits always go into style 0. The samples still show the style that was
+    // displayed, so the writes below copy it there.
+    Settings->SetStyleIndex(0);
+
+    TSettingsList& panel = Settings->GetPanel();
+    panel.Color = SamplePanelColor;  // its font stays as style 0 has it
+    panel.Save();
+
+    const auto save = [](TSettingsList& element, const TLook& look) {
+        PutLook(element, look);
+        element.Save();
+    };
+    save(Settings->GetPanelReply(), EditLook);
+    save(Settings->GetPanelDialog(), DialogLook);
+    save(Settings->GetReplyUser(), SamplePanel->FrameParagraphReplyUser->Look());
+    save(Settings->GetReplySystem(), SamplePanel->FrameParagraphReplySystem->Look());
+
+    // Bold, italic and underline come from the check boxes alone.
+    MemoLook.Font.Bold = CheckBoxBold->isChecked();
+    MemoLook.Font.Italic = CheckBoxItalic->isChecked();
+    MemoLook.Font.Underline = CheckBoxUnderline->isChecked();
+    save(SelectedElement(), MemoLook);
+
+    ShowSamples();
+}
+
+void TFormOptions::TabSheetOptionsShow() {
+    (Settings->GetTeaching() ? RadioButtonTeachOn : RadioButtonTeachOff)->setChecked(true);
+    QRadioButton* const onStart[] = {RadioButtonTeachingOnStartOn, RadioButtonTeachingOnStartOff,
+                                     RadioButtonTeachingOnStartRestore};
+    onStart[std::clamp(Settings->GetTeachingOnStart(), 0, 2)]->setChecked(true);
+    (Settings->GetShowNickNames() ? RadioButtonNickNamesOn : RadioButtonNickNamesOff)
+        ->setChecked(true);
+    QRadioButton* const output[] = {RadioButtonReplyOutputSimulate, RadioButtonReplyOutputRunning,
+                                    RadioButtonReplyOutputSimple};
+    output[std::clamp(Settings->GetReplyOutputMethod(), 0, 2)]->setChecked(true);
+}
+
+void TFormOptions::ComboBoxStyleChange(int index) {
+    Settings->SetStyleIndex(index);
+    ShowSamples();
+}
+
+void TFormOptions::ListBoxClick() { ShowSamples(); }
+
+void TFormOptions::CheckBoxBoldClick() { SaveSamples(); }
+
+void TFormOptions::ButtonTextColorClick() {
+    QColor chosen;
+    if (!Choosers->ChooseColor(this, PaintColor(MemoLook.Font.Color), chosen)) return;
+    MemoLook.Font.Color = StoredColor(chosen);
+    ApplyLook(*MemoSample, MemoLook);
+    SaveSamples();
+}
+
+void TFormOptions::ButtonColorClick() {
+    QColor chosen;
+    if (!Choosers->ChooseColor(this, PaintColor(MemoLook.Color), chosen)) return;
+    MemoLook.Color = StoredColor(chosen);
+    ApplyLook(*MemoSample, MemoLook);
+    SaveSamples();
+}
+
+void TFormOptions::ButtonFontClick() {
+    QFont chosen;
+    if (!Choosers->ChooseFont(this, PaintFont(MemoLook.Font), chosen)) return;
+    MemoLook.Font = StoredFont(chosen, MemoLook.Font.Color, MemoLook.Font.Size);
+    ApplyLook(*MemoSample, MemoLook);
+    SaveSamples();
+}
+
+void TFormOptions::ButtonCancelClick() { Settings->RestoreStyle(); }
+
+void TFormOptions::reject() {
+    // A refused write is reported; the dialog closes all the same.
+    Guarded([this] { ButtonCancelClick(); });
+    QDialog::reject();
+}
+
+TSettingsList& TFormOptions::SelectedElement() {
+    switch (ListBox->currentRow()) {
+        case 1: return Settings->GetPanelDialog();
+        case 2: return Settings->GetReplySystem();
+        case 3: return Settings->GetReplyUser();
+        case 4: return Settings->GetPanelReply();
+        case 5: return Settings->GetLog();
+        default: return Settings->GetPanel();
+    }
+}

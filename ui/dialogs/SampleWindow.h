@@ -1,0 +1,29 @@
+#pragma once
+// The live miniature of the main window in the options dialog: a toolbar with
+// five inert buttons, the dialog area with three sample paragraphs, the input
+// line and a status bar. It only holds the widgets; the options dialog
+// colours them from the settings.
+#include <QFrame>
+
+class QLineEdit;
+class QStatusBar;
+class TSampleParagraph;
+
+class TSampleWindow : public QFrame {
+    Q_OBJECT
+public:
+    // Builds the miniature (object name "SamplePanel"). Reads no settings.
+    explicit TSampleWindow(QWidget* parent = nullptr);
+
+    QFrame* SamplePanelToolBar = nullptr;
+    QFrame* SamplePanelInner = nullptr;
+    QFrame* SamplePanelDialog = nullptr;
+    QFrame* SamplePanelDialogInner = nullptr;
+    QFrame* SamplePanelEdit = nullptr;
+    QLineEdit* SampleEdit = nullptr;
+    QFrame* PanelStatusBar = nullptr;
+    QStatusBar* SampleStatusBar = nullptr;
+    TSampleParagraph* FrameParagraphSystemMessage = nullptr;
+    TSampleParagraph* FrameParagraphReplySystem = nullptr;
+    TSampleParagraph* FrameParagraphReplyUser = nullptr;
+};
