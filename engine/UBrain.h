@@ -3,8 +3,10 @@
 // memory-file scan, the ranked candidate list and MakeReply.
 //
 // All text here is CP866 bytes; comparisons are byte-exact and
-// case-sensitive. Nothing is cached between replies: every MakeReply reads
-// the memory files as they are at that moment.
+// case-sensitive. Every MakeReply sees the memory files as they are at that
+// moment: what it keeps from earlier replies (the files' bytes and parse,
+// the measures of the dialog's lines) is used only while the bytes are
+// unchanged or only grew (UReplyCache.h, UMemoryFile.h).
 #include <memory>
 #include <string>
 #include <vector>

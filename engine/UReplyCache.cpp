@@ -11,10 +11,6 @@
 #include "engine/UPattern.h"
 #include "engine/URotationMeasure.h"
 #include "platform/Random.h"
-#include <chrono>
-#include <cstdlib>
-#include <cstdio>
-#define PHASE(name) do { if (std::getenv("VTRACE")) { auto now_ = std::chrono::steady_clock::now(); std::fprintf(stderr, "  %-10s %.1f ms\n", name, std::chrono::duration<double, std::milli>(now_ - phase_).count()); phase_ = now_; } } while (0)
 
 namespace {
 enum class TKind { Fast, Slow };
@@ -24,10 +20,14 @@ enum class TKind { Fast, Slow };
 // computes it. Safe to share between threads once made.
 class TDialogMeasure {
 public:
-    TDialogMeasure(TKind kind, std::string text) : Kind(kind), Text(std::move(text)) {
-        if (Kind == TKind::Fast) Rotation.Prepare(Text);
+    TDialogMeasure(TKind kind, std::string text) : Kind(kind), Text(std::move(text)) {}
+    // Makes it ready to measure (a long phrase's automata are not built
+    // unless some line is measured against it). Not concurrent with Measure.
+    void Prepare() {
+        if (Kind == TKind::Fast && !Prepared) Rotation.Prepare(Text);
+        Prepared = true;
     }
-    // masks: b's masks when set (b short enough), else null.
+    // Requires Prepare. masks: b's masks when set (b short enough), else null.
     double Measure(std::string_view b, const TPhraseMasks* masks) const {
         if (Kind == TKind::Fast) return masks ? Rotation.Measure(*masks) : Rotation.Measure(b);
         if (Text.empty() && b.empty()) return 1.0;
@@ -39,6 +39,7 @@ public:
 private:
     TKind Kind;
     std::string Text;
+    bool Prepared = false;
     TRotationMeasure Rotation;
 };
 
@@ -59,8 +60,8 @@ struct TMeasured {
     bool IsKnown(std::uint32_t id) const { return (Known[id / 64] >> (id % 64)) & 1; }
 };
 
-constexpr std::size_t SlotsPerPass = 8;
-constexpr std::size_t Ahead = 16;  // lines fetched ahead of the one measured  // dialog lines measured together (a byte of flags per line id)
+constexpr std::size_t SlotsPerPass = 8;  // dialog lines measured together (a byte of flags per line id)
+constexpr std::size_t Ahead = 16;        // lines fetched ahead of the one measured
 }  // namespace
 
 struct TReplyCache::TFileState {
@@ -94,9 +95,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
     for (std::uint32_t f = 0; f < 2; ++f) {
         if (!Files[f] || Files[f]->File.Name() != *names[f]) Files[f] = std::make_unique<TFileState>(*names[f]);
         TFileState& fs = *Files[f];
-        auto phase_ = std::chrono::steady_clock::now();
         const TMemoryFile::TState state = fs.File.Refresh();
-        PHASE("refresh");
         if (state == TMemoryFile::TState::Absent || state == TMemoryFile::TState::Replaced) fs.Measured.clear();
         if (state == TMemoryFile::TState::Absent) continue;
         const TMemoryFile& file = fs.File;
@@ -127,7 +126,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
             fs.Needed.Resize(0, 0);
             fs.Needed.Resize(lines, 0);
             std::uint8_t* needed = fs.Needed.Data();
-            bool any = false;
+            unsigned wanted = 0;  // the pass's slots that measure anything
             for (std::size_t k = 0; k < blocks; ++k) {
                 const std::uint32_t* b = file.BlockBegin(k);
                 const std::uint32_t* e = file.BlockEnd(k);
@@ -139,13 +138,13 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                     const std::uint32_t id = e[-2 - static_cast<std::ptrdiff_t>(i)];
                     if (!slots[base + s]->IsKnown(id)) {
                         needed[id] |= static_cast<std::uint8_t>(1u << s);
-                        any = true;
+                        wanted |= 1u << s;
                     }
                 }
             }
-            if (std::getenv("VTRACE")) { std::size_t c = 0; for (std::size_t id = 0; id < lines; ++id) c += needed[id] != 0; std::fprintf(stderr, "  lines %zu needed %zu slots %zu\n", lines, c, passSlots); }
-            PHASE("need");
-            if (!any) continue;
+            if (wanted == 0) continue;
+            for (std::size_t s = 0; s < passSlots; ++s)
+                if (wanted & (1u << s)) slots[base + s]->Measure.Prepare();
             // Chunks of whole 64-id words, so that no two threads share a Known word.
             ParallelChunks(lines, 4096, [&](std::size_t begin, std::size_t end) {
                 std::string once, twice;
@@ -174,7 +173,6 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
             });
         }
 
-        PHASE("measure");
         // Rate every block, in parallel ranges whose candidates are joined in file order.
         const std::size_t parts = blocks < 4096 ? 1 : WorkerCount();
         std::vector<TFoundList> partFound(parts);
@@ -203,7 +201,6 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         });
         for (const auto& part : partFound) found.insert(found.end(), part.begin(), part.end());
         fs.Measured = std::move(slots);
-        PHASE("rate");
     }
 
     // The repetition penalty, once per distinct answer.

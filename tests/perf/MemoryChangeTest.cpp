@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,8 +128,10 @@ TEST(MemoryChange, FileRemovedAndCreatedAgain) {
     EXPECT_EQ(ReplyCandidates(brain).size(), 1u);
 }
 
+// After a reply from the kept copy, a file that exists but cannot be opened
+// is still an error, reported as the plain engine reports it. (The process
+// is left without a free file descriptor, which stops even root.)
 TEST(MemoryChange, FileThatCannotBeOpenedRaisesAfterACachedReply) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
     TTempDir dir;
     TBrain brain(dir.Path("Chat.mem"), dir.Path("User.mem"));
     brain.Insert(0, "Hi!");
@@ -136,14 +139,26 @@ TEST(MemoryChange, FileThatCannotBeOpenedRaisesAfterACachedReply) {
     std::string reply;
     MakeReply(brain, false, reply);
     ASSERT_EQ(reply, "Hello.");
-    ::chmod(dir.Path("User.mem").c_str(), 0);
+
+    struct rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    struct rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    std::string message;
     try {
         MakeReply(brain, false, reply);
-        FAIL() << "no error";
     } catch (const EFOpenError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir.Path("User.mem"));
+        message = e.what();
     }
-    ::chmod(dir.Path("User.mem").c_str(), 0644);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(message, "Cannot open file " + dir.Path("User.mem"));
+    // And once the file can be opened again, the reply is as before.
+    MakeReply(brain, false, reply);
+    EXPECT_EQ(reply, "Hello.");
 }
 
 // A copy of a history starts without the original's kept files: the two

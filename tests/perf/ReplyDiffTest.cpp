@@ -148,9 +148,11 @@ TEST_F(ReplyDiff, OddMemoryFilesGiveTheSameList) {
         TBrain brain(Dir.Path("Chat.mem"), Dir.Path("User.mem"));
         TStringList split;
         split.SetText(memory);
-        for (int d = 0; d < 3; ++d) {
+        // Up to 19 dialog lines: more than one pass of eight at a time.
+        for (int lines : {1, 3, 5, 19}) {
+            const int d = lines;
             std::vector<std::string> dialog;
-            for (int i = 0; i < 1 + d * 2; ++i) dialog.push_back(split[static_cast<int>(rng.Below(static_cast<std::uint32_t>(split.Count())))]);
+            for (int i = 0; i < lines; ++i) dialog.push_back(split[static_cast<int>(rng.Below(static_cast<std::uint32_t>(split.Count())))]);
             Fill(brain, dialog);
             ExpectSameCandidates(brain, "file " + std::to_string(file) + " dialog " + std::to_string(d));
             ExpectSameReplies(brain, "file " + std::to_string(file) + " dialog " + std::to_string(d));
