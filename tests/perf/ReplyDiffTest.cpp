@@ -203,3 +203,27 @@ TEST_F(ReplyDiff, TeachingTurnsGiveTheSameRepliesAndFiles) {
     }
     EXPECT_EQ(Dir.Read("User.mem"), other.Read("User.mem"));
 }
+
+// Blocks of up to 30 lines met by dialogs of up to 20: context lines face
+// dialog lines far from the newest, more than eight distinct ones at once.
+TEST_F(ReplyDiff, LongBlocksAndLongDialogsGiveTheSameList) {
+    testgen::TDialogGenerator gen(17);
+    testgen::TRng& rng = gen.Rng();
+    std::vector<std::string> pool;
+    for (int i = 0; i < 60; ++i) pool.push_back(gen.Phrase());
+    std::string memory;
+    for (int b = 0; b < 150; ++b) {
+        const int lines = 1 + static_cast<int>(rng.Below(30));
+        for (int i = 0; i < lines; ++i) memory += pool[rng.Below(static_cast<std::uint32_t>(pool.size()))] + "\r\n";
+        memory += "\r\n";
+    }
+    Dir.Write("User.mem", memory);
+    TBrain brain(Dir.Path("Chat.mem"), Dir.Path("User.mem"));
+    for (int lines : {9, 12, 20}) {
+        std::vector<std::string> dialog;
+        for (int i = 0; i < lines; ++i) dialog.push_back(pool[rng.Below(static_cast<std::uint32_t>(pool.size()))]);
+        Fill(brain, dialog);
+        ExpectSameCandidates(brain, std::to_string(lines) + " dialog lines");
+        ExpectSameReplies(brain, std::to_string(lines) + " dialog lines");
+    }
+}
