@@ -175,11 +175,11 @@ struct TConversation {
         for (const auto& l : Gen.Dialog(3)) brain.Insert(brain.Count(), l);
         return {};
     }
-    double Turn(TBrain& brain, TReplyFn reply, std::string& said) {
+    double Turn(TBrain& brain, TReplyFn reply, std::string& said, bool teaching = true) {
         brain.Insert(0, Gen.Phrase());
         while (brain.Count() > 4) brain.Delete(brain.Count() - 1);
         const auto t = Clock::now();
-        reply(brain, true, said);
+        reply(brain, teaching, said);
         const double s = Seconds(t);
         brain.Insert(0, said);
         return s;
@@ -221,7 +221,8 @@ TReplyTimes ReplySeries(const TMemorySet& m, TReplyFn reply, int firsts, int fol
 }
 
 // Peak resident memory of a child process that makes the first reply and
-// one more on the memory in dir, in MB.
+// one more on the memory in dir, in MB. Teaching is off: the files stay
+// as they are.
 double PeakMegabytes(const char* self, const fs::path& dir, const char* engine) {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -241,8 +242,8 @@ int PeakChild(const char* dir, const std::string& engine) {
     talk.Start(brain);
     std::string said;
     TReplyFn fn = engine == "fast" ? static_cast<TReplyFn>(MakeReply) : PlainReply;
-    talk.Turn(brain, fn, said);
-    talk.Turn(brain, fn, said);
+    talk.Turn(brain, fn, said, false);
+    talk.Turn(brain, fn, said, false);
     return 0;
 }
 
@@ -294,26 +295,24 @@ int main(int argc, char** argv) {
     const TMemorySet smallSet = MakeMemory(root / "small", small, 1);
     const TMemorySet largeSet = MakeMemory(root / "large", large, 2);
 
-    // Replies: the engine on both sizes; the reference on the small one,
-    // scaled linearly to the large one (its real cost grows faster: the
-    // candidate list is built by insertion).
+    // Replies: a fresh history (nothing kept) for the first reply; then
+    // the same history turn after turn, teaching on, as the window runs it.
     const TReplyTimes fastSmall = ReplySeries(CopyMemory(smallSet, root / "fast-small"), MakeReply, 3, 5);
     const TReplyTimes plainSmall = ReplySeries(CopyMemory(smallSet, root / "plain-small"), PlainReply, 1, 2);
     const TReplyTimes fastLarge = ReplySeries(CopyMemory(largeSet, root / "fast-large"), MakeReply, 3, 5);
-    const double scale = static_cast<double>(largeSet.Bytes) / static_cast<double>(smallSet.Bytes);
-    const double plainLargeFirst = plainSmall.First * scale, plainLargeFollowing = plainSmall.Following * scale;
-    const bool same = fastSmall.Replies == plainSmall.Replies ||
-                      std::equal(plainSmall.Replies.begin(), plainSmall.Replies.end(), fastSmall.Replies.begin());
+    const TReplyTimes plainLarge = ReplySeries(CopyMemory(largeSet, root / "plain-large"), PlainReply, 1, 1);
+    const bool same = std::equal(plainSmall.Replies.begin(), plainSmall.Replies.end(), fastSmall.Replies.begin()) &&
+                      std::equal(plainLarge.Replies.begin(), plainLarge.Replies.end(), fastLarge.Replies.begin());
     TimeRow("MakeReply " + smallLabel + ", first reply", fastSmall.First, plainSmall.First, 0);
     TimeRow("MakeReply " + smallLabel + ", following reply (median)", fastSmall.Following, plainSmall.Following, 0);
-    TimeRow("MakeReply " + largeLabel + ", first reply", fastLarge.First, plainLargeFirst, 30, " (est.)");
-    TimeRow("MakeReply " + largeLabel + ", following reply (median)", fastLarge.Following, plainLargeFollowing, 30,
-            " (est.)");
+    TimeRow("MakeReply " + largeLabel + ", first reply", fastLarge.First, plainLarge.First, 30);
+    TimeRow("MakeReply " + largeLabel + ", following reply (median)", fastLarge.Following, plainLarge.Following, 30);
     Row("MakeReply " + largeLabel + ", first reply under 0.5 s", Human(fastLarge.First), "", "", "< 0.5 s",
         fastLarge.First < 0.5 ? "ok" : "MISSED");
     Row("MakeReply " + largeLabel + ", following faster than first", Human(fastLarge.Following), "", "", "< first",
         fastLarge.Following < fastLarge.First ? "ok" : "MISSED");
-    Row("same replies as the reference (" + smallLabel + ", " + std::to_string(plainSmall.Replies.size()) + " turns)",
+    Row("same replies as the reference (" + std::to_string(plainSmall.Replies.size() + plainLarge.Replies.size()) +
+            " turns)",
         same ? "yes" : "NO", "", "", "", same ? "ok" : "MISSED");
 
     FloorFigures(largeSet, largeLabel);
@@ -321,11 +320,11 @@ int main(int argc, char** argv) {
     // Peak memory in separate processes.
     {
         const double fastPeak = PeakMegabytes(argv[0], largeSet.Dir, "fast");
-        const double plainPeak = PeakMegabytes(argv[0], smallSet.Dir, "plain") * scale;
+        const double plainPeak = PeakMegabytes(argv[0], largeSet.Dir, "plain");
         const double size = static_cast<double>(largeSet.Bytes) / mb;
         char f[64], r[64], ratio[64];
         std::snprintf(f, sizeof f, "%.0f MB", fastPeak);
-        std::snprintf(r, sizeof r, "%.0f MB (est.)", plainPeak);
+        std::snprintf(r, sizeof r, "%.0f MB", plainPeak);
         std::snprintf(ratio, sizeof ratio, "%.2fx size", fastPeak / size);
         Row("peak memory, " + largeLabel + " (" + std::to_string(static_cast<int>(size)) + " MB of memory files)", f, r,
             ratio, "< 2.5x size", fastPeak / size < 2.5 ? "ok" : "MISSED");
@@ -360,9 +359,11 @@ int main(int argc, char** argv) {
             f2 < 1 ? "ok" : "MISSED");
     }
 
-    std::printf("\n(est.) the reference on %s is measured on %s and scaled by size; its candidate list grows "
-                "by insertion, so the real figure is larger.\nTotal bench time %.0f s.\n",
-                largeLabel.c_str(), smallLabel.c_str(), Seconds(start));
+    std::printf("\nFirst reply: best of 3 fresh histories (the reference: one). Following: the dialog moved on by "
+                "one turn, teaching on (median of 5; the reference: of 1..2).\nPeak memory: resident maximum of a "
+                "process making the first reply and one more (the peak of the engine's own buffers is the first).\n"
+                "Total bench time %.0f s.\n",
+                Seconds(start));
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return 0;

@@ -1,5 +1,5 @@
 #include "engine/UNormalize.h"
-#include "engine/UNormalizeSimple.h"
+#include "engine/UNormalizeForms.h"
 
 #include <array>
 #include <cstring>
@@ -138,10 +138,4 @@ std::string_view NormalizeTwiceInto(const char* text, std::size_t size, std::str
     const std::string_view once = Normalize(text, size, scratch, fixpoint);
     if (fixpoint) return once;
     return Normalize(once.data(), once.size(), out, fixpoint);
-}
-
-bool NormalizesToEmpty(const char* text, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i)
-        if (static_cast<unsigned char>(text[i]) > 0x20) return false;
-    return true;
 }

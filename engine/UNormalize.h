@@ -7,7 +7,8 @@
 
 // Writes the normalized form of text[0, size) into out (replacing its
 // contents) and returns a view of it. Requires text not to point into out.
-// Linear in size; out may grow to 2 * size bytes while it works.
+// Linear in size; out grows to 2 * size + 64 bytes (its size, not the
+// result's: the view gives the result).
 std::string_view NormalizeInto(const char* text, std::size_t size, std::string& out);
 
 // The same, twice: the normalized form of the normalized form, which is what
@@ -16,7 +17,3 @@ std::string_view NormalizeInto(const char* text, std::size_t size, std::string& 
 // second reusable buffer; the view may point into either buffer.
 std::string_view NormalizeTwiceInto(const char* text, std::size_t size, std::string& out,
                                     std::string& scratch);
-
-// True when text[0, size) normalizes to the empty phrase: every byte is 0x20
-// or less (spaces, tabs, control characters).
-bool NormalizesToEmpty(const char* text, std::size_t size);

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/UNormalizeSimple.h"
+#include "engine/UNormalizeForms.h"
 
 namespace {
 using u64 = std::uint64_t;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <functional>
 
-// Number of threads ParallelFor uses (at least 1).
+// Number of threads ParallelChunks uses (at least 1): the cores, up to 8.
 std::size_t WorkerCount();
 
 // Calls work(part, begin, end) for `parts` contiguous ranges that cover

@@ -24,6 +24,7 @@
 
 struct TAnswer;
 
+// One per dialog history; one call at a time (each call uses all cores).
 class TReplyCache {
 public:
     TReplyCache();
@@ -58,7 +59,6 @@ public:
 
 private:
     struct TFileState;
-    struct TDialogView;
     void Scan(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
               const std::string& userFile, std::vector<TFound>& found, std::vector<double>& ratings);
     std::string AnswerText(const TFound& f) const;

@@ -6,7 +6,7 @@
 #include "ReferenceEngine.h"
 #include "engine/UBrain.h"
 #include "engine/UNormalize.h"
-#include "engine/UNormalizeSimple.h"
+#include "engine/UNormalizeForms.h"
 #include "engine/UPattern.h"
 #include "engine/URotationMeasure.h"
 
@@ -27,7 +27,6 @@ TEST(MeasureDiff, NormalizationMatchesOnceAndTwice) {
             ASSERT_EQ(NormalizeTwiceInto(s->data(), s->size(), out, scratch),
                       reference::NormalizePhrase(once))
                 << Show(*s);
-            ASSERT_EQ(NormalizesToEmpty(s->data(), s->size()), once.empty()) << Show(*s);
         }
     }
 }
