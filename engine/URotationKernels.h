@@ -87,18 +87,15 @@ struct TLevels {
         const TMask<W> n4 = And<W>(move(L3), e.W_);
         Sum += CountAll<W>(n2) + CountAll<W>(n3);
         if (Any<W>(n4)) [[unlikely]] {
-            Sum += CountAll<W>(n4);
-            TMask<W> prev = Deep[0];
-            Deep[0] = n4;
-            std::size_t j = 1;
-            for (; j <= DeepCount; ++j) {
-                const TMask<W> next = And<W>(move(prev), e.W_);
-                if (!Any<W>(next)) break;
-                prev = Deep[j];
-                Deep[j] = next;
-                Sum += CountAll<W>(next);
+            // Top down, so that each new level reads the old one below it.
+            std::size_t count = DeepCount + 1;
+            for (std::size_t j = DeepCount; j >= 1; --j) {
+                Deep[j] = And<W>(move(Deep[j - 1]), e.W_);
+                if (!Any<W>(Deep[j])) count = j;  // levels are nested: all above are empty too
             }
-            DeepCount = j;
+            Deep[0] = n4;
+            DeepCount = count;
+            for (std::size_t j = 0; j < count; ++j) Sum += CountAll<W>(Deep[j]);
         } else {
             DeepCount = 0;
         }
