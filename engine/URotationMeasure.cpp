@@ -45,6 +45,10 @@ u64 CyclicOver(const TPhraseMasks& l, std::string_view s) {
 
 // The total with masks over the rotating phrase l (|l| <= 256).
 u64 CyclicWithScratch(std::string_view s, std::string_view l) {
+    const std::size_t words = WordsFor(l.size());
+    const TRotationKernels& kernels = Kernels();
+    if (!kernels.NeedsMasks[words])
+        return kernels.Cyclic[words](nullptr, nullptr, Bytes(l), l.size(), Bytes(s), s.size());
     TPhraseMasks& scratch = Scratch();
     scratch.Set(l);
     const u64 total = CyclicOver(scratch, s);
