@@ -18,6 +18,13 @@
 
 #include "engine/UNormalizeForms.h"
 
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the lanes its own intrinsics leave undefined on purpose
+// (_mm512_undefined_*, in permutes and casts) for uninitialized reads.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace {
 using u64 = std::uint64_t;
 

@@ -14,6 +14,13 @@
 
 #include "engine/UPatternVector.h"
 
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the lanes its own intrinsics leave undefined on purpose
+// (_mm512_undefined_*, in permutes and casts) for uninitialized reads.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace {
 constexpr std::size_t Lanes = 32;
 constexpr std::size_t MaxVectors = 8;  // 256 columns

@@ -239,7 +239,7 @@ void TReplyCache::Reply(const TStringList& dialog, const TStringList& saidLines,
     const std::vector<std::uint32_t> kept =
         KeptOrder(ratings, [&](std::uint32_t t) { return found[t].HasContext; });
     if (kept.empty()) {
-        reply = "?";
+        reply.assign(1, '?');  // (not = "?": GCC 12 warns wrongly about that assignment here)
         return;
     }
     double sum = 0;
