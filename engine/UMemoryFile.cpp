@@ -316,7 +316,9 @@ void TMemoryFile::ParseNewText() {
     ParsedUpTo = scans[parts - 1].End;
     SkipLineFeed = scans[parts - 1].SkipLineFeed;
 
-    for (TLineTable& table : Tables) table.Reserve((n - from) / 64 / Partitions);
+    // About one distinct line per 160 bytes of new text to begin with (the
+    // tables grow when there are more).
+    for (TLineTable& table : Tables) table.Reserve((n - from) / 160 / Partitions);
     ParallelRanges(Partitions, Partitions > 1 && parts > 1 ? Partitions : 1,
                    [&](std::size_t, std::size_t begin, std::size_t end) {
         for (std::size_t part = begin; part < end; ++part) InternPartition(part, scans.data(), parts, firstIndex.data());
