@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"

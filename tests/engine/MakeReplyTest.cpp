@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "platform/Errors.h"
 #include "platform/Random.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "platform/Errors.h"
 

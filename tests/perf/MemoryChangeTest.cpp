@@ -12,7 +12,7 @@
 #include "DialogGenerator.h"
 #include "PairCases.h"
 #include "ReferenceEngine.h"
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "platform/Errors.h"
 #include "platform/Random.h"

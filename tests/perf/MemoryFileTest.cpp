@@ -9,7 +9,7 @@
 #include "DialogGenerator.h"
 #include "PairCases.h"
 #include "ReferenceEngine.h"
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "engine/UMemoryFile.h"
 
 namespace {

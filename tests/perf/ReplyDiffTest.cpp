@@ -6,7 +6,7 @@
 #include "DialogGenerator.h"
 #include "PairCases.h"
 #include "ReferenceEngine.h"
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "platform/Params.h"
 #include "platform/Random.h"

@@ -1,7 +1,9 @@
 #pragma once
-// A temporary folder that the test works in (it becomes the current
-// directory, since the engine opens its memory files by bare name) and the
-// command-line parameters reset around each test.
+// A fresh temporary folder that the test works in: it becomes the current
+// directory (the engine opens its memory files by bare name) until the
+// object goes, and is removed with everything in it. Objects must be
+// destroyed in the reverse order of their creation. Also: the command-line
+// parameters set for the life of a scope.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -24,7 +24,8 @@ std::string TTempDir::Path(const std::string& name) const { return (Dir / name).
 
 void TTempDir::Write(const std::string& name, const std::string& bytes) const {
     std::ofstream f(Path(name), std::ios::binary | std::ios::trunc);
-    f << bytes;
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f) throw std::runtime_error("cannot write " + Path(name));
 }
 
 std::string TTempDir::Read(const std::string& name) const {
