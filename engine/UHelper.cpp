@@ -40,13 +40,17 @@ char StandIn(char32_t u) {
 
 using TTable = std::array<char, 256>;
 
-TTable MakeTable(char32_t (*from)(unsigned char), int (*to)(char32_t)) {
+// The letters from their tables, the rest through the two code pages.
+TTable MakeTable(char32_t (*from)(unsigned char), int (*to)(char32_t), std::string_view fromLetters,
+                 std::string_view toLetters) {
     TTable t{};
     for (int b = 0; b < 256; ++b) {
         const char32_t u = from(static_cast<unsigned char>(b));
         const int mapped = to(u);
         t[static_cast<std::size_t>(b)] = mapped >= 0 ? static_cast<char>(mapped) : StandIn(u);
     }
+    for (std::size_t k = 0; k < fromLetters.size(); ++k)
+        t[static_cast<unsigned char>(fromLetters[k])] = toLetters[k];
     return t;
 }
 
@@ -69,12 +73,12 @@ void AppendToFile(const std::string& fileName, const std::string& text) {
 }
 
 std::string DosToWin(const std::string& text) {
-    static const TTable table = MakeTable(Cp866ToUnicode, UnicodeToCp1251);
+    static const TTable table = MakeTable(Cp866ToUnicode, UnicodeToCp1251, DosLetters, WinLetters);
     return Translate(text, table);
 }
 
 std::string WinToDos(const std::string& text) {
-    static const TTable table = MakeTable(Cp1251ToUnicode, UnicodeToCp866);
+    static const TTable table = MakeTable(Cp1251ToUnicode, UnicodeToCp866, WinLetters, DosLetters);
     return Translate(text, table);
 }
 

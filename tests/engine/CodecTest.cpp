@@ -22,6 +22,17 @@ TEST(Codec, LengthsStayEqualAndAsciiPasses) {
 }
 
 TEST(Codec, TheSixtyFourLettersPairUp) {
+    // The tables list the alphabet without Yo in order, capitals first.
+    ASSERT_EQ(DosLetters.size(), 64u);
+    ASSERT_EQ(WinLetters.size(), 64u);
+    for (int k = 0; k < 64; ++k) {
+        const char32_t letter = k < 32 ? 0x0410 + k : 0x0430 + (k - 32);
+        EXPECT_EQ(Cp866ToUnicode(static_cast<unsigned char>(DosLetters[k])), letter) << k;
+        EXPECT_EQ(Cp1251ToUnicode(static_cast<unsigned char>(WinLetters[k])), letter) << k;
+        EXPECT_EQ(WinToDos(std::string(1, WinLetters[k])), std::string(1, DosLetters[k])) << k;
+        EXPECT_EQ(DosToWin(std::string(1, DosLetters[k])), std::string(1, WinLetters[k])) << k;
+    }
+    // The byte ranges the pairing comes to.
     for (int k = 0; k < 32; ++k) {
         EXPECT_EQ(WinToDos(std::string(1, char(0xC0 + k))), std::string(1, char(0x80 + k)));
         EXPECT_EQ(DosToWin(std::string(1, char(0x80 + k))), std::string(1, char(0xC0 + k)));
