@@ -9,14 +9,22 @@
 // unchanged or only grew (UReplyCache.h, UMemoryFile.h).
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/StringList.h"
 
-// Cleans a phrase for comparison: the Cyrillic capital En (0x8D) becomes the
-// Latin 'H', the Cyrillic small er (0xE0) the Latin 'p', a tab a space; each
-// of ! ) , . : ; ? ] } gets one space after it and loses the one space
-// directly before it; then bytes <= 0x20 are trimmed from both ends and every
+// What NormalizePhrase replaces, position for position: the Cyrillic
+// capital En (0x8D) by the Latin 'H', the Cyrillic small er (0xE0) by the
+// Latin 'p', the tab by a space.
+inline constexpr std::string_view ReplacedChars{"\x8D\xE0\x09", 3};
+inline constexpr std::string_view ReplacementChars{"Hp ", 3};
+// The marks that get one space after them and lose one space before them.
+inline constexpr std::string_view SpacedPunctuation{"!),.:;?]}", 9};
+
+// Cleans a phrase for comparison: each of ReplacedChars becomes its
+// counterpart in ReplacementChars; each of SpacedPunctuation gets one space
+// after it and loses the one space directly before it; then bytes <= 0x20 are trimmed from both ends and every
 // run of spaces shrinks to one. Linear in the phrase's length.
 std::string NormalizePhrase(const std::string& phrase);
 

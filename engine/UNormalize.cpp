@@ -1,6 +1,8 @@
 #include "engine/UNormalize.h"
 #include "engine/UNormalizeForms.h"
 
+#include "engine/UBrain.h"
+
 #include <array>
 #include <cstring>
 
@@ -17,12 +19,12 @@ struct TByteTable {
     unsigned char BadPair[3][3] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 0}};
     TByteTable() {
         for (int b = 0; b < 256; ++b) Byte[static_cast<std::size_t>(b)] = static_cast<char>(b);
-        Byte[0x8D] = 'H';  // Cyrillic capital En
-        Byte[0xE0] = 'p';  // Cyrillic small er
-        Byte[0x09] = ' ';  // tab
-        Kind[0x09] = Blank;
-        Kind[' '] = Blank;
-        for (unsigned char c : {'!', ')', ',', '.', ':', ';', '?', ']', '}'}) Kind[c] = Mark;
+        for (std::size_t k = 0; k < ReplacedChars.size(); ++k)
+            Byte[static_cast<unsigned char>(ReplacedChars[k])] = ReplacementChars[k];
+        // A blank is a byte that is a space once replaced (the tab).
+        for (int b = 0; b < 256; ++b)
+            if (Byte[static_cast<std::size_t>(b)] == ' ') Kind[static_cast<std::size_t>(b)] = Blank;
+        for (char c : SpacedPunctuation) Kind[static_cast<unsigned char>(c)] = Mark;
     }
 };
 const TByteTable Table;
