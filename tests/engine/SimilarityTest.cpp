@@ -55,6 +55,8 @@ TEST(SlowSimilarity, WorkedExamples) {
         {"", "", 1.0},
         {"", "abc", 0.0},
         {std::string(300, 'k'), std::string(300, 'k'), 65536.0 / 300 / 300},
+        {"a#b", "a#b", 4.0 / 3 / 3},  // a '#' of the phrase is no letter
+        {"mitten", "fitting", 9.0 / 6 / 7},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SlowSimilarity(c.A, c.B), c.Expected) << c.A << " / " << c.B;

@@ -25,6 +25,43 @@ TEST(Unificator, WorkedExamples) {
     }
 }
 
+TEST(Unificator, WorkedTableOfCatAndCart) {
+    // Cell (i, j) is the unification of the first i bytes of "cat" and the
+    // first j bytes of "cart": every cell of the table, border included.
+    const char* const table[4][5] = {
+        {"", "#", "#", "#", "#"},
+        {"#", "c", "#", "#", "#"},
+        {"#", "#", "ca", "c#", "c#"},
+        {"#", "#", "c#", "ca#", "c#t"},
+    };
+    const std::string a = "cat", b = "cart";
+    TUnificator u;
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j <= 4; ++j) {
+            std::string out;
+            u.Unify(a.substr(0, i), b.substr(0, j), out);
+            EXPECT_EQ(out, table[i][j]) << "cell (" << i << ", " << j << ")";
+        }
+}
+
+TEST(Unificator, NoTwoGapMarksInARowWithoutOnesInTheInput) {
+    TUnificator u;
+    std::uint32_t x = 4242;
+    const auto next = [&x](std::uint32_t n) {
+        x = x * 1103515245u + 12345u;
+        return (x >> 16) % n;
+    };
+    for (int n = 0; n < 400; ++n) {
+        std::string a, b;
+        for (std::uint32_t k = next(12); k > 0; --k) a += static_cast<char>('a' + next(3));
+        for (std::uint32_t k = next(12); k > 0; --k) b += static_cast<char>('a' + next(3));
+        std::string out;
+        const double letters = u.Unify(a, b, out);
+        EXPECT_EQ(out.find("##"), std::string::npos) << a << " / " << b << " -> " << out;
+        EXPECT_EQ(letters, TUnificator::LetterCount(out));
+    }
+}
+
 TEST(Unificator, InputsAreCutTo256Bytes) {
     TUnificator u;
     std::string out;
