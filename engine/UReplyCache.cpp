@@ -17,16 +17,19 @@ enum class TKind { Fast, Slow };
 
 // One normalized dialog line measured against the normalized (twice)
 // memory lines: Similarity(dialog line, context line) as the plain Rate
-// computes it. Safe to share between threads once made.
+// computes it. Shared by both files' measures of the line; safe to share
+// between threads once prepared.
 class TDialogMeasure {
 public:
     TDialogMeasure(TKind kind, std::string text) : Kind(kind), Text(std::move(text)) {}
-    // Makes it ready to measure (a long phrase's automata are not built
-    // unless some line is measured against it). Not concurrent with Measure.
-    void Prepare() {
-        if (Kind == TKind::Fast && !Prepared) Rotation.Prepare(Text);
-        Prepared = true;
+    // Makes it ready to measure; a long phrase gets the automata asked for
+    // (TRotationMeasure::Prepare). Not concurrent with Measure.
+    void Prepare(TRotationMeasure::TAutomata automata) {
+        if (Kind == TKind::Fast) Rotation.Prepare(Text, automata);
     }
+    // Whether Prepare's choice of automata matters.
+    bool Long() const { return Kind == TKind::Fast && Text.size() > TRotationMeasure::MaxBitParallel; }
+    const std::string& Phrase() const { return Text; }
     // Requires Prepare. masks: b's masks when set (b short enough), else null.
     double Measure(std::string_view b, const TPhraseMasks* masks) const {
         if (Kind == TKind::Fast) return masks ? Rotation.Measure(*masks) : Rotation.Measure(b);
@@ -39,17 +42,17 @@ public:
 private:
     TKind Kind;
     std::string Text;
-    bool Prepared = false;
     TRotationMeasure Rotation;
 };
 
 // The measures of one dialog line against one file's distinct lines, kept
 // while the line stays in the dialog and the file's ids stay valid.
 struct TMeasured {
-    TMeasured(TKind kind, std::string text) : Kind(kind), Text(text), Measure(kind, std::move(text)) {}
+    TMeasured(TKind kind, std::string text, std::shared_ptr<TDialogMeasure> measure)
+        : Kind(kind), Text(std::move(text)), Measure(std::move(measure)) {}
     TKind Kind;
     std::string Text;
-    TDialogMeasure Measure;
+    std::shared_ptr<TDialogMeasure> Measure;
     TPageArray<double> X;               // by line id, where Known
     std::vector<std::uint64_t> Known;   // one bit per line id
 
@@ -62,6 +65,43 @@ struct TMeasured {
 
 constexpr std::size_t SlotsPerPass = 8;  // dialog lines measured together (a byte of flags per line id)
 constexpr std::size_t Ahead = 16;        // lines fetched ahead of the one measured
+
+// Prepares the measures of one pass (bit s of wanted: slot s measures
+// something; bit s of needed[id]: slot s measures line id). A long dialog
+// line gets its automata only where they cost less than measuring its lines
+// pair by pair, judged by the lines' raw lengths (a normalized line is at
+// most twice as long as its raw bytes).
+void PrepareMeasures(const TMemoryFile& file, const std::uint8_t* needed, std::size_t lines,
+                     const std::unique_ptr<TMeasured>* slots, std::size_t passSlots, unsigned wanted) {
+    using TAutomata = TRotationMeasure::TAutomata;
+    unsigned longOnes = 0;
+    for (std::size_t s = 0; s < passSlots; ++s)
+        if ((wanted & (1u << s)) && slots[s]->Measure->Long()) longOnes |= 1u << s;
+    double pairCost[SlotsPerPass] = {}, walkCost[SlotsPerPass] = {};
+    bool longer[SlotsPerPass] = {};
+    if (longOnes != 0)
+        for (std::size_t id = 0; id < lines; ++id) {
+            for (unsigned mask = needed[id] & longOnes; mask != 0; mask &= mask - 1) {
+                const auto s = static_cast<std::size_t>(__builtin_ctz(mask));
+                const std::size_t raw = file.Line(static_cast<std::uint32_t>(id)).size();
+                const std::size_t length = slots[s]->Measure->Phrase().size();
+                pairCost[s] += TRotationMeasure::PairCost(length, raw);
+                walkCost[s] += 50 * static_cast<double>(raw);
+                longer[s] = longer[s] || 2 * raw >= length;
+            }
+        }
+    for (std::size_t s = 0; s < passSlots; ++s) {
+        if (!(wanted & (1u << s))) continue;
+        TDialogMeasure& measure = *slots[s]->Measure;
+        TAutomata automata = TAutomata::All;
+        if (longOnes & (1u << s)) {
+            automata = longer[s] ? TAutomata::All : TAutomata::Shorter;
+            const double build = TRotationMeasure::BuildCost(measure.Phrase().size(), automata);
+            if (pairCost[s] < build + walkCost[s]) automata = TAutomata::None;
+        }
+        measure.Prepare(automata);
+    }
+}
 }  // namespace
 
 struct TReplyCache::TFileState {
@@ -102,18 +142,29 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         const std::size_t lines = file.DistinctCount();
         const std::size_t blocks = file.BlockCount();
 
-        // One slot per distinct dialog line, reusing what the last reply measured.
+        // One slot per distinct dialog line, reusing what the last reply
+        // measured, and the line's measure from the other file if it has one.
         std::vector<std::unique_ptr<TMeasured>> slots;
         std::vector<std::size_t> slotOf(D);
+        const auto same = [&](const std::unique_ptr<TMeasured>& m, const std::string& text) {
+            return m && m->Kind == kind && m->Text == text;
+        };
         for (std::size_t i = 0; i < D; ++i) {
             std::size_t s = 0;
             while (s < slots.size() && slots[s]->Text != normalized[i]) ++s;
             if (s == slots.size()) {
-                auto kept = std::find_if(fs.Measured.begin(), fs.Measured.end(), [&](const auto& m) {
-                    return m && m->Kind == kind && m->Text == normalized[i];
-                });
-                slots.push_back(kept != fs.Measured.end() ? std::move(*kept)
-                                                          : std::make_unique<TMeasured>(kind, normalized[i]));
+                auto kept = std::find_if(fs.Measured.begin(), fs.Measured.end(),
+                                         [&](const auto& m) { return same(m, normalized[i]); });
+                if (kept != fs.Measured.end()) {
+                    slots.push_back(std::move(*kept));
+                } else {
+                    std::shared_ptr<TDialogMeasure> measure;
+                    if (const auto& other = Files[1 - f])
+                        for (const auto& m : other->Measured)
+                            if (same(m, normalized[i])) measure = m->Measure;
+                    if (!measure) measure = std::make_shared<TDialogMeasure>(kind, normalized[i]);
+                    slots.push_back(std::make_unique<TMeasured>(kind, normalized[i], std::move(measure)));
+                }
             }
             slotOf[i] = s;
         }
@@ -143,8 +194,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                 }
             }
             if (wanted == 0) continue;
-            for (std::size_t s = 0; s < passSlots; ++s)
-                if (wanted & (1u << s)) slots[base + s]->Measure.Prepare();
+            PrepareMeasures(file, needed, lines, slots.data() + base, passSlots, wanted);
             // Chunks of whole 64-id words, so that no two threads share a Known word.
             ParallelChunks(lines, 4096, [&](std::size_t begin, std::size_t end) {
                 std::string once, twice;
@@ -165,7 +215,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                     if (short_) masks->Set(text);
                     for (; mask != 0; mask &= static_cast<std::uint8_t>(mask - 1)) {
                         TMeasured& m = *slots[base + static_cast<std::size_t>(__builtin_ctz(mask))];
-                        m.X[id] = m.Measure.Measure(text, short_ ? masks.get() : nullptr);
+                        m.X[id] = m.Measure->Measure(text, short_ ? masks.get() : nullptr);
                         m.Known[id / 64] |= std::uint64_t{1} << (id % 64);
                     }
                     if (short_) masks->Clear();

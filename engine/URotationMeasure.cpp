@@ -1,5 +1,6 @@
 #include "engine/URotationMeasure.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -124,38 +125,65 @@ std::uint64_t RotationTotal(std::string_view s, std::string_view l) {
 TRotationMeasure::TRotationMeasure() = default;
 TRotationMeasure::~TRotationMeasure() = default;
 
-void TRotationMeasure::Prepare(std::string_view a) {
-    Text.assign(a);
-    Length = a.size();
-    Plain.reset();
-    Doubled.reset();
-    std::memset(ByteCount, 0, sizeof ByteCount);
-    for (unsigned char c : a) ++ByteCount[c];
-    Words = Length <= MaxBitParallel ? WordsFor(Length) : 0;
-    Masks.reset();
-    if (Words > 0) {
-        Masks = std::make_unique<u64[]>(256 * Words);
-        for (std::size_t p = 0; p < Length; ++p)
-            Masks[static_cast<unsigned char>(a[p]) * Words + p / 64] |= u64{1} << (p % 64);
-    } else if (Length > 0) {
-        Plain = std::make_unique<TSuffixAutomaton>();
-        Plain->Build(Bytes(a), Length, 0);
+void TRotationMeasure::Prepare(std::string_view a, TAutomata automata) {
+    if (Text != a) {
+        Text.assign(a);
+        Length = a.size();
+        Plain.reset();
+        Doubled.reset();
+        std::memset(ByteCount, 0, sizeof ByteCount);
+        for (unsigned char c : a) ++ByteCount[c];
+        Words = Length <= MaxBitParallel ? WordsFor(Length) : 0;
+        Masks.reset();
+        if (Words > 0) {
+            Masks = std::make_unique<u64[]>(256 * Words);
+            for (std::size_t p = 0; p < Length; ++p)
+                Masks[static_cast<unsigned char>(a[p]) * Words + p / 64] |= u64{1} << (p % 64);
+        }
+    }
+    if (Words > 0 || Length == 0 || automata == TAutomata::None) return;
+    if (!Doubled) {
         std::string doubled(a);
         doubled.append(a);
         Doubled = std::make_unique<TSuffixAutomaton>();
         Doubled->Build(Bytes(doubled), 2 * Length, Length);
     }
+    if (automata == TAutomata::All && !Plain) {
+        Plain = std::make_unique<TSuffixAutomaton>();
+        Plain->Build(Bytes(a), Length, 0);
+    }
+}
+
+double TRotationMeasure::BuildCost(std::size_t aLength, TAutomata automata) {
+    // About 1.5 us per byte of automaton text: A A, and A itself.
+    const double perByte = 1500;
+    switch (automata) {
+    case TAutomata::None: return 0;
+    case TAutomata::Shorter: return perByte * 2 * static_cast<double>(aLength);
+    case TAutomata::All: break;
+    }
+    return perByte * 3 * static_cast<double>(aLength);
+}
+
+double TRotationMeasure::PairCost(std::size_t aLength, std::size_t bLength) {
+    const auto a = static_cast<double>(aLength), b = static_cast<double>(bLength);
+    // The linear kernel: a few nanoseconds per byte of A and word of B.
+    if (bLength <= MaxBitParallel) return 3 * a * static_cast<double>(WordsFor(bLength));
+    // The automaton of the shorter phrase, walked by the longer one.
+    return 1500 * std::min(a, b) + 50 * std::max(a, b);
 }
 
 std::uint64_t TRotationMeasure::TotalAsLong(std::string_view b) const {
     if (Words > 0) return Kernels().Cyclic[Words](Masks.get(), ByteCount, Bytes(Text), Length, Bytes(b), b.size());
-    return AutomatonTotalLong(*Doubled, b);
+    if (Doubled) return AutomatonTotalLong(*Doubled, b);
+    return RotationTotal(b, Text);
 }
 
 std::uint64_t TRotationMeasure::TotalAsShort(std::string_view b) const {
     if (b.size() <= MaxBitParallel) return CyclicWithScratch(Text, b);
     if (Words > 0) return Kernels().Linear[Words](Masks.get(), ByteCount, Length, Bytes(b), b.size());
-    return AutomatonTotalShort(*Plain, Length, b);
+    if (Plain) return AutomatonTotalShort(*Plain, Length, b);
+    return RotationTotal(Text, b);
 }
 
 double TRotationMeasure::Ratio(u64 total, std::size_t lb) const {

@@ -51,8 +51,14 @@ private:
 
 // The rotation measure of one fixed normalized phrase A, given as the first
 // argument, against many normalized phrases B given as the second: the same
-// doubles as FastSimilarity(A, B) on phrases already normalized. Prepare
-// once, then Measure from any number of threads at the same time.
+// doubles as FastSimilarity(A, B) on phrases already normalized. Prepare,
+// then Measure from any number of threads at the same time.
+//
+// A phrase A of up to MaxBitParallel bytes gets its byte masks. A longer
+// one can get suffix automata, after which each measure costs O(|B|); but
+// they take about a microsecond and a few hundred bytes per byte of A to
+// build, so they pay only when many phrases are measured against A. Without
+// them a pair costs what FastSimilarity costs, O(|A|) for a short B.
 class TRotationMeasure {
 public:
     TRotationMeasure();
@@ -60,12 +66,28 @@ public:
     TRotationMeasure(const TRotationMeasure&) = delete;
     TRotationMeasure& operator=(const TRotationMeasure&) = delete;
 
-    void Prepare(std::string_view a);
+    static constexpr std::size_t MaxBitParallel = 256;
+
+    // The automata of a phrase longer than MaxBitParallel.
+    enum class TAutomata {
+        None,     // none: every pair measured on its own
+        Shorter,  // the one for phrases B shorter than A (A rotates)
+        All,      // that and the one for phrases B at least as long as A
+    };
+    // Makes a the fixed phrase and builds the automata asked for (only what
+    // is not built yet when a already is the fixed phrase). Which automata
+    // exist changes the cost of Measure, never its result. Not concurrent
+    // with Measure.
+    void Prepare(std::string_view a, TAutomata automata = TAutomata::All);
     double Measure(std::string_view b) const;
     // The same, given B's masks already set (|B| <= TPhraseMasks::MaxLength).
     double Measure(const TPhraseMasks& b) const;
 
-    static constexpr std::size_t MaxBitParallel = 256;
+    // Rough costs, in nanoseconds, for choosing the automata of a phrase of
+    // aLength > MaxBitParallel bytes: building them, and measuring it
+    // without them against one phrase of bLength bytes.
+    static double BuildCost(std::size_t aLength, TAutomata automata);
+    static double PairCost(std::size_t aLength, std::size_t bLength);
 
 private:
     std::uint64_t TotalAsLong(std::string_view b) const;   // |A| > |B|: A rotates

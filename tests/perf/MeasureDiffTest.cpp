@@ -62,6 +62,25 @@ TEST(MeasureDiff, PreparedFastMeasureMatchesInBothRoles) {
     }
 }
 
+// A long fixed phrase with none, one or both of its automata (measured
+// pair by pair where one is missing), and with them added later.
+TEST(MeasureDiff, PreparedFastMeasureMatchesWithAnyAutomata) {
+    using TAutomata = TRotationMeasure::TAutomata;
+    const auto pairs = testgen::MakePairs(5, 1500, 1000);
+    for (TAutomata automata : {TAutomata::None, TAutomata::Shorter, TAutomata::All}) {
+        TRotationMeasure measure;
+        for (const auto& [a, b] : pairs) {
+            const std::string na = reference::NormalizePhrase(a), nb = reference::NormalizePhrase(b);
+            measure.Prepare(na, automata);
+            ASSERT_EQ(Bits(measure.Measure(nb)), Bits(reference::FastSimilarity(a, b)))
+                << static_cast<int>(automata) << ": " << Show(na) << " | " << Show(nb);
+            measure.Prepare(na, TAutomata::All);
+            ASSERT_EQ(Bits(measure.Measure(nb)), Bits(reference::FastSimilarity(a, b)))
+                << "then all: " << Show(na) << " | " << Show(nb);
+        }
+    }
+}
+
 // Phrases of one repeated byte give the longest runs and the largest sums.
 TEST(MeasureDiff, FastMeasureMatchesOnRepeatedBytes) {
     for (std::size_t n : {1u, 2u, 63u, 64u, 65u, 128u, 255u, 256u, 257u, 700u}) {
