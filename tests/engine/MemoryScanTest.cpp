@@ -54,6 +54,21 @@ TEST(Pattern, RateWorkedExamples) {
     const double step1 = 0.5 + 0.5 * 0.5 * 0.0 - 0.1;
     const double step2 = 0.8 + 0.5 * 0.8 * step1 - 0.1;
     EXPECT_NEAR(step2, 0.86, 1e-12);
+    {
+        // The same through Rate: ("aa", "ab") measures 0.5 at i = 1, ("a",
+        // "aaaab") 0.8 at i = 0; the older pair is taken first.
+        ASSERT_EQ(FastSimilarity("aa", "ab"), 0.5);
+        ASSERT_EQ(FastSimilarity("a", "aaaab"), 0.8);
+        TPattern p;
+        p.AddLine("ab");
+        p.AddLine("aaaab");
+        p.AddLine("answer");
+        TStringList d;
+        d.Add("a");
+        d.Add("aa");
+        EXPECT_EQ(p.Rate(d), step2);
+        EXPECT_NEAR(p.Rating, 0.86, 1e-12);
+    }
 
     TStringList dialog;
     TPattern single;
