@@ -127,6 +127,20 @@ TEST_F(MakeReplyTest, UnopenableMemoryRaisesOpenErrorAndKeepsTaughtLines) {
     }
 }
 
+TEST_F(MakeReplyTest, RefusedTeachingWriteIsAnErrorNotASilentSuccess) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TBrain brain("Chat.mem", "/dev/full");
+    brain.Insert(0, "remember me");
+    std::string reply = "unchanged";
+    try {
+        MakeReply(brain, true, reply);
+        FAIL() << "no error";
+    } catch (const EFWriteError& e) {
+        EXPECT_STREQ(e.what(), "Cannot write to file /dev/full");
+    }
+    EXPECT_EQ(reply, "unchanged");
+}
+
 TEST_F(MakeReplyTest, BrainAddRecordsAddedLinesInsertDoesNot) {
     TBrain b("s", "u");
     EXPECT_EQ(b.Add("first"), 0);
