@@ -35,6 +35,8 @@ QFrame* NewPanel(QWidget* parent, const char* name) {
     return panel;
 }
 
+// margin: the border inside the owner, in pixels. A frame's own bevel is
+// already outside its contents and is not counted again.
 QVBoxLayout* NewColumnLayout(QWidget* owner, int margin) {
     auto* layout = new QVBoxLayout(owner);
     layout->setContentsMargins(margin, margin, margin, margin);
@@ -85,7 +87,7 @@ void TFormMain::BuildComponents() {
     panelLayout->addWidget(PanelToolbar);
     panelLayout->addWidget(PanelCenter, 1);
 
-    auto* centerLayout = NewColumnLayout(PanelCenter, PanelCenter->frameWidth());
+    auto* centerLayout = NewColumnLayout(PanelCenter, 0);
     PanelDialog = NewPanel(PanelCenter, "PanelDialog");
     PanelInput = NewPanel(PanelCenter, "PanelInput");
     PanelInput->setFixedHeight(28);
@@ -104,7 +106,7 @@ void TFormMain::BuildComponents() {
     PanelDialogInner->setMinimumSize(1, 1);  // the window's size limits rule, not the caption
     dialogLayout->addWidget(PanelDialogInner);
 
-    auto* innerLayout = NewColumnLayout(PanelDialogInner, PanelDialogInner->frameWidth());
+    auto* innerLayout = NewColumnLayout(PanelDialogInner, 0);
     ScrollBox = new QScrollArea(PanelDialogInner);
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     ScrollBox->setFrameShape(QFrame::NoFrame);

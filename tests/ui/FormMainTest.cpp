@@ -86,6 +86,7 @@ class FormMainTest : public QObject {
     Q_OBJECT
 private slots:
     void componentsArePlacedAsDesigned();
+    void bevelledPanelsInsetTheirContentOnlyOnce();
     void toolbarButtons_data();
     void toolbarButtons();
     void resizingKeepsTheStripsInPlace_data();
@@ -146,6 +147,19 @@ void FormMainTest::componentsArePlacedAsDesigned() {
         QVERIFY2(f.findChild<QWidget*>(c->objectName()) == c, qPrintable(c->objectName()));
     QCOMPARE(f.Paragraphs().front()->DisplayedText(), FromWin(Texts::Banner()));
     QVERIFY(f.Edit->hasFocus() || !QApplication::focusWidget() || QApplication::focusWidget() == f.Edit);
+}
+
+void FormMainTest::bevelledPanelsInsetTheirContentOnlyOnce() {
+    // A 1-pixel bevel or border takes 1 pixel on each side, no more.
+    TWindow w;
+    TFormMain& f = *w.Form;
+    w.Open();
+    QCOMPARE(f.PanelCenter->geometry(), QRect(0, 41, 539, 349 - 24 - 41));
+    QCOMPARE(f.PanelDialog->geometry(), QRect(1, 1, 537, f.PanelCenter->height() - 2 - 28));
+    QCOMPARE(f.PanelInput->geometry(), QRect(1, f.PanelCenter->height() - 1 - 28, 537, 28));
+    QCOMPARE(f.PanelDialogInner->geometry(), f.PanelDialog->rect().adjusted(1, 1, -1, -1));
+    QCOMPARE(f.ScrollBox->geometry(), f.PanelDialogInner->rect().adjusted(1, 1, -1, -1));
+    QCOMPARE(f.Edit->width(), 537 - 59 - 6);
 }
 
 void FormMainTest::toolbarButtons_data() {
