@@ -2,6 +2,8 @@
 // methods, against a view in memory and a manual clock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FakeView.h"
 #include "UiTestEnv.h"
 #include "platform/Random.h"
@@ -46,6 +48,32 @@ TEST_F(DialogColumnTest, BackspaceOnAnEmptyParagraphLeavesItEmpty) {
     Column.TypeChar('x');
     Column.TypeChar(8);
     EXPECT_EQ(Column.GetLastText(), "");
+}
+
+TEST_F(DialogColumnTest, OnlyAddMessageAppendToLastAndTypeCharHandleMessages) {
+    // Clicks and keys are handled only at these points of an output; the
+    // other operations leave the window unpainted and unresponsive.
+    struct TCase {
+        const char* Name;
+        std::function<void(TDialogColumn&)> Run;
+        int Pumps;
+    };
+    const TCase cases[] = {
+        {"AddParagraph", [](TDialogColumn& c) { c.AddParagraph(); }, 0},
+        {"SetLastText", [](TDialogColumn& c) { c.SetLastText("x"); }, 0},
+        {"GetLastText", [](TDialogColumn& c) { c.GetLastText(); }, 0},
+        {"Delay", [](TDialogColumn&) { TDialogColumn::Delay(50); }, 0},
+        {"AppendToLast", [](TDialogColumn& c) { c.AppendToLast("x", 1); }, 1},
+        {"TypeChar", [](TDialogColumn& c) { c.TypeChar('x'); }, 1},
+        {"TypeChar of code 8", [](TDialogColumn& c) { c.TypeChar(8); }, 1},
+        {"AddMessage", [](TDialogColumn& c) { c.AddMessage("x", 2); }, 2},
+    };
+    Column.AddParagraph();
+    for (const TCase& c : cases) {
+        const int before = View.Pumps;
+        c.Run(Column);
+        EXPECT_EQ(View.Pumps - before, c.Pumps) << c.Name;
+    }
 }
 
 TEST_F(DialogColumnTest, DelayMovesTheClockAndNothingElse) {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 #include <memory>
@@ -87,6 +88,8 @@ class FormMainTest : public QObject {
 private slots:
     void componentsArePlacedAsDesigned();
     void bevelledPanelsInsetTheirContentOnlyOnce();
+    void componentsAreNestedAsPlaced();
+    void windowIsCentredOnTheDesktop();
     void toolbarButtons_data();
     void toolbarButtons();
     void resizingKeepsTheStripsInPlace_data();
@@ -99,6 +102,9 @@ private slots:
     void clicksAndEnterAreIgnoredWhileThinkingOrWriting();
     void teachingButtonFlipsTheStateGlyphAndPanel2();
     void terminalSimulationEndsWithExactlyTheReply();
+    void paragraphTakesTheStyleOfItsKind_data();
+    void paragraphTakesTheStyleOfItsKind();
+    void aFreshParagraphIsAnEmptyReadOnlySystemMessage();
     void paragraphShowsPrefixAndFitsItsLines_data();
     void paragraphShowsPrefixAndFitsItsLines();
     void longTextWrapsAndNarrowingRewraps();
@@ -160,6 +166,37 @@ void FormMainTest::bevelledPanelsInsetTheirContentOnlyOnce() {
     QCOMPARE(f.PanelDialogInner->geometry(), f.PanelDialog->rect().adjusted(1, 1, -1, -1));
     QCOMPARE(f.ScrollBox->geometry(), f.PanelDialogInner->rect().adjusted(1, 1, -1, -1));
     QCOMPARE(f.Edit->width(), 537 - 59 - 6);
+}
+
+void FormMainTest::componentsAreNestedAsPlaced() {
+    TWindow w;
+    TFormMain& f = *w.Form;
+    w.Open();
+    const std::pair<QWidget*, QWidget*> nesting[] = {
+        {f.Panel, &f},           {f.StatusBar, &f},           {f.PanelToolbar, f.Panel},
+        {f.PanelCenter, f.Panel}, {f.PanelDialog, f.PanelCenter}, {f.PanelInput, f.PanelCenter},
+        {f.PanelDialogInner, f.PanelDialog}, {f.ScrollBox, f.PanelDialogInner}, {f.Edit, f.PanelInput},
+        {f.SpeedButtonSay, f.PanelInput}};
+    for (const auto& [child, parent] : nesting)
+        QVERIFY2(child->parentWidget() == parent, qPrintable(child->objectName()));
+    for (const TFrameParagraph* p : f.Paragraphs())
+        QVERIFY(p->parentWidget() == f.ScrollBox->widget());
+    // The status bar below everything else, the toolbar above the dialog.
+    QCOMPARE(f.StatusBar->geometry(), QRect(0, 349 - 24, 539, 24));
+    QCOMPARE(f.Panel->geometry(), QRect(0, 0, 539, 349 - 24));
+    QCOMPARE(f.PanelToolbar->geometry(), QRect(0, 0, 539, 41));
+    QCOMPARE(f.PanelInput->font().family(), U("MS Sans Serif"));
+    QCOMPARE(f.PanelInput->font().pixelSize(), 11);
+    QCOMPARE(f.StatusBar->PanelLabel(1)->frameShadow(), QFrame::Sunken);
+    QCOMPARE(f.StatusBar->PanelLabel(2)->frameShape(), QFrame::NoFrame);
+    QCOMPARE(f.StatusBar->PanelLabel(0)->frameShape(), QFrame::NoFrame);
+}
+
+void FormMainTest::windowIsCentredOnTheDesktop() {
+    TWindow w;
+    const QRect desk = w.Form->screen()->availableGeometry();
+    // The outer size is the client area and the desktop's frame (8 x 31).
+    QCOMPARE(w.Form->pos(), desk.topLeft() + QPoint((desk.width() - 547) / 2, (desk.height() - 380) / 2));
 }
 
 void FormMainTest::toolbarButtons_data() {
@@ -353,6 +390,80 @@ void FormMainTest::terminalSimulationEndsWithExactlyTheReply() {
     QCOMPARE(w.Paragraph(1)->DisplayedText(), U("Да, я тут. Привет!"));
     QCOMPARE(w.Paragraph(1)->GetKind(), static_cast<unsigned char>(1));
     QVERIFY(w.Env.Clock.Now >= 2000 + 80 * 18);
+}
+
+void FormMainTest::paragraphTakesTheStyleOfItsKind_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("element");
+    QTest::newRow("human reply") << 0 << "ReplyUser";
+    QTest::newRow("system reply") << 1 << "ReplySystem";
+    QTest::newRow("system message") << 2 << "PanelDialog";
+    QTest::newRow("any other kind") << 200 << "PanelDialog";
+}
+
+void FormMainTest::paragraphTakesTheStyleOfItsKind() {
+    QFETCH(int, kind);
+    QFETCH(QString, element);
+    TWindow w;
+    w.Open();
+    // Three looks that differ in every respect a paragraph takes over.
+    struct TLook {
+        TSettingsList* Element;
+        const char* Font;
+        int Size;
+        bool Bold, Italic;
+        std::int32_t Background, Text;
+    };
+    const TLook looks[] = {{&Settings->GetReplyUser(), "Courier", 14, true, false, 0x000000FF, 0x00FFFFFF},
+                           {&Settings->GetReplySystem(), "Times", 8, false, true, 0x0000FF00, 0x00000000},
+                           {&Settings->GetPanelDialog(), "Helvetica", 11, false, false, 0x00FF0000, 0x00808080}};
+    const TLook* expected = nullptr;
+    for (const TLook& look : looks) {
+        look.Element->Font().Name = look.Font;
+        look.Element->Font().Size = look.Size;
+        look.Element->Font().Bold = look.Bold;
+        look.Element->Font().Italic = look.Italic;
+        look.Element->Font().Color = look.Text;
+        look.Element->Color = look.Background;
+        look.Element->Save();
+        if (QString::fromStdString(look.Element->ElementName) == element) expected = &look;
+    }
+    QVERIFY(expected);
+    auto* p = new TFrameParagraph(w.Form->ScrollBox->widget());
+    p->resize(400, 10);
+    p->SetKind(kind);
+    p->SetText("text");
+    const QFont font = p->RichEdit->font();
+    QCOMPARE(font.family(), U(expected->Font));
+    QCOMPARE(font.pointSize(), expected->Size);
+    QCOMPARE(font.bold(), expected->Bold);
+    QCOMPARE(font.italic(), expected->Italic);
+    QCOMPARE(p->RichEdit->palette().color(QPalette::Base), ToQColor(expected->Background));
+    QCOMPARE(p->RichEdit->palette().color(QPalette::Text), ToQColor(expected->Text));
+    QCOMPARE(p->LineHeight(), QFontMetrics(font).height());
+}
+
+void FormMainTest::aFreshParagraphIsAnEmptyReadOnlySystemMessage() {
+    TWindow w;
+    w.Open();
+    QWidget host;
+    auto* p = new TFrameParagraph(&host);
+    QCOMPARE(p->GetKind(), static_cast<unsigned char>(2));
+    QCOMPARE(p->GetText(), std::string());
+    QCOMPARE(p->size(), QSize(443, 50));
+    QVERIFY(p->RichEdit->isReadOnly());
+    QCOMPARE(p->RichEdit->frameShape(), QFrame::NoFrame);
+    QVERIFY(!(p->RichEdit->focusPolicy() & Qt::TabFocus));
+    QCOMPARE(p->RichEdit->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(p->Panel->font().family(), U("MS Sans Serif"));
+    QCOMPARE(p->Panel->font().pixelSize(), 13);
+    // Without a handler of its own, focus entering the paragraph goes to its parent.
+    host.setFocusPolicy(Qt::StrongFocus);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    p->RichEdit->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), &host);
 }
 
 void FormMainTest::paragraphShowsPrefixAndFitsItsLines_data() {
