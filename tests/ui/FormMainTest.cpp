@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: a scripted engine, a manual
 // clock (no test waits) and a temporary folder as the current directory.
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -118,6 +119,7 @@ private slots:
     void aRefusedSettingsWriteIsReportedAndChangesNothing();
     void textWindows1251CannotHoldBecomesQuestionMarks();
     void aHugePasteIsTakenWhole();
+    void aPastedTextWithLineBreaksIsOnePhrase();
     void clickingIntoTheDialogReturnsTheFocusToTheInputLine();
     void exitButtonEndsTheProgramAndTheLogClosesWithABreak();
 };
@@ -704,6 +706,20 @@ void FormMainTest::aHugePasteIsTakenWhole() {
     QCOMPARE(w.Engine.Seen.at(0).at(0).size(), std::size_t(99999));
     QVERIFY(w.Paragraph(2)->DisplayLineCount() > 100);
     QCOMPARE(w.Status(), Texts::Listening());
+}
+
+void FormMainTest::aPastedTextWithLineBreaksIsOnePhrase() {
+    TWindow w;
+    w.Engine.Replies = {"ok"};
+    w.Open();
+    QApplication::setActiveWindow(w.Form.get());
+    w.Form->FormSetFocus();
+    QApplication::clipboard()->setText(U("как дела?\r\nчто нового?\n"));
+    QTest::keyClick(w.Form->Edit, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(w.Form->Edit, Qt::Key_Return);
+    QCOMPARE(w.Paragraph(2)->GetText(), Win("как дела? что нового?"));
+    QCOMPARE(w.Paragraph(2)->DisplayLineCount(), 1);
+    QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x97: " + Dos("как дела? что нового?") + CRLF + "  \x91: ok" + CRLF);
 }
 
 void FormMainTest::clickingIntoTheDialogReturnsTheFocusToTheInputLine() {

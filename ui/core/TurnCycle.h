@@ -62,8 +62,9 @@ public:
     void StartBySystem();
     void StartByHuman();
 
-    // The human turn; nothing while busy. Takes the input line, trimmed of
-    // bytes 0..32 at both ends. An exit phrase (an empty one too) ends the
+    // The human turn; nothing while busy. Takes the input line, its line
+    // breaks joined (a pasted text is one phrase, one record of the log and
+    // one line of the history) and trimmed of bytes 0..32 at both ends. An exit phrase (an empty one too) ends the
     // conversation unlogged; anything else is shown, logged, put at the head
     // of the history and answered by ReplyTurn.
     void Say();
@@ -110,5 +111,7 @@ private:
     int Running = 0;  // Say / StartDialog calls under way
 };
 
+// The text with every run of line breaks (CR, LF) replaced by one space.
+std::string JoinLines(const std::string& text);
 // The phrase without leading and trailing bytes 0..32.
 std::string TrimPhrase(const std::string& text);
