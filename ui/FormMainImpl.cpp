@@ -28,6 +28,11 @@ constexpr int kMaxOuterWidth = 640, kMaxOuterHeight = 480;
 constexpr int kAssumedFrameWidth = 8, kAssumedFrameHeight = 31;
 constexpr int kButtonSize = 40, kGlyphSize = 32;
 
+// Black on light backgrounds, white on dark ones.
+QColor ContrastingText(const QColor& background) {
+    return background.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 QFrame* NewPanel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
@@ -315,7 +320,7 @@ void TFormMain::FormApplySettings() {
     window.setColor(QPalette::Window, frame);
     // The status texts and the caption of "Сказать" stay readable on any
     // frame colour: black on light frames, white on dark ones.
-    const QColor text = frame.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor text = ContrastingText(frame);
     window.setColor(QPalette::WindowText, text);
     window.setColor(QPalette::ButtonText, text);
     setPalette(window);
@@ -325,6 +330,8 @@ void TFormMain::FormApplySettings() {
     for (QWidget* w : {static_cast<QWidget*>(PanelDialogInner), ScrollBox->viewport()}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, dialog);
+        // "Применяю настройки..." lies on the dialog area, not on the frame.
+        p.setColor(QPalette::WindowText, ContrastingText(dialog));
         w->setPalette(p);
     }
 

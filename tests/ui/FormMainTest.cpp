@@ -111,6 +111,8 @@ private slots:
     void longTextWrapsAndNarrowingRewraps();
     void applyingTheStyleColoursTheWindow_data();
     void applyingTheStyleColoursTheWindow();
+    void theApplyingCaptionContrastsWithTheDialogArea_data();
+    void theApplyingCaptionContrastsWithTheDialogArea();
     void applyingTheStyleAddsOrRemovesPrefixes();
     void optionsOkReappliesTheStyleCancelDoesNot();
     void dialogsOpenOnlyWhileListening();
@@ -565,6 +567,31 @@ void FormMainTest::applyingTheStyleColoursTheWindow() {
     QCOMPARE(f.Edit->palette().color(QPalette::Base), QColor(0x66, 0x55, 0x44));
     QCOMPARE(f.Edit->palette().color(QPalette::Text), QColor(0x99, 0x88, 0x77));
     QVERIFY(f.Edit->font().bold());
+}
+
+void FormMainTest::theApplyingCaptionContrastsWithTheDialogArea_data() {
+    QTest::addColumn<int>("frame");   // 0x00BBGGRR
+    QTest::addColumn<int>("dialog");
+    QTest::addColumn<QColor>("caption");
+    QTest::newRow("dark frame, light dialog area") << 0x00201810 << 0x00FAF8A5 << QColor(Qt::black);
+    QTest::newRow("light frame, dark dialog area") << 0x00C0E0F0 << 0x00402010 << QColor(Qt::white);
+}
+
+void FormMainTest::theApplyingCaptionContrastsWithTheDialogArea() {
+    // "Применяю настройки..." lies on the dialog area's colour, not on the
+    // frame's: its text follows the former.
+    QFETCH(int, frame);
+    QFETCH(int, dialog);
+    QFETCH(QColor, caption);
+    TWindow w;
+    w.Open();
+    for (auto [element, colour] : {std::pair{&Settings->GetPanel(), frame}, {&Settings->GetPanelDialog(), dialog}}) {
+        element->Color = colour;  // each getter reads the file afresh: change and save one object
+        element->Save();
+    }
+    w.Form->FormApplySettings();
+    QCOMPARE(w.Form->PanelDialogInner->palette().color(QPalette::Window), ToQColor(dialog));
+    QCOMPARE(w.Form->PanelDialogInner->palette().color(QPalette::WindowText), caption);
 }
 
 void FormMainTest::applyingTheStyleAddsOrRemovesPrefixes() {
