@@ -417,6 +417,13 @@ void TFormMain::changeEvent(QEvent* event) {
         QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
 }
 
+void TFormMain::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program; a turn under way finishes
+    // first, now without pauses (Ending).
+    Terminating = true;
+    QWidget::closeEvent(event);
+}
+
 void TFormMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Showing the window at start-up counts as its first activation, also

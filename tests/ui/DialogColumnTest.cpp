@@ -154,6 +154,31 @@ TEST_F(DialogColumnTest, TerminalSimulationAlwaysEndsWithExactlyTheReply) {
         }
 }
 
+TEST_F(DialogColumnTest, ClosingTheWindowMidReplyPutsTheRestOutAtOnce) {
+    // A long reply would otherwise go on typing, unseen, for as long as it
+    // takes (80 ms and more per character) before the program can end.
+    const std::string reply = "The quick brown fox jumps over the lazy dog";
+    for (const int method : {omTerminal, omRunningLine}) {
+        View.Paragraphs.clear();
+        View.Closed = false;
+        RandSeed(3);
+        std::int64_t closedAt = -1;
+        View.OnPump = [&] {
+            if (View.GetLastText().size() == 5 && !View.Closed) {
+                View.Closed = true;
+                closedAt = Env.Clock.Now;
+            }
+        };
+        Column.AddParagraph();
+        Column.OutputReply(reply, method);
+        View.OnPump = nullptr;
+        ASSERT_GE(closedAt, 0);
+        EXPECT_EQ(View.Paragraphs[0], (TFakeParagraph{1, reply})) << method;
+        EXPECT_EQ(View.Paragraphs[1], (TFakeParagraph{2, ""}));
+        EXPECT_EQ(Env.Clock.Now, closedAt) << "no pause after the window was closed, method " << method;
+    }
+}
+
 TEST_F(DialogColumnTest, RunningLineOfTenCharactersTakesThreeHundredMilliseconds) {
     Column.AddParagraph();
     Column.OutputReply("0123456789", omRunningLine);

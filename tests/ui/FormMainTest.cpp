@@ -124,6 +124,7 @@ private slots:
     void aPastedTextWithLineBreaksIsOnePhrase();
     void clickingIntoTheDialogReturnsTheFocusToTheInputLine();
     void exitButtonEndsTheProgramAndTheLogClosesWithABreak();
+    void closingTheWindowMidReplyFinishesTheTurnAtOnce();
 };
 
 void FormMainTest::componentsArePlacedAsDesigned() {
@@ -771,6 +772,26 @@ void FormMainTest::exitButtonEndsTheProgramAndTheLogClosesWithABreak() {
     QVERIFY(w.Form->TerminateRequested());
     w.Form.reset();
     QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x97: ping" + CRLF + "  \x91: pong" + CRLF + CRLF);
+}
+
+void FormMainTest::closingTheWindowMidReplyFinishesTheTurnAtOnce() {
+    // A long reply typed as a running line would keep the program alive,
+    // unseen, for minutes after the person closed its window.
+    TWindow w;
+    const std::string reply(2000, 'z');
+    w.Engine.Replies = {reply};
+    w.Open();
+    Settings->SetReplyOutputMethod(1);
+    w.Engine.OnCall = [&] { QMetaObject::invokeMethod(w.Form.get(), &QWidget::close, Qt::QueuedConnection); };
+    const std::int64_t start = w.Env.Clock.Now;
+    w.Type(U("hi"));
+    QVERIFY(!w.Form->isVisible());
+    QVERIFY(w.Form->TerminateRequested());
+    QCOMPARE(w.Env.Clock.Now - start, std::int64_t{2000});  // the thinking time, then no pause at all
+    QCOMPARE(w.Paragraph(1)->GetText(), reply);
+    QCOMPARE(w.Status(), Texts::Listening());
+    w.Form.reset();
+    QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x97: hi" + CRLF + "  \x91: " + reply + CRLF + CRLF);
 }
 
 QTEST_MAIN(FormMainTest)

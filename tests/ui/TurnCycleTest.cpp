@@ -215,6 +215,20 @@ TEST_F(TurnCycleTest, TheReplyStartsTwoSecondsAfterTheTurnOrAtOnceWhenTheEngineI
     }
 }
 
+TEST_F(TurnCycleTest, ATurnOfAClosedWindowEndsWithoutPausesAndLogsEverything) {
+    Engine.Replies = {"bye"};
+    StartListening();
+    Settings->SetReplyOutputMethod(omTerminal);
+    View.OnPump = [&] { View.Closed = true; };  // closed while thinking
+    const std::int64_t start = Env.Clock.Now;
+    Say("hi");
+    EXPECT_EQ(Env.Clock.Now, start) << "no thinking time, typing or parting pause";
+    EXPECT_EQ(View.Paragraphs[View.Paragraphs.size() - 3], (TFakeParagraph{1, "bye"}));
+    EXPECT_EQ(Env.Read("Chat.log"), CRLF + "  \x97: hi" + CRLF + "  \x91: bye" + CRLF);
+    EXPECT_EQ(View.Terminations, 1);
+    EXPECT_EQ(View.Status, Texts::Listening());
+}
+
 TEST_F(TurnCycleTest, TeachingAtStartFollowsTheOption) {
     struct TCase {
         int OnStart;

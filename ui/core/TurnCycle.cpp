@@ -123,7 +123,7 @@ void TTurnCycle::ReplyTurn() {
     Opts.Engine(*History, Settings->GetTeaching(), reply);
     reply = DosToWin(reply);
     View.SetStatus(Texts::Writing());
-    TDialogColumn::Delay(std::max<std::int64_t>(0, deadline - Clock().NowMs()));
+    if (!View.Ending()) TDialogColumn::Delay(std::max<std::int64_t>(0, deadline - Clock().NowMs()));
     Columns.OutputReply(reply, OutputMethod());
     Log(Texts::SystemRecord() + reply + kLineBreak);
     History->Insert(0, WinToDos(reply));
@@ -162,7 +162,7 @@ void TTurnCycle::RecoverFromError() {
 
 void TTurnCycle::Disconnect() {
     Columns.AddMessage(Texts::Disconnecting, 2);
-    TDialogColumn::Delay(Opts.PartingPauseMs);
+    if (!View.Ending()) TDialogColumn::Delay(Opts.PartingPauseMs);
     View.Terminate();
 }
 

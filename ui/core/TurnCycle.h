@@ -71,7 +71,8 @@ public:
 
     // The system turn: thinking, history cut to the 4 newest lines, the
     // engine's reply, the wait until ThinkingMs after the start, output,
-    // log record, history, exit test, back to listening.
+    // log record, history, exit test, back to listening. Once the view is
+    // Ending(), the rest of the turn runs without pauses.
     void ReplyTurn();
 
     // Flips the stored teaching state; returns false (and does nothing)
