@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DialogsFixture.h"
 #include "engine/UHelper.h"
@@ -79,6 +82,22 @@ TEST_F(FormLogTest, ReadsTheLogOfTheCurrentFolderNotTheExecutables) {
     ASSERT_NE(QDir::currentPath(), QCoreApplication::applicationDirPath());
     Form->show();
     EXPECT_EQ(Text(), "Ч: здесь\n");
+}
+
+// A folder named in Windows-1251 is no UTF-8: the viewer must still open
+// the very file the window appends to there.
+TEST_F(FormLogTest, LogInAFolderWhoseNameIsNotUtf8IsFound) {
+    const std::string folder = Dir + "/" + Utf8ToCp1251("Беседы");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    std::ofstream(folder + "/Chat.log", std::ios::binary) << Cp866("  Ч: там\r\n");
+    ASSERT_EQ(::chdir(folder.c_str()), 0);
+    Form->show();
+    EXPECT_TRUE(::chdir(Dir.c_str()) == 0);
+    EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
+    EXPECT_EQ(Text(), "Ч: там\n");
+    // Qt cannot name this folder either, so it is removed here.
+    std::remove((folder + "/Chat.log").c_str());
+    ::rmdir(folder.c_str());
 }
 
 TEST_F(FormLogTest, LogIsReadAfreshAtEveryShowing) {
