@@ -297,6 +297,22 @@ TEST_F(FormOptionsTest, ColourChoicesGoToTheSelectedElement) {
               QColor(0xFF, 0, 0));
 }
 
+// Enter on a focused push button clicks that button, as on any desktop;
+// it used to close the dialog through "Готово" instead.
+TEST_F(FormOptionsTest, EnterOnAFocusedButtonClicksThatButtonNotOk) {
+    WriteIni(TwoStylesIni);
+    Open();
+    Form->ButtonFont->setFocus();
+    QTest::keyClick(Form->ButtonFont, Qt::Key_Return);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Choosers.FontAskedWith.family().toStdString(), "MS Sans Serif");
+    // With the focus elsewhere, Enter is "Готово".
+    Form->ListBox->setFocus();
+    QTest::keyClick(Form->ListBox, Qt::Key_Return);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+}
+
 TEST_F(FormOptionsTest, CancelledChoosersWriteNothing) {
     WriteIni(TwoStylesIni);
     Open();
