@@ -142,6 +142,13 @@ TEST_F(FormLogTest, LayoutAndOkButton) {
     EXPECT_EQ(Form->size(), QSize(536, 347));
     EXPECT_EQ(Form->ButtonOk->text().toStdString(), "Готово");
     EXPECT_TRUE(Form->RichEditLog->isReadOnly());
+    Form->show();
+    EXPECT_EQ(Form->Panel->geometry(), QRect(0, 0, 536, 347));
+    EXPECT_EQ(Form->PanelButtons->height(), 41);
+    EXPECT_EQ(Form->PanelButtons->geometry().bottom(), Form->Panel->contentsRect().bottom());
+    EXPECT_EQ(Form->ButtonOk->geometry(), QRect(452, 8, 75, 25));
+    EXPECT_EQ(Form->RichEditLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    Form->hide();
     QTimer::singleShot(0, Form.get(), [this] { Form->ButtonOk->click(); });
     EXPECT_EQ(Form->ShowModal(), QDialog::Accepted);
 }
