@@ -446,6 +446,16 @@ TEST_F(FormOptionsTest, ShowModalEndsWithTheButtonsResult) {
     }
 }
 
+TEST_F(FormOptionsTest, OpensOnColoursFirstAndThenOnTheTabLastActive) {
+    WriteIni(TwoStylesIni);
+    Open();
+    EXPECT_EQ(Form->PageControl->currentWidget(), Form->TabSheetColors);
+    Form->PageControl->setCurrentWidget(Form->TabSheetOptions);
+    Form->ButtonOk->click();
+    Open();
+    EXPECT_EQ(Form->PageControl->currentWidget(), Form->TabSheetOptions);
+}
+
 TEST_F(FormOptionsTest, OptionButtonsWriteTheirOptions) {
     struct TCase { QRadioButton* TFormOptions::*Button; const char* Key; const char* Value; };
     const std::vector<TCase> cases = {
