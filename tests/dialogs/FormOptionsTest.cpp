@@ -518,6 +518,15 @@ TEST_F(FormOptionsTest, WithoutStyleListEditsGoToTheInvisibleStyle) {
     EXPECT_EQ(IniKeys("Style.Invisible").size(), 6u);
 }
 
+TEST_F(FormOptionsTest, StyleListWithAGapNamesTheMissingIndexInvisible) {
+    WriteIni("[StyleList]\n1=One\n2=Two\n");
+    Open();
+    ASSERT_EQ(Form->ComboBoxStyle->count(), 2);
+    EXPECT_EQ(Form->ComboBoxStyle->itemText(0).toStdString(), "Invisible");
+    EXPECT_EQ(Form->ComboBoxStyle->itemText(1).toStdString(), "One");
+    EXPECT_EQ(Form->ComboBoxStyle->currentIndex(), 0);
+}
+
 TEST_F(FormOptionsTest, StoredIndexWithoutAnItemShowsNoSelection) {
     WriteIni(std::string(TwoStylesIni) + "[Main]\n");
     Settings->SetStyleIndex(5);
