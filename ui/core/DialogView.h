@@ -39,8 +39,9 @@ public:
     // in the loop, so the caller's turn runs to its end first.
     virtual void Terminate() = 0;
 
-    // True once the person has closed the view in the middle of a turn: the
-    // turn then runs to its end without any pause (the rest of a reply comes
-    // out at once), so that the program ends promptly with its files whole.
+    // True once the program has been asked to end (the window closed, the
+    // loop told to end): a turn still under way then runs to its end without
+    // any pause (the rest of a reply comes out at once), so that the program
+    // ends promptly with its files whole.
     virtual bool Ending() { return false; }
 };
