@@ -64,9 +64,10 @@ public:
 
     // The human turn; nothing while busy. Takes the input line, its line
     // breaks joined (a pasted text is one phrase, one record of the log and
-    // one line of the history) and trimmed of bytes 0..32 at both ends. An exit phrase (an empty one too) ends the
-    // conversation unlogged; anything else is shown, logged, put at the head
-    // of the history and answered by ReplyTurn.
+    // one line of the history) and trimmed of bytes 0..32 at both ends. An
+    // exit phrase (an empty one too) ends the conversation unlogged;
+    // anything else is shown, logged, put at the head of the history and
+    // answered by ReplyTurn.
     void Say();
 
     // The system turn: thinking, history cut to the 4 newest lines, the
