@@ -103,8 +103,20 @@ struct TPlace {
     int LastKeyLine = -1;  // last key line of the section, any name
 };
 
-TPlace Locate(const std::vector<TLine>& lines, const std::string& section,
-              const std::string* ident) {
+// A name as the file's lines give it: without spaces and tabs around it.
+std::string TrimmedName(const std::string& name) {
+    std::size_t b = 0, e = name.size();
+    Trim(name, b, e);
+    return name.substr(b, e - b);
+}
+
+// Names asked for are trimmed like the names read from the lines, so that a
+// name with blanks around it finds the section or key written for it.
+TPlace Locate(const std::vector<TLine>& lines, const std::string& sectionName,
+              const std::string* identName) {
+    const std::string section = TrimmedName(sectionName);
+    const std::string identTrimmed = identName ? TrimmedName(*identName) : std::string();
+    const std::string* ident = identName ? &identTrimmed : nullptr;
     TPlace p;
     const int count = static_cast<int>(lines.size());
     for (int k = 0; k < count; ++k)

@@ -6,8 +6,9 @@
 // - "[name]" starts a section; "key=value" is a key of the section above it;
 //   a line whose first non-blank character is ';' is a comment; every other
 //   line (blank lines, lines before the first section) is kept but ignored.
-// - Section and key names are trimmed and compared without regard to letter
-//   case (ASCII and the Cyrillic letters of Windows-1251).
+// - Section and key names, in the file and as asked for, are trimmed of
+//   spaces and tabs and compared without regard to letter case (ASCII and
+//   the Cyrillic letters of Windows-1251).
 // - A value is read without the blanks (space, tab) around it and without one
 //   pair of enclosing double or single quotes.
 // - Where a section or a key appears twice, the first one is read and written.

@@ -28,6 +28,11 @@ constexpr int kMaxOuterWidth = 640, kMaxOuterHeight = 480;
 constexpr int kAssumedFrameWidth = 8, kAssumedFrameHeight = 31;
 constexpr int kButtonSize = 40, kGlyphSize = 32;
 
+// Black on light backgrounds, white on dark ones.
+QColor ContrastingText(const QColor& background) {
+    return background.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 QFrame* NewPanel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
@@ -35,6 +40,8 @@ QFrame* NewPanel(QWidget* parent, const char* name) {
     return panel;
 }
 
+// margin: the border inside the owner, in pixels. A frame's own bevel is
+// already outside its contents and is not counted again.
 QVBoxLayout* NewColumnLayout(QWidget* owner, int margin) {
     auto* layout = new QVBoxLayout(owner);
     layout->setContentsMargins(margin, margin, margin, margin);
@@ -85,7 +92,7 @@ void TFormMain::BuildComponents() {
     panelLayout->addWidget(PanelToolbar);
     panelLayout->addWidget(PanelCenter, 1);
 
-    auto* centerLayout = NewColumnLayout(PanelCenter, PanelCenter->frameWidth());
+    auto* centerLayout = NewColumnLayout(PanelCenter, 0);
     PanelDialog = NewPanel(PanelCenter, "PanelDialog");
     PanelInput = NewPanel(PanelCenter, "PanelInput");
     PanelInput->setFixedHeight(28);
@@ -104,7 +111,7 @@ void TFormMain::BuildComponents() {
     PanelDialogInner->setMinimumSize(1, 1);  // the window's size limits rule, not the caption
     dialogLayout->addWidget(PanelDialogInner);
 
-    auto* innerLayout = NewColumnLayout(PanelDialogInner, PanelDialogInner->frameWidth());
+    auto* innerLayout = NewColumnLayout(PanelDialogInner, 0);
     ScrollBox = new QScrollArea(PanelDialogInner);
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     ScrollBox->setFrameShape(QFrame::NoFrame);
@@ -313,7 +320,7 @@ void TFormMain::FormApplySettings() {
     window.setColor(QPalette::Window, frame);
     // The status texts and the caption of "Сказать" stay readable on any
     // frame colour: black on light frames, white on dark ones.
-    const QColor text = frame.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor text = ContrastingText(frame);
     window.setColor(QPalette::WindowText, text);
     window.setColor(QPalette::ButtonText, text);
     setPalette(window);
@@ -323,6 +330,8 @@ void TFormMain::FormApplySettings() {
     for (QWidget* w : {static_cast<QWidget*>(PanelDialogInner), ScrollBox->viewport()}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, dialog);
+        // "Применяю настройки..." lies on the dialog area, not on the frame.
+        p.setColor(QPalette::WindowText, ContrastingText(dialog));
         w->setPalette(p);
     }
 
@@ -406,6 +415,13 @@ void TFormMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program; a turn under way finishes
+    // first, now without pauses (Ending).
+    Terminating = true;
+    QWidget::closeEvent(event);
 }
 
 void TFormMain::showEvent(QShowEvent* event) {

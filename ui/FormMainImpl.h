@@ -97,7 +97,8 @@ public:
     std::function<int()> ShowOptions, ShowLog, ShowAbout;
     // Reports errors; by default a modal message box with the text.
     TErrorReporter ReportError;
-    // True once the program has been asked to end.
+    // True once the program has been asked to end (also by closing the
+    // window, which ends the program once control is back in the loop).
     bool TerminateRequested() const { return Terminating; }
 
     // The dialog view for the turn cycle.
@@ -111,10 +112,12 @@ public:
     void SetStatus(const std::string& text) override;
     std::string TakeInput() override;
     void Terminate() override;
+    bool Ending() override { return Terminating; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -27,6 +27,21 @@ TEST_F(FormAboutTest, ShowsNameVersionDescriptionAndPicture) {
     EXPECT_NE(picture.pixelColor(30, 2).alpha(), 0);  // drawn, not transparent
 }
 
+TEST_F(FormAboutTest, ControlsStandWhereTheyAreDesigned) {
+    TFormAbout about;
+    const std::vector<std::pair<const char*, QRect>> cases = {
+        {"Panel", {0, 0, 317, 220}},     {"Panel3", {4, 4, 62, 82}},
+        {"Memo2", {72, 4, 225, 17}},     {"Memo1", {76, 24, 237, 161}},
+        {"ButtonOk", {240, 191, 73, 25}},
+    };
+    for (const auto& [name, geometry] : cases) {
+        auto* widget = about.findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_EQ(widget->geometry(), geometry) << name;
+    }
+    EXPECT_EQ(about.Image1->size(), QSize(60, 80));
+}
+
 TEST_F(FormAboutTest, OkClosesWithAccepted) {
     TFormAbout about;
     QTimer::singleShot(0, &about, [&] { about.ButtonOk->click(); });

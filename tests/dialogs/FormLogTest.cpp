@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DialogsFixture.h"
 #include "engine/UHelper.h"
@@ -81,6 +84,22 @@ TEST_F(FormLogTest, ReadsTheLogOfTheCurrentFolderNotTheExecutables) {
     EXPECT_EQ(Text(), "Ч: здесь\n");
 }
 
+// A folder named in Windows-1251 is no UTF-8: the viewer must still open
+// the very file the window appends to there.
+TEST_F(FormLogTest, LogInAFolderWhoseNameIsNotUtf8IsFound) {
+    const std::string folder = Dir + "/" + Utf8ToCp1251("Беседы");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    std::ofstream(folder + "/Chat.log", std::ios::binary) << Cp866("  Ч: там\r\n");
+    ASSERT_EQ(::chdir(folder.c_str()), 0);
+    Form->show();
+    EXPECT_TRUE(::chdir(Dir.c_str()) == 0);
+    EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
+    EXPECT_EQ(Text(), "Ч: там\n");
+    // Qt cannot name this folder either, so it is removed here.
+    std::remove((folder + "/Chat.log").c_str());
+    ::rmdir(folder.c_str());
+}
+
 TEST_F(FormLogTest, LogIsReadAfreshAtEveryShowing) {
     WriteFile("Chat.log", "one\r\n");
     Form->show();
@@ -123,6 +142,13 @@ TEST_F(FormLogTest, LayoutAndOkButton) {
     EXPECT_EQ(Form->size(), QSize(536, 347));
     EXPECT_EQ(Form->ButtonOk->text().toStdString(), "Готово");
     EXPECT_TRUE(Form->RichEditLog->isReadOnly());
+    Form->show();
+    EXPECT_EQ(Form->Panel->geometry(), QRect(0, 0, 536, 347));
+    EXPECT_EQ(Form->PanelButtons->height(), 41);
+    EXPECT_EQ(Form->PanelButtons->geometry().bottom(), Form->Panel->contentsRect().bottom());
+    EXPECT_EQ(Form->ButtonOk->geometry(), QRect(452, 8, 75, 25));
+    EXPECT_EQ(Form->RichEditLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    Form->hide();
     QTimer::singleShot(0, Form.get(), [this] { Form->ButtonOk->click(); });
     EXPECT_EQ(Form->ShowModal(), QDialog::Accepted);
 }

@@ -1,6 +1,8 @@
 // The options dialog against a real settings file in a temporary folder.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <map>
 #include <sys/stat.h>
 
@@ -123,6 +126,91 @@ TEST_F(FormOptionsTest, ControlsCarryTheirExactCaptions) {
                              "FrameParagraphSystemMessage", "FrameParagraphReplySystem",
                              "FrameParagraphReplyUser", "MemoSample", "ListBox"})
         EXPECT_NE(Form->findChild<QWidget*>(name), nullptr) << name;
+}
+
+TEST_F(FormOptionsTest, LabelsGroupsElementItemsAndHintsCarryTheirExactTexts) {
+    const std::vector<std::pair<const char*, const char*>> labels = {
+        {"Label2", "&Стиль"}, {"Label1", "&Элемент"}, {"Label3", "Образец"}};
+    for (const auto& [name, text] : labels) {
+        auto* label = Form->findChild<QLabel*>(name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text().toStdString(), text) << name;
+    }
+    EXPECT_EQ(Form->findChild<QLabel*>("Label2")->buddy(), Form->ComboBoxStyle);
+    EXPECT_EQ(Form->findChild<QLabel*>("Label1")->buddy(), Form->ListBox);
+
+    const std::vector<std::pair<const char*, const char*>> groups = {
+        {"GroupBoxTextAttributes", " Атрибуты текста "}, {"GroupBoxTeaching", " Обучение "},
+        {"GroupBox1", " При старте "}, {"GroupBox2", " Реплики "}, {"GroupBox3", " Вывод реплик "}};
+    for (const auto& [name, title] : groups) {
+        auto* group = Form->findChild<QGroupBox*>(name);
+        ASSERT_NE(group, nullptr) << name;
+        EXPECT_EQ(group->title().toStdString(), title) << name;
+    }
+
+    // The element list's order is the index every handler maps to an element.
+    const std::vector<std::string> items = {"Панели",           "Сообщения",    "Реплики системы",
+                                            "Реплики человека", "Строка ввода", "Лог"};
+    ASSERT_EQ(Form->ListBox->count(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Form->ListBox->item(i)->text().toStdString(), items[i]);
+
+    std::vector<std::string> hints;
+    for (auto* button : Form->SamplePanel->SamplePanelToolBar->findChildren<QToolButton*>())
+        hints.push_back(button->toolTip().toStdString());
+    EXPECT_EQ(hints, (std::vector<std::string>{"Настройки", "Обучение включить/выключить",
+                                               "Новый диалог", "Просмотреть лог", "Выход"}));
+}
+
+TEST_F(FormOptionsTest, ControlsStandWhereTheyAreDesigned) {
+    struct TCase { const char* Name; QRect Geometry; };
+    const std::vector<TCase> cases = {
+        {"ComboBoxStyle", {12, 24, 121, 21}},
+        {"ListBox", {12, 68, 121, 121}},
+        {"GroupBoxTextAttributes", {148, 8, 121, 85}},
+        {"ButtonTextColor", {148, 100, 121, 25}},
+        {"ButtonColor", {148, 132, 121, 25}},
+        {"ButtonFont", {148, 164, 121, 25}},
+        {"SamplePanel", {284, 8, 233, 181}},
+        {"MemoSample", {12, 212, 369, 57}},
+        {"ButtonExportStyle", {396, 212, 121, 25}},
+        {"ButtonImportStyle", {396, 244, 121, 25}},
+        {"Image1", {12, 12, 32, 32}},
+        {"Image2", {12, 84, 32, 32}},
+        {"Image3", {224, 12, 32, 32}},
+        {"Image4", {224, 84, 32, 32}},
+        {"GroupBoxTeaching", {56, 8, 145, 65}},
+        {"GroupBox1", {56, 80, 145, 85}},
+        {"GroupBox2", {268, 8, 145, 65}},
+        {"GroupBox3", {268, 80, 145, 85}},
+        {"RadioButtonTeachOn", {8, 20, 133, 17}},
+        {"RadioButtonTeachOff", {8, 40, 133, 17}},
+        {"RadioButtonTeachingOnStartRestore", {8, 60, 133, 17}},
+        {"RadioButtonReplyOutputSimple", {8, 60, 133, 17}},
+    };
+    for (const TCase& c : cases) {
+        auto* widget = Form->findChild<QWidget*>(c.Name);
+        ASSERT_NE(widget, nullptr) << c.Name;
+        EXPECT_EQ(widget->geometry(), c.Geometry) << c.Name;
+    }
+    const std::vector<std::pair<const char*, QPoint>> labels = {
+        {"Label2", {12, 8}}, {"Label1", {12, 52}}, {"Label3", {12, 196}}};
+    for (const auto& [name, place] : labels)
+        EXPECT_EQ(Form->findChild<QWidget*>(name)->pos(), place) << name;
+    for (QCheckBox* box : {Form->CheckBoxBold, Form->CheckBoxItalic, Form->CheckBoxUnderline})
+        EXPECT_EQ(box->pos().x(), 8);
+    EXPECT_EQ(Form->CheckBoxBold->pos().y(), 20);
+    EXPECT_EQ(Form->CheckBoxItalic->pos().y(), 40);
+    EXPECT_EQ(Form->CheckBoxUnderline->pos().y(), 60);
+    // The button row: 77 x 25 each, Ok, Cancel, Apply from left to right,
+    // below the page control.
+    const QRect ok = Form->ButtonOk->geometry(), cancel = Form->ButtonCancel->geometry(),
+                apply = Form->ButtonApply->geometry();
+    for (const QRect& r : {ok, cancel, apply}) EXPECT_EQ(r.size(), QSize(77, 25));
+    EXPECT_LT(ok.right(), cancel.left());
+    EXPECT_LT(cancel.right(), apply.left());
+    EXPECT_EQ(Form->PageControl->geometry(), QRect(0, 0, 538, 347 - 41));
+    EXPECT_GE(ok.top(), 347 - 41);
+    EXPECT_EQ(Form->SamplePanel->SamplePanelToolBar->height(), 41);
 }
 
 TEST_F(FormOptionsTest, OpeningStoresTheStyleAndListsTheStyleNames) {
@@ -297,6 +385,22 @@ TEST_F(FormOptionsTest, ColourChoicesGoToTheSelectedElement) {
               QColor(0xFF, 0, 0));
 }
 
+// Enter on a focused push button clicks that button, as on any desktop;
+// it used to close the dialog through "Готово" instead.
+TEST_F(FormOptionsTest, EnterOnAFocusedButtonClicksThatButtonNotOk) {
+    WriteIni(TwoStylesIni);
+    Open();
+    Form->ButtonFont->setFocus();
+    QTest::keyClick(Form->ButtonFont, Qt::Key_Return);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Choosers.FontAskedWith.family().toStdString(), "MS Sans Serif");
+    // With the focus elsewhere, Enter is "Готово".
+    Form->ListBox->setFocus();
+    QTest::keyClick(Form->ListBox, Qt::Key_Return);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+}
+
 TEST_F(FormOptionsTest, CancelledChoosersWriteNothing) {
     WriteIni(TwoStylesIni);
     Open();
@@ -340,6 +444,16 @@ TEST_F(FormOptionsTest, ShowModalEndsWithTheButtonsResult) {
         EXPECT_EQ(Form->ShowModal(), c.Result) << c.Name;
         EXPECT_EQ(Ini("Main", "StyleIndex"), std::to_string(c.Index)) << c.Name;
     }
+}
+
+TEST_F(FormOptionsTest, OpensOnColoursFirstAndThenOnTheTabLastActive) {
+    WriteIni(TwoStylesIni);
+    Open();
+    EXPECT_EQ(Form->PageControl->currentWidget(), Form->TabSheetColors);
+    Form->PageControl->setCurrentWidget(Form->TabSheetOptions);
+    Form->ButtonOk->click();
+    Open();
+    EXPECT_EQ(Form->PageControl->currentWidget(), Form->TabSheetOptions);
 }
 
 TEST_F(FormOptionsTest, OptionButtonsWriteTheirOptions) {
@@ -402,6 +516,15 @@ TEST_F(FormOptionsTest, WithoutStyleListEditsGoToTheInvisibleStyle) {
     Form->CheckBoxBold->click();
     EXPECT_EQ(Ini("Style.Invisible", "Panel"), "\"MS Sans Serif\",10,1,0,0,-2147483643,-2147483640");
     EXPECT_EQ(IniKeys("Style.Invisible").size(), 6u);
+}
+
+TEST_F(FormOptionsTest, StyleListWithAGapNamesTheMissingIndexInvisible) {
+    WriteIni("[StyleList]\n1=One\n2=Two\n");
+    Open();
+    ASSERT_EQ(Form->ComboBoxStyle->count(), 2);
+    EXPECT_EQ(Form->ComboBoxStyle->itemText(0).toStdString(), "Invisible");
+    EXPECT_EQ(Form->ComboBoxStyle->itemText(1).toStdString(), "One");
+    EXPECT_EQ(Form->ComboBoxStyle->currentIndex(), 0);
 }
 
 TEST_F(FormOptionsTest, StoredIndexWithoutAnItemShowsNoSelection) {

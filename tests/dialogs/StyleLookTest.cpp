@@ -33,11 +33,14 @@ TEST(StyleLookTest, FontRoundTripKeepsNameSizeFlagsAndTextColour) {
     EXPECT_EQ(back.Color, clWindowText);  // stays a system colour
 }
 
-TEST(StyleLookTest, FontFromQtCutsLongNamesAndKeepsSizeWithoutPoints) {
-    QFont pixels(QString(40, QChar('x')));
+// Families longer than 31 characters exist ("Noto Sans Inscriptional
+// Parthian"); cut, the stored name would name no font at all.
+TEST(StyleLookTest, FontFromQtKeepsLongFamilyNamesWholeAndSizeWithoutPoints) {
+    const QString family = QString::fromUtf8("Noto Sans Inscriptional Parthian");
+    QFont pixels(family);
     pixels.setPixelSize(20);
     const TFont f = StoredFont(pixels, 0, 12);
-    EXPECT_EQ(f.Name.size(), 31u);
+    EXPECT_EQ(f.Name, family.toStdString());
     EXPECT_EQ(f.Size, 12);
 }
 

@@ -73,6 +73,7 @@ TEST_F(IniFileTest, ReadsValuesByTheProfileRules) {
     const Case cases[] = {
         {"Main", "Plain", "abc"},
         {"MAIN", "plain", "abc"},
+        {" Main\t", "  Plain ", "abc"},  // names asked for are trimmed too
         {"Main", "Spaced", "padded value"},
         {"Main", "DQuoted", "  in quotes  "},
         {"Main", "SQuoted", "single"},

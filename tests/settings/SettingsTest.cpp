@@ -353,3 +353,21 @@ TEST(ResolveColor, GivesRgbForSystemAndPlainColours) {
     EXPECT_EQ(MakeRgb(RedOf(16447653), GreenOf(16447653), BlueOf(16447653)), 16447653);
     EXPECT_EQ(RedOf(16447653), 0xA5);
 }
+
+// A quoted style name keeps its blanks ("0=\" Mine \""), so its section name
+// does too; the file's own header reads trimmed. Before, such a section was
+// never found again: every save appended one more copy of it and every load
+// gave the defaults.
+TEST_F(SettingsTest, StyleNameWithBlanksAroundFindsItsOwnSectionAgain) {
+    WriteBytes(Path, "[StyleList]\r\n0=\" Mine \"\r\n");
+    ASSERT_EQ(S.GetStyleName(), " Mine ");
+    TSettingsList& log = S.GetLog();
+    log.Font().Name = "Verdana";
+    log.Save();
+    EXPECT_EQ(S.GetLog().Font().Name, "Verdana");
+    S.StoreStyle();
+    S.StoreStyle();
+    const std::string bytes = ReadBytes(Path);
+    EXPECT_EQ(bytes.find("[Style. Mine ]"), bytes.rfind("[Style. Mine ]")) << bytes;
+    EXPECT_EQ(S.GetLog().Font().Name, "Verdana");
+}

@@ -2,6 +2,8 @@
 // methods, against a view in memory and a manual clock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FakeView.h"
 #include "UiTestEnv.h"
 #include "platform/Random.h"
@@ -46,6 +48,32 @@ TEST_F(DialogColumnTest, BackspaceOnAnEmptyParagraphLeavesItEmpty) {
     Column.TypeChar('x');
     Column.TypeChar(8);
     EXPECT_EQ(Column.GetLastText(), "");
+}
+
+TEST_F(DialogColumnTest, OnlyAddMessageAppendToLastAndTypeCharHandleMessages) {
+    // Clicks and keys are handled only at these points of an output; the
+    // other operations leave the window unpainted and unresponsive.
+    struct TCase {
+        const char* Name;
+        std::function<void(TDialogColumn&)> Run;
+        int Pumps;
+    };
+    const TCase cases[] = {
+        {"AddParagraph", [](TDialogColumn& c) { c.AddParagraph(); }, 0},
+        {"SetLastText", [](TDialogColumn& c) { c.SetLastText("x"); }, 0},
+        {"GetLastText", [](TDialogColumn& c) { c.GetLastText(); }, 0},
+        {"Delay", [](TDialogColumn&) { TDialogColumn::Delay(50); }, 0},
+        {"AppendToLast", [](TDialogColumn& c) { c.AppendToLast("x", 1); }, 1},
+        {"TypeChar", [](TDialogColumn& c) { c.TypeChar('x'); }, 1},
+        {"TypeChar of code 8", [](TDialogColumn& c) { c.TypeChar(8); }, 1},
+        {"AddMessage", [](TDialogColumn& c) { c.AddMessage("x", 2); }, 2},
+    };
+    Column.AddParagraph();
+    for (const TCase& c : cases) {
+        const int before = View.Pumps;
+        c.Run(Column);
+        EXPECT_EQ(View.Pumps - before, c.Pumps) << c.Name;
+    }
 }
 
 TEST_F(DialogColumnTest, DelayMovesTheClockAndNothingElse) {
@@ -124,6 +152,31 @@ TEST_F(DialogColumnTest, TerminalSimulationAlwaysEndsWithExactlyTheReply) {
             ASSERT_EQ(View.Paragraphs[0].Text, reply) << "seed " << seed;
             EXPECT_GE(Env.Clock.Now - start, 80 * static_cast<std::int64_t>(reply.size()));
         }
+}
+
+TEST_F(DialogColumnTest, ClosingTheWindowMidReplyPutsTheRestOutAtOnce) {
+    // A long reply would otherwise go on typing, unseen, for as long as it
+    // takes (80 ms and more per character) before the program can end.
+    const std::string reply = "The quick brown fox jumps over the lazy dog";
+    for (const int method : {omTerminal, omRunningLine}) {
+        View.Paragraphs.clear();
+        View.Closed = false;
+        RandSeed(3);
+        std::int64_t closedAt = -1;
+        View.OnPump = [&] {
+            if (View.GetLastText().size() == 5 && !View.Closed) {
+                View.Closed = true;
+                closedAt = Env.Clock.Now;
+            }
+        };
+        Column.AddParagraph();
+        Column.OutputReply(reply, method);
+        View.OnPump = nullptr;
+        ASSERT_GE(closedAt, 0);
+        EXPECT_EQ(View.Paragraphs[0], (TFakeParagraph{1, reply})) << method;
+        EXPECT_EQ(View.Paragraphs[1], (TFakeParagraph{2, ""}));
+        EXPECT_EQ(Env.Clock.Now, closedAt) << "no pause after the window was closed, method " << method;
+    }
 }
 
 TEST_F(DialogColumnTest, RunningLineOfTenCharactersTakesThreeHundredMilliseconds) {

@@ -51,6 +51,7 @@ public:
         return s;
     }
     void Terminate() override { ++Terminations; }
+    bool Ending() override { return Closed; }
 
     std::vector<TFakeParagraph> Paragraphs;
     std::vector<TSnapshot> Snapshots;
@@ -58,5 +59,6 @@ public:
     std::vector<std::string> StatusLog;
     std::string Status, Input;
     int Pumps = 0, Terminations = 0;
+    bool Closed = false;  // the person has closed the window
     std::function<void()> OnPump;  // runs inside ProcessMessages: the person acting meanwhile
 };

@@ -1,9 +1,11 @@
 // The main window on the offscreen platform: a scripted engine, a manual
 // clock (no test waits) and a temporary folder as the current directory.
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 #include <memory>
@@ -86,6 +88,9 @@ class FormMainTest : public QObject {
     Q_OBJECT
 private slots:
     void componentsArePlacedAsDesigned();
+    void bevelledPanelsInsetTheirContentOnlyOnce();
+    void componentsAreNestedAsPlaced();
+    void windowIsCentredOnTheDesktop();
     void toolbarButtons_data();
     void toolbarButtons();
     void resizingKeepsTheStripsInPlace_data();
@@ -98,11 +103,16 @@ private slots:
     void clicksAndEnterAreIgnoredWhileThinkingOrWriting();
     void teachingButtonFlipsTheStateGlyphAndPanel2();
     void terminalSimulationEndsWithExactlyTheReply();
+    void paragraphTakesTheStyleOfItsKind_data();
+    void paragraphTakesTheStyleOfItsKind();
+    void aFreshParagraphIsAnEmptyReadOnlySystemMessage();
     void paragraphShowsPrefixAndFitsItsLines_data();
     void paragraphShowsPrefixAndFitsItsLines();
     void longTextWrapsAndNarrowingRewraps();
     void applyingTheStyleColoursTheWindow_data();
     void applyingTheStyleColoursTheWindow();
+    void theApplyingCaptionContrastsWithTheDialogArea_data();
+    void theApplyingCaptionContrastsWithTheDialogArea();
     void applyingTheStyleAddsOrRemovesPrefixes();
     void optionsOkReappliesTheStyleCancelDoesNot();
     void dialogsOpenOnlyWhileListening();
@@ -111,8 +121,10 @@ private slots:
     void aRefusedSettingsWriteIsReportedAndChangesNothing();
     void textWindows1251CannotHoldBecomesQuestionMarks();
     void aHugePasteIsTakenWhole();
+    void aPastedTextWithLineBreaksIsOnePhrase();
     void clickingIntoTheDialogReturnsTheFocusToTheInputLine();
     void exitButtonEndsTheProgramAndTheLogClosesWithABreak();
+    void closingTheWindowMidReplyFinishesTheTurnAtOnce();
 };
 
 void FormMainTest::componentsArePlacedAsDesigned() {
@@ -146,6 +158,50 @@ void FormMainTest::componentsArePlacedAsDesigned() {
         QVERIFY2(f.findChild<QWidget*>(c->objectName()) == c, qPrintable(c->objectName()));
     QCOMPARE(f.Paragraphs().front()->DisplayedText(), FromWin(Texts::Banner()));
     QVERIFY(f.Edit->hasFocus() || !QApplication::focusWidget() || QApplication::focusWidget() == f.Edit);
+}
+
+void FormMainTest::bevelledPanelsInsetTheirContentOnlyOnce() {
+    // A 1-pixel bevel or border takes 1 pixel on each side, no more.
+    TWindow w;
+    TFormMain& f = *w.Form;
+    w.Open();
+    QCOMPARE(f.PanelCenter->geometry(), QRect(0, 41, 539, 349 - 24 - 41));
+    QCOMPARE(f.PanelDialog->geometry(), QRect(1, 1, 537, f.PanelCenter->height() - 2 - 28));
+    QCOMPARE(f.PanelInput->geometry(), QRect(1, f.PanelCenter->height() - 1 - 28, 537, 28));
+    QCOMPARE(f.PanelDialogInner->geometry(), f.PanelDialog->rect().adjusted(1, 1, -1, -1));
+    QCOMPARE(f.ScrollBox->geometry(), f.PanelDialogInner->rect().adjusted(1, 1, -1, -1));
+    QCOMPARE(f.Edit->width(), 537 - 59 - 6);
+}
+
+void FormMainTest::componentsAreNestedAsPlaced() {
+    TWindow w;
+    TFormMain& f = *w.Form;
+    w.Open();
+    const std::pair<QWidget*, QWidget*> nesting[] = {
+        {f.Panel, &f},           {f.StatusBar, &f},           {f.PanelToolbar, f.Panel},
+        {f.PanelCenter, f.Panel}, {f.PanelDialog, f.PanelCenter}, {f.PanelInput, f.PanelCenter},
+        {f.PanelDialogInner, f.PanelDialog}, {f.ScrollBox, f.PanelDialogInner}, {f.Edit, f.PanelInput},
+        {f.SpeedButtonSay, f.PanelInput}};
+    for (const auto& [child, parent] : nesting)
+        QVERIFY2(child->parentWidget() == parent, qPrintable(child->objectName()));
+    for (const TFrameParagraph* p : f.Paragraphs())
+        QVERIFY(p->parentWidget() == f.ScrollBox->widget());
+    // The status bar below everything else, the toolbar above the dialog.
+    QCOMPARE(f.StatusBar->geometry(), QRect(0, 349 - 24, 539, 24));
+    QCOMPARE(f.Panel->geometry(), QRect(0, 0, 539, 349 - 24));
+    QCOMPARE(f.PanelToolbar->geometry(), QRect(0, 0, 539, 41));
+    QCOMPARE(f.PanelInput->font().family(), U("MS Sans Serif"));
+    QCOMPARE(f.PanelInput->font().pixelSize(), 11);
+    QCOMPARE(f.StatusBar->PanelLabel(1)->frameShadow(), QFrame::Sunken);
+    QCOMPARE(f.StatusBar->PanelLabel(2)->frameShape(), QFrame::NoFrame);
+    QCOMPARE(f.StatusBar->PanelLabel(0)->frameShape(), QFrame::NoFrame);
+}
+
+void FormMainTest::windowIsCentredOnTheDesktop() {
+    TWindow w;
+    const QRect desk = w.Form->screen()->availableGeometry();
+    // The outer size is the client area and the desktop's frame (8 x 31).
+    QCOMPARE(w.Form->pos(), desk.topLeft() + QPoint((desk.width() - 547) / 2, (desk.height() - 380) / 2));
 }
 
 void FormMainTest::toolbarButtons_data() {
@@ -341,6 +397,80 @@ void FormMainTest::terminalSimulationEndsWithExactlyTheReply() {
     QVERIFY(w.Env.Clock.Now >= 2000 + 80 * 18);
 }
 
+void FormMainTest::paragraphTakesTheStyleOfItsKind_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("element");
+    QTest::newRow("human reply") << 0 << "ReplyUser";
+    QTest::newRow("system reply") << 1 << "ReplySystem";
+    QTest::newRow("system message") << 2 << "PanelDialog";
+    QTest::newRow("any other kind") << 200 << "PanelDialog";
+}
+
+void FormMainTest::paragraphTakesTheStyleOfItsKind() {
+    QFETCH(int, kind);
+    QFETCH(QString, element);
+    TWindow w;
+    w.Open();
+    // Three looks that differ in every respect a paragraph takes over.
+    struct TLook {
+        TSettingsList* Element;
+        const char* Font;
+        int Size;
+        bool Bold, Italic;
+        std::int32_t Background, Text;
+    };
+    const TLook looks[] = {{&Settings->GetReplyUser(), "Courier", 14, true, false, 0x000000FF, 0x00FFFFFF},
+                           {&Settings->GetReplySystem(), "Times", 8, false, true, 0x0000FF00, 0x00000000},
+                           {&Settings->GetPanelDialog(), "Helvetica", 11, false, false, 0x00FF0000, 0x00808080}};
+    const TLook* expected = nullptr;
+    for (const TLook& look : looks) {
+        look.Element->Font().Name = look.Font;
+        look.Element->Font().Size = look.Size;
+        look.Element->Font().Bold = look.Bold;
+        look.Element->Font().Italic = look.Italic;
+        look.Element->Font().Color = look.Text;
+        look.Element->Color = look.Background;
+        look.Element->Save();
+        if (QString::fromStdString(look.Element->ElementName) == element) expected = &look;
+    }
+    QVERIFY(expected);
+    auto* p = new TFrameParagraph(w.Form->ScrollBox->widget());
+    p->resize(400, 10);
+    p->SetKind(kind);
+    p->SetText("text");
+    const QFont font = p->RichEdit->font();
+    QCOMPARE(font.family(), U(expected->Font));
+    QCOMPARE(font.pointSize(), expected->Size);
+    QCOMPARE(font.bold(), expected->Bold);
+    QCOMPARE(font.italic(), expected->Italic);
+    QCOMPARE(p->RichEdit->palette().color(QPalette::Base), ToQColor(expected->Background));
+    QCOMPARE(p->RichEdit->palette().color(QPalette::Text), ToQColor(expected->Text));
+    QCOMPARE(p->LineHeight(), QFontMetrics(font).height());
+}
+
+void FormMainTest::aFreshParagraphIsAnEmptyReadOnlySystemMessage() {
+    TWindow w;
+    w.Open();
+    QWidget host;
+    auto* p = new TFrameParagraph(&host);
+    QCOMPARE(p->GetKind(), static_cast<unsigned char>(2));
+    QCOMPARE(p->GetText(), std::string());
+    QCOMPARE(p->size(), QSize(443, 50));
+    QVERIFY(p->RichEdit->isReadOnly());
+    QCOMPARE(p->RichEdit->frameShape(), QFrame::NoFrame);
+    QVERIFY(!(p->RichEdit->focusPolicy() & Qt::TabFocus));
+    QCOMPARE(p->RichEdit->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(p->Panel->font().family(), U("MS Sans Serif"));
+    QCOMPARE(p->Panel->font().pixelSize(), 13);
+    // Without a handler of its own, focus entering the paragraph goes to its parent.
+    host.setFocusPolicy(Qt::StrongFocus);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    p->RichEdit->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), &host);
+}
+
 void FormMainTest::paragraphShowsPrefixAndFitsItsLines_data() {
     QTest::addColumn<bool>("nick");
     QTest::addColumn<int>("kind");
@@ -438,6 +568,31 @@ void FormMainTest::applyingTheStyleColoursTheWindow() {
     QCOMPARE(f.Edit->palette().color(QPalette::Base), QColor(0x66, 0x55, 0x44));
     QCOMPARE(f.Edit->palette().color(QPalette::Text), QColor(0x99, 0x88, 0x77));
     QVERIFY(f.Edit->font().bold());
+}
+
+void FormMainTest::theApplyingCaptionContrastsWithTheDialogArea_data() {
+    QTest::addColumn<int>("frame");   // 0x00BBGGRR
+    QTest::addColumn<int>("dialog");
+    QTest::addColumn<QColor>("caption");
+    QTest::newRow("dark frame, light dialog area") << 0x00201810 << 0x00FAF8A5 << QColor(Qt::black);
+    QTest::newRow("light frame, dark dialog area") << 0x00C0E0F0 << 0x00402010 << QColor(Qt::white);
+}
+
+void FormMainTest::theApplyingCaptionContrastsWithTheDialogArea() {
+    // "Применяю настройки..." lies on the dialog area's colour, not on the
+    // frame's: its text follows the former.
+    QFETCH(int, frame);
+    QFETCH(int, dialog);
+    QFETCH(QColor, caption);
+    TWindow w;
+    w.Open();
+    for (auto [element, colour] : {std::pair{&Settings->GetPanel(), frame}, {&Settings->GetPanelDialog(), dialog}}) {
+        element->Color = colour;  // each getter reads the file afresh: change and save one object
+        element->Save();
+    }
+    w.Form->FormApplySettings();
+    QCOMPARE(w.Form->PanelDialogInner->palette().color(QPalette::Window), ToQColor(dialog));
+    QCOMPARE(w.Form->PanelDialogInner->palette().color(QPalette::WindowText), caption);
 }
 
 void FormMainTest::applyingTheStyleAddsOrRemovesPrefixes() {
@@ -581,6 +736,20 @@ void FormMainTest::aHugePasteIsTakenWhole() {
     QCOMPARE(w.Status(), Texts::Listening());
 }
 
+void FormMainTest::aPastedTextWithLineBreaksIsOnePhrase() {
+    TWindow w;
+    w.Engine.Replies = {"ok"};
+    w.Open();
+    QApplication::setActiveWindow(w.Form.get());
+    w.Form->FormSetFocus();
+    QApplication::clipboard()->setText(U("как дела?\r\nчто нового?\n"));
+    QTest::keyClick(w.Form->Edit, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(w.Form->Edit, Qt::Key_Return);
+    QCOMPARE(w.Paragraph(2)->GetText(), Win("как дела? что нового?"));
+    QCOMPARE(w.Paragraph(2)->DisplayLineCount(), 1);
+    QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x97: " + Dos("как дела? что нового?") + CRLF + "  \x91: ok" + CRLF);
+}
+
 void FormMainTest::clickingIntoTheDialogReturnsTheFocusToTheInputLine() {
     TWindow w;
     w.Open();
@@ -603,6 +772,26 @@ void FormMainTest::exitButtonEndsTheProgramAndTheLogClosesWithABreak() {
     QVERIFY(w.Form->TerminateRequested());
     w.Form.reset();
     QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x97: ping" + CRLF + "  \x91: pong" + CRLF + CRLF);
+}
+
+void FormMainTest::closingTheWindowMidReplyFinishesTheTurnAtOnce() {
+    // A long reply typed as a running line would keep the program alive,
+    // unseen, for minutes after the person closed its window.
+    TWindow w;
+    const std::string reply(2000, 'z');
+    w.Engine.Replies = {reply};
+    w.Open();
+    Settings->SetReplyOutputMethod(1);
+    w.Engine.OnCall = [&] { QMetaObject::invokeMethod(w.Form.get(), &QWidget::close, Qt::QueuedConnection); };
+    const std::int64_t start = w.Env.Clock.Now;
+    w.Type(U("hi"));
+    QVERIFY(!w.Form->isVisible());
+    QVERIFY(w.Form->TerminateRequested());
+    QCOMPARE(w.Env.Clock.Now - start, std::int64_t{2000});  // the thinking time, then no pause at all
+    QCOMPARE(w.Paragraph(1)->GetText(), reply);
+    QCOMPARE(w.Status(), Texts::Listening());
+    w.Form.reset();
+    QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x97: hi" + CRLF + "  \x91: " + reply + CRLF + CRLF);
 }
 
 QTEST_MAIN(FormMainTest)

@@ -215,6 +215,20 @@ TEST_F(TurnCycleTest, TheReplyStartsTwoSecondsAfterTheTurnOrAtOnceWhenTheEngineI
     }
 }
 
+TEST_F(TurnCycleTest, ATurnOfAClosedWindowEndsWithoutPausesAndLogsEverything) {
+    Engine.Replies = {"bye"};
+    StartListening();
+    Settings->SetReplyOutputMethod(omTerminal);
+    View.OnPump = [&] { View.Closed = true; };  // closed while thinking
+    const std::int64_t start = Env.Clock.Now;
+    Say("hi");
+    EXPECT_EQ(Env.Clock.Now, start) << "no thinking time, typing or parting pause";
+    EXPECT_EQ(View.Paragraphs[View.Paragraphs.size() - 3], (TFakeParagraph{1, "bye"}));
+    EXPECT_EQ(Env.Read("Chat.log"), CRLF + "  \x97: hi" + CRLF + "  \x91: bye" + CRLF);
+    EXPECT_EQ(View.Terminations, 1);
+    EXPECT_EQ(View.Status, Texts::Listening());
+}
+
 TEST_F(TurnCycleTest, TeachingAtStartFollowsTheOption) {
     struct TCase {
         int OnStart;
@@ -392,9 +406,33 @@ TEST_F(TurnCycleTest, AUserMemoryThatCannotBeWrittenLeavesEverythingElseIntact) 
     EXPECT_NE(Env.Read("User.mem"), "") << "teaching writes again";
 }
 
+TEST_F(TurnCycleTest, APastedPhraseWithLineBreaksStaysOneLineInTheLogAndTheMemory) {
+    // A line break inside a phrase would start a record of the log without
+    // its head, and split the taught block of the user memory.
+    Settings->SetTeachingOnStart(0);
+    Cycle = std::make_unique<TTurnCycle>(View, TTurnOptions{});  // the real engine
+    Cycle->Create();
+    TScriptedRandom human({0.1});
+    Cycle->Activate();
+    View.Input = Win(" первая строка\r\nвторая\n\n\rтретья\rчетвёртая\n");
+    Cycle->Say();
+    const std::string phrase = Win("первая строка вторая третья четвёртая");
+    EXPECT_EQ(View.Paragraphs[3], (TFakeParagraph{0, phrase}));
+    EXPECT_EQ(Env.Read("Chat.log"), CRLF + "  \x97: " + WinToDos(phrase) + CRLF + "  \x91: ?" + CRLF);
+    EXPECT_EQ(Env.Read("User.mem"), CRLF + CRLF + WinToDos(phrase) + CRLF);
+    EXPECT_EQ(Cycle->Brain()[1], WinToDos(phrase));
+}
+
 TEST(TrimPhraseTest, TrimsBytesUpToSpaceOnly) {
     EXPECT_EQ(TrimPhrase(" \t\r\n x y \x01\x1F "), "x y");
     EXPECT_EQ(TrimPhrase("\xA0\xFF"), "\xA0\xFF") << "bytes above 127 are letters, not blanks";
     EXPECT_EQ(TrimPhrase("   "), "");
+}
+
+TEST(JoinLinesTest, EveryRunOfLineBreaksBecomesOneSpace) {
+    EXPECT_EQ(JoinLines("a\r\nb\nc\rd"), "a b c d");
+    EXPECT_EQ(JoinLines("a\n\r\n\r\rb"), "a b");
+    EXPECT_EQ(JoinLines("\r\na\tb\n"), " a\tb ") << "other control characters stay";
+    EXPECT_EQ(JoinLines(""), "");
 }
 }  // namespace

@@ -44,9 +44,16 @@ void TDialogColumn::TypeChar(unsigned char ch) {
 
 void TDialogColumn::OutputReply(const std::string& reply, int method) {
     AppendToLast("", 1);
+    // Between two characters the paragraph holds exactly the reply's head,
+    // so the rest can be appended whole when the view is closed meanwhile.
+    auto cutShort = [&](std::size_t done) {
+        if (!View.Ending()) return false;
+        AppendToLast(reply.substr(done), 1);
+        return true;
+    };
     if (method == omTerminal) {
-        for (const char c : reply) {
-            const auto ch = static_cast<unsigned char>(c);
+        for (std::size_t i = 0; i < reply.size() && !cutShort(i); ++i) {
+            const auto ch = static_cast<unsigned char>(reply[i]);
             Delay(80);
             if (Random(20) == 0) {
                 TypeChar(static_cast<unsigned char>((ch + 1) & 0xFF));  // 255 wraps to 0
@@ -58,9 +65,9 @@ void TDialogColumn::OutputReply(const std::string& reply, int method) {
             TypeChar(ch);
         }
     } else if (method == omRunningLine) {
-        for (const char c : reply) {
+        for (std::size_t i = 0; i < reply.size() && !cutShort(i); ++i) {
             Delay(30);
-            TypeChar(static_cast<unsigned char>(c));
+            TypeChar(static_cast<unsigned char>(reply[i]));
         }
     } else {
         AppendToLast(reply, 1);

@@ -37,7 +37,8 @@ public:
     // system reply. Terminal simulation draws Random(20) per character
     // (0 = a typo: the next code, typed and erased after Random(300) and
     // Random(200) ms extra), and Random(200) ms more before a space; pauses:
-    // 80 ms per character (terminal), 30 ms (running line).
+    // 80 ms per character (terminal), 30 ms (running line). Once the view
+    // is Ending(), the rest of the reply comes out at once.
     void OutputReply(const std::string& reply, int method);
 
     // Pauses for ms milliseconds on Clock() without processing any message;

@@ -38,4 +38,10 @@ public:
     // Asks the message loop to end; the program ends once control is back
     // in the loop, so the caller's turn runs to its end first.
     virtual void Terminate() = 0;
+
+    // True once the program has been asked to end (the window closed, the
+    // loop told to end): a turn still under way then runs to its end without
+    // any pause (the rest of a reply comes out at once), so that the program
+    // ends promptly with its files whole.
+    virtual bool Ending() { return false; }
 };

@@ -27,6 +27,21 @@ private:
 };
 }  // namespace
 
+std::string JoinLines(const std::string& text) {
+    std::string joined;
+    joined.reserve(text.size());
+    bool inBreak = false;
+    for (const char c : text) {
+        const bool lineBreak = c == '\r' || c == '\n';
+        if (!lineBreak)
+            joined += c;
+        else if (!inBreak)
+            joined += ' ';
+        inBreak = lineBreak;
+    }
+    return joined;
+}
+
 std::string TrimPhrase(const std::string& text) {
     std::size_t b = 0, e = text.size();
     while (b < e && IsBlank(text[b])) ++b;
@@ -88,7 +103,7 @@ void TTurnCycle::StartDialog(bool bySystem) {
 void TTurnCycle::Say() {
     if (IsBusy()) return;
     const TRunning running(Running);
-    const std::string t = TrimPhrase(View.TakeInput());
+    const std::string t = TrimPhrase(JoinLines(View.TakeInput()));
     if (!t.empty()) Columns.AddMessage(t, 0);
     if (IsExitPhrase(t)) {
         Disconnect();
@@ -108,7 +123,7 @@ void TTurnCycle::ReplyTurn() {
     Opts.Engine(*History, Settings->GetTeaching(), reply);
     reply = DosToWin(reply);
     View.SetStatus(Texts::Writing());
-    TDialogColumn::Delay(std::max<std::int64_t>(0, deadline - Clock().NowMs()));
+    if (!View.Ending()) TDialogColumn::Delay(std::max<std::int64_t>(0, deadline - Clock().NowMs()));
     Columns.OutputReply(reply, OutputMethod());
     Log(Texts::SystemRecord() + reply + kLineBreak);
     History->Insert(0, WinToDos(reply));
@@ -147,7 +162,7 @@ void TTurnCycle::RecoverFromError() {
 
 void TTurnCycle::Disconnect() {
     Columns.AddMessage(Texts::Disconnecting, 2);
-    TDialogColumn::Delay(Opts.PartingPauseMs);
+    if (!View.Ending()) TDialogColumn::Delay(Opts.PartingPauseMs);
     View.Terminate();
 }
 

@@ -62,15 +62,18 @@ public:
     void StartBySystem();
     void StartByHuman();
 
-    // The human turn; nothing while busy. Takes the input line, trimmed of
-    // bytes 0..32 at both ends. An exit phrase (an empty one too) ends the
-    // conversation unlogged; anything else is shown, logged, put at the head
-    // of the history and answered by ReplyTurn.
+    // The human turn; nothing while busy. Takes the input line, its line
+    // breaks joined (a pasted text is one phrase, one record of the log and
+    // one line of the history) and trimmed of bytes 0..32 at both ends. An
+    // exit phrase (an empty one too) ends the conversation unlogged;
+    // anything else is shown, logged, put at the head of the history and
+    // answered by ReplyTurn.
     void Say();
 
     // The system turn: thinking, history cut to the 4 newest lines, the
     // engine's reply, the wait until ThinkingMs after the start, output,
-    // log record, history, exit test, back to listening.
+    // log record, history, exit test, back to listening. Once the view is
+    // Ending(), the rest of the turn runs without pauses.
     void ReplyTurn();
 
     // Flips the stored teaching state; returns false (and does nothing)
@@ -110,5 +113,7 @@ private:
     int Running = 0;  // Say / StartDialog calls under way
 };
 
+// The text with every run of line breaks (CR, LF) replaced by one space.
+std::string JoinLines(const std::string& text);
 // The phrase without leading and trailing bytes 0..32.
 std::string TrimPhrase(const std::string& text);

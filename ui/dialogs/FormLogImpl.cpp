@@ -1,12 +1,12 @@
 #include "ui/dialogs/FormLogImpl.h"
 
 #include <QBoxLayout>
-#include <QDir>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <filesystem>
 
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
@@ -101,7 +101,11 @@ void TFormLog::FormShow() {
 
 void TFormLog::ShowLogFile() {
     // The log the main window appends to: "Chat.log" in the current folder.
-    const std::string path = QDir::current().absoluteFilePath("Chat.log").toStdString();
+    // The folder's name is taken as bytes: it need not be UTF-8, and a name
+    // decoded for Qt would then no longer lead to the file.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    const std::string path = ec ? std::string("Chat.log") : (folder / "Chat.log").string();
     const std::string text = LogText(ReadWholeFile(path));
     RichEditLog->setPlainText(QString::fromStdString(Cp1251ToUtf8(text)));
     RichEditLog->moveCursor(QTextCursor::End);

@@ -39,7 +39,8 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
                     int w, int h) {
     auto* button = Place<QPushButton>(parent, name, x, y, w, h);
     button->setText(QString::fromUtf8(caption));
-    button->setAutoDefault(false);
+    // Enter on a focused button clicks that button; elsewhere it is "Готово".
+    button->setAutoDefault(true);
     return button;
 }
 

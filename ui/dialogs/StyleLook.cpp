@@ -36,7 +36,6 @@ QFont PaintFont(const TFont& font) {
 TFont StoredFont(const QFont& font, std::int32_t textColor, int fallbackSize) {
     TFont f;
     f.Name = Utf8ToCp1251(font.family().toStdString());
-    if (f.Name.size() > 31) f.Name.resize(31);
     const double points = font.pointSizeF();
     f.Size = points > 0 ? static_cast<int>(points + 0.5) : fallbackSize;
     f.Bold = font.bold();

@@ -36,8 +36,8 @@ std::int32_t StoredColor(const QColor& color);
 // bold, italic, underline. The text colour is not part of a QFont.
 QFont PaintFont(const TFont& font);
 // The settings font of a Qt font; the text colour is taken from textColor.
-// The name is cut to 31 bytes, the longest a settings font name may be; a
-// size Qt cannot express in points keeps fallbackSize.
+// The family name is kept whole (a cut name would name no font); a size Qt
+// cannot express in points keeps fallbackSize.
 TFont StoredFont(const QFont& font, std::int32_t textColor, int fallbackSize);
 
 // The font of a dialog's own captions: family at points, falling back to a
