@@ -45,13 +45,27 @@ std::string ReadWholeFile(const std::string& name) {
 }
 
 void AppendBytes(const std::string& name, const std::string& bytes) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // O_NONBLOCK only for the open: a named pipe without a reader fails at
+    // once instead of blocking the program.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) throw EFOpenError(name);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        throw EFOpenError(name);
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            // Take back what part of the text did reach a regular file (a
+            // full disk mid-write), so no half record stays behind - unless
+            // another writer has appended after it meanwhile.
+            struct stat st{};
+            const off_t end = ::lseek(fd, 0, SEEK_CUR);
+            if (done > 0 && end >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == end)
+                (void)::ftruncate(fd, end - static_cast<off_t>(done));
             ::close(fd);
             throw EFWriteError(name);
         }

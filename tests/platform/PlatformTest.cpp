@@ -80,3 +80,55 @@ TEST(CodePages, Utf8BothWays) {
     EXPECT_EQ(Utf8ToCp1251("\xFF\xC3"), "??");              // malformed
 }
 }  // namespace
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "platform/Errors.h"
+#include "platform/Files.h"
+
+namespace {
+std::string TempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("velmora-platform-" + std::to_string(::getpid()) + "-" + name)).string();
+}
+
+TEST(AppendBytes, FailureMidWriteLeavesNoHalfRecord) {
+    // Regression: a disk that filled up in the middle of an append left half
+    // a teaching block behind. A file-size limit makes the write stop short
+    // the same way, and works for root too.
+    const std::string path = TempPath("full");
+    std::filesystem::remove(path);
+    AppendBytes(path, "0123456789");
+    struct rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 15;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        AppendBytes(path, "abcdefghijklmnopqrst");
+    } catch (const EFWriteError& e) {
+        threw = true;
+        EXPECT_EQ(std::string(e.what()), "Cannot write to file " + path);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadWholeFile(path), "0123456789");
+    std::filesystem::remove(path);
+}
+
+TEST(AppendBytes, NamedPipeWithoutReaderFailsAtOnce) {
+    // Regression: opening a pipe for writing waited for a reader forever.
+    const std::string path = TempPath("fifo");
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_THROW(AppendBytes(path, "x"), EFOpenError);
+    EXPECT_FALSE(FileExists(path));  // the scan skips it like a missing file
+    std::filesystem::remove(path);
+}
+}  // namespace

@@ -432,6 +432,8 @@ TEST(TrimPhraseTest, TrimsBytesUpToSpaceOnly) {
 TEST(JoinLinesTest, EveryRunOfLineBreaksBecomesOneSpace) {
     EXPECT_EQ(JoinLines("a\r\nb\nc\rd"), "a b c d");
     EXPECT_EQ(JoinLines("a\n\r\n\r\rb"), "a b");
+    // Regression: a NUL typed or piped in was taught and hid the rest of User.mem.
+    EXPECT_EQ(JoinLines(std::string("a\0b\n\0\nc", 8)), "ab c");
     EXPECT_EQ(JoinLines("\r\na\tb\n"), " a\tb ") << "other control characters stay";
     EXPECT_EQ(JoinLines(""), "");
 }

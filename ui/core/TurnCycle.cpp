@@ -32,6 +32,7 @@ std::string JoinLines(const std::string& text) {
     joined.reserve(text.size());
     bool inBreak = false;
     for (const char c : text) {
+        if (c == '\0') continue;
         const bool lineBreak = c == '\r' || c == '\n';
         if (!lineBreak)
             joined += c;

@@ -113,7 +113,9 @@ private:
     int Running = 0;  // Say / StartDialog calls under way
 };
 
-// The text with every run of line breaks (CR, LF) replaced by one space.
+// The text with every run of line breaks (CR, LF) replaced by one space and
+// every NUL byte dropped: a phrase is taught as one memory line, and a NUL in
+// "User.mem" would hide everything after it from the engine.
 std::string JoinLines(const std::string& text);
 // The phrase without leading and trailing bytes 0..32.
 std::string TrimPhrase(const std::string& text);
