@@ -12,6 +12,7 @@
 #include "DialogGenerator.h"
 #include "PairCases.h"
 #include "ReferenceEngine.h"
+#include "SameCandidates.h"
 #include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "platform/Errors.h"
@@ -20,15 +21,6 @@
 using testgen::Bits;
 
 namespace {
-std::vector<TAnswer> PlainCandidates(const TBrain& brain) {
-    reference::TAnswers answers(brain.AddedLines);
-    reference::ScanMemoryFile(brain, brain.SystemMemoryFile, answers);
-    reference::ScanMemoryFile(brain, brain.UserMemoryFile, answers);
-    std::vector<TAnswer> list;
-    for (int i = 0; i < answers.Count(); ++i) list.push_back(answers[i]);
-    return list;
-}
-
 ::testing::AssertionResult SameAsPlain(TBrain& brain) {
     const std::vector<TAnswer> plain = PlainCandidates(brain);
     const std::vector<TAnswer> fast = ReplyCandidates(brain);

@@ -6,6 +6,7 @@
 #include "DialogGenerator.h"
 #include "PairCases.h"
 #include "ReferenceEngine.h"
+#include "SameCandidates.h"
 #include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "platform/Params.h"
@@ -14,27 +15,6 @@
 using testgen::Bits;
 
 namespace {
-// The plain engine's list as Choose would find it (before pruning).
-std::vector<TAnswer> PlainCandidates(const TBrain& brain) {
-    reference::TAnswers answers(brain.AddedLines);
-    reference::ScanMemoryFile(brain, brain.SystemMemoryFile, answers);
-    reference::ScanMemoryFile(brain, brain.UserMemoryFile, answers);
-    std::vector<TAnswer> list;
-    for (int i = 0; i < answers.Count(); ++i) list.push_back(answers[i]);
-    return list;
-}
-
-void ExpectSameCandidates(TBrain& brain, const std::string& what) {
-    const std::vector<TAnswer> plain = PlainCandidates(brain);
-    const std::vector<TAnswer> fast = ReplyCandidates(brain);
-    ASSERT_EQ(fast.size(), plain.size()) << what;
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        ASSERT_EQ(fast[i].Text, plain[i].Text) << what << " at " << i;
-        ASSERT_EQ(Bits(fast[i].Rating), Bits(plain[i].Rating)) << what << " at " << i;
-        ASSERT_EQ(fast[i].HasContext, plain[i].HasContext) << what << " at " << i;
-    }
-}
-
 void ExpectSameReplies(TBrain& brain, const std::string& what) {
     for (std::uint32_t seed : {1u, 2u, 3u, 77u, 1234567u}) {
         std::string fast, plain;
