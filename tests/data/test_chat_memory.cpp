@@ -7,9 +7,11 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TempDir.h"
@@ -23,6 +25,7 @@
 namespace {
 const std::string kChatMem = VELMORA_CHAT_MEM;
 const std::string kSourceDir = VELMORA_MEMORY_SOURCES;
+const std::string kTestData = VELMORA_TEST_DATA;
 
 // A phrase as it reaches the engine when a person types it.
 std::string Typed(const std::string& utf8) { return WinToDos(Utf8ToCp1251(utf8)); }
@@ -331,5 +334,104 @@ TEST(ShippedMemory, TwentyOrdinaryPhrasesGetVariedReplies) {
         EXPECT_EQ(faults.Count, 0) << "seed " << seed << ": " << faults.Report();
         EXPECT_GE(distinct.size(), 18u) << "seed " << seed;
     }
+}
+
+// ---- Personal names ------------------------------------------------------
+
+// A Windows-1251 byte that is a Russian letter.
+bool IsCyrillic(unsigned char c) { return c >= 0xC0 || c == 0xA8 || c == 0xB8; }
+bool IsCapital(unsigned char c) { return (c >= 0xC0 && c <= 0xDF) || c == 0xA8; }
+// Lower case with е for ё, so a name matches however it is written.
+char Folded(unsigned char c) {
+    if (c == 0xA8 || c == 0xB8) return '\xE5';
+    return static_cast<char>(IsCapital(c) ? c + 0x20 : c);
+}
+
+// The name forms of tests/data/first-names.txt, Windows-1251, folded; true
+// for a form that is also an ordinary word.
+std::map<std::string, bool> NameForms() {
+    std::map<std::string, bool> forms;
+    for (const std::string& line : SplitLf(ReadWholeFile(kTestData + "/first-names.txt"))) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string w;
+        while (words >> w) {
+            const bool ordinary = w[0] == '~';
+            std::string form = Utf8ToCp1251(ordinary ? w.substr(1) : w);
+            for (char& c : form) c = Folded(static_cast<unsigned char>(c));
+            forms[form] = ordinary;
+        }
+    }
+    return forms;
+}
+
+// The first personal name in a UTF-8 line, as written there; "" for none. A
+// form that is also an ordinary word counts only capitalized after the start
+// of its sentence ("Вера в себя" is a word, "Привет, Вера!" a name).
+std::string NameIn(const std::string& utf8, const std::map<std::string, bool>& forms) {
+    const std::string win = Utf8ToCp1251(utf8);
+    std::size_t i = 0;
+    while (i < win.size()) {
+        if (!IsCyrillic(static_cast<unsigned char>(win[i]))) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        std::string folded;
+        for (; i < win.size() && IsCyrillic(static_cast<unsigned char>(win[i])); ++i)
+            folded += Folded(static_cast<unsigned char>(win[i]));
+        const auto found = forms.find(folded);
+        if (found == forms.end()) continue;
+        if (found->second) {
+            if (!IsCapital(static_cast<unsigned char>(win[start]))) continue;
+            std::size_t b = start;  // back over spaces, quotes and dashes
+            while (b > 0 && std::string_view(" \"-\x96\x97\xAB\xBB").find(win[b - 1]) != std::string_view::npos) --b;
+            if (b == 0 || std::string_view(".!?:\x85").find(win[b - 1]) != std::string_view::npos) continue;
+        }
+        return Cp1251ToUtf8(win.substr(start, i - start));
+    }
+    return "";
+}
+
+// The scan itself: names in their forms are found, ordinary words that look
+// like names are not, and the program's own name is no Russian name.
+TEST(ShippedMemory, NameScanTellsNamesFromWords) {
+    const std::map<std::string, bool> forms = NameForms();
+    ASSERT_GE(forms.size(), 1000u) << "the list of names is missing or cut short";
+    const struct {
+        const char* Line;
+        const char* Name;
+    } cases[] = {
+        {"Привет, Дима! Рад знакомству.", "Дима"},
+        {"Очень приятно, Аня!", "Аня"},
+        {"Передай привет Сергею.", "Сергею"},
+        {"Мы говорили с Алёной вчера.", "Алёной"},
+        {"Как поживает саша?", "саша"},
+        {"Рад тебя видеть, Вера!", "Вера"},
+        {"Привет, Света.", "Света"},
+        {"Очень приятно! А я Velmora.", ""},
+        {"Вера в себя творит чудеса.", ""},
+        {"Любовь - это главное.", ""},
+        {"Выбери любой цвет.", ""},
+        {"На свете много интересного.", ""},
+        {"Это хорошая тема для разговора.", ""},
+        {"В романе все сложнее.", ""},
+        {"Роман или повесть?", ""},
+        {"Слава богу, все хорошо.", ""},
+        {"Мишка на севере - вкусные конфеты.", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NameIn(c.Line, forms), c.Name) << c.Line;
+}
+
+// A reply never calls the person by a name the person did not give: every
+// remembered name greeting answers anyone who says "меня зовут ...".
+TEST(ShippedMemory, NoAnswerNamesAPerson) {
+    const std::map<std::string, bool> forms = NameForms();
+    TFaults faults;
+    for (const TSourceBlock& block : SourceBlocks(ReadSources())) {
+        const std::string name = NameIn(block.Lines.back(), forms);
+        if (!name.empty()) faults.Add(block.Where, name + " in \"" + block.Lines.back() + "\"");
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
 }
 }  // namespace
