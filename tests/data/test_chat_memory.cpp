@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -431,6 +432,146 @@ TEST(ShippedMemory, NoAnswerNamesAPerson) {
     for (const TSourceBlock& block : SourceBlocks(ReadSources())) {
         const std::string name = NameIn(block.Lines.back(), forms);
         if (!name.empty()) faults.Add(block.Where, name + " in \"" + block.Lines.back() + "\"");
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
+}
+
+// ---- Opposite moods --------------------------------------------------------
+
+// The words of a UTF-8 line, Windows-1251, folded: runs of Russian letters,
+// Latin letters and digits.
+std::vector<std::string> FoldedWords(const std::string& utf8) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char ch : Utf8ToCp1251(utf8) + " ") {
+        const auto c = static_cast<unsigned char>(ch);
+        if (IsCyrillic(c) || std::isalnum(c)) {
+            word += IsCyrillic(c) ? Folded(c) : static_cast<char>(std::tolower(c));
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// Whole words in a row; a mark word ending in '*' matches any word it begins.
+bool HasMark(const std::vector<std::string>& words, const std::vector<std::string>& mark) {
+    for (std::size_t i = 0; i + mark.size() <= words.size(); ++i) {
+        std::size_t k = 0;
+        for (; k < mark.size(); ++k) {
+            const std::string& m = mark[k];
+            const bool prefix = !m.empty() && m.back() == '*';
+            const std::string stem = prefix ? m.substr(0, m.size() - 1) : m;
+            if (prefix ? words[i + k].compare(0, stem.size(), stem) != 0 : words[i + k] != stem) break;
+        }
+        if (k == mark.size()) return true;
+    }
+    return false;
+}
+
+struct TOppositePair {
+    std::string Check;                  // "draw" or "best"
+    std::string Phrase[2];              // positive, negative
+    std::vector<std::string> Mark[2];   // folded words; '*' kept
+};
+
+std::string Trimmed(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(' ');
+    const std::size_t e = s.find_last_not_of(' ');
+    return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+std::vector<TOppositePair> OppositePairs() {
+    std::vector<TOppositePair> pairs;
+    for (const std::string& line : SplitLf(ReadWholeFile(kTestData + "/opposites.txt"))) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, '|')) f.push_back(Trimmed(field));
+        if (f.size() != 5) throw std::runtime_error("opposites.txt: not 5 fields: " + line);
+        TOppositePair p{f[0], {f[1], f[2]}, {}};
+        for (int side = 0; side < 2; ++side) {
+            std::istringstream words(f[3 + side]);
+            std::string w;
+            while (words >> w) {
+                std::string folded = Utf8ToCp1251(w);
+                for (char& c : folded) c = Folded(static_cast<unsigned char>(c));
+                p.Mark[side].push_back(folded);
+            }
+        }
+        pairs.push_back(std::move(p));
+    }
+    return pairs;
+}
+
+// The side (0 positive, 1 negative) of a context line, -1 for neither; the
+// longer mark is tried first so "не люблю" is not read as "люблю".
+int SideOf(const std::string& contextUtf8, const TOppositePair& pair) {
+    const std::vector<std::string> words = FoldedWords(contextUtf8);
+    const int first = pair.Mark[1].size() > pair.Mark[0].size() ? 1 : 0;
+    if (HasMark(words, pair.Mark[first])) return first;
+    if (HasMark(words, pair.Mark[1 - first])) return 1 - first;
+    return -1;
+}
+
+// For every answer (normalized CP866) the nearest context lines of the
+// blocks that give it (UTF-8).
+std::multimap<std::string, std::string> ContextsByAnswer() {
+    std::multimap<std::string, std::string> byAnswer;
+    for (const TSourceBlock& b : SourceBlocks(ReadSources()))
+        byAnswer.emplace(NormalizePhrase(Utf8ToCp866(b.Lines.back())),
+                         b.Lines.size() > 1 ? b.Lines[b.Lines.size() - 2] : "");
+    return byAnswer;
+}
+
+// "" when the reply comes from a block of the wanted side only, else why not.
+std::string WrongSide(const std::string& reply, int side, const TOppositePair& pair,
+                      const std::multimap<std::string, std::string>& byAnswer) {
+    bool own = false;
+    std::string other;
+    const auto range = byAnswer.equal_range(reply);
+    for (auto it = range.first; it != range.second; ++it) {
+        const int s = SideOf(it->second, pair);
+        if (s == side) own = true;
+        else if (s == 1 - side) other = it->second;
+    }
+    if (!other.empty()) return "reply of the other side (after \"" + other + "\"): " + Shown(reply);
+    if (!own) return "reply of neither side: " + Shown(reply);
+    return "";
+}
+
+// The issue of an opposite mood: "у меня все хорошо" once drew "Мне жаль.
+// Хочешь рассказать, что случилось?". A first phrase of either side gets a
+// reply of its own side.
+TEST(ShippedMemory, OppositeMoodsGetRepliesOfTheirOwnSide) {
+    const std::vector<TOppositePair> pairs = OppositePairs();
+    ASSERT_GE(pairs.size(), 40u) << "opposites.txt is missing or cut short";
+    const std::multimap<std::string, std::string> byAnswer = ContextsByAnswer();
+    TTempDir dir;
+    TFaults faults;
+    for (const TOppositePair& pair : pairs) {
+        for (int side = 0; side < 2; ++side) {
+            const std::string& phrase = pair.Phrase[side];
+            if (pair.Check == "best") {
+                TBrain brain(kChatMem, dir.File("User.mem"));
+                brain.Insert(0, Typed(phrase));
+                const std::vector<TAnswer> found = ReplyCandidates(brain);
+                const std::string why = found.empty() ? "no candidate" : WrongSide(found[0].Text, side, pair, byAnswer);
+                if (!why.empty()) faults.Add(phrase, "best candidate: " + why);
+                continue;
+            }
+            for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+                TBrain brain(kChatMem, dir.File("User.mem"));
+                brain.Insert(0, Typed(phrase));
+                RandSeed(seed);
+                std::string reply;
+                MakeReply(brain, false, reply);
+                const std::string why = WrongSide(reply, side, pair, byAnswer);
+                if (!why.empty()) faults.Add(phrase + " (seed " + std::to_string(seed) + ")", why);
+            }
+        }
     }
     EXPECT_EQ(faults.Count, 0) << faults.Report();
 }
