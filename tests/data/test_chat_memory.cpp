@@ -27,6 +27,7 @@ namespace {
 const std::string kChatMem = VELMORA_CHAT_MEM;
 const std::string kSourceDir = VELMORA_MEMORY_SOURCES;
 const std::string kTestData = VELMORA_TEST_DATA;
+const std::string kTypicalPhrases = VELMORA_TYPICAL_PHRASES;
 
 // A phrase as it reaches the engine when a person types it.
 std::string Typed(const std::string& utf8) { return WinToDos(Utf8ToCp1251(utf8)); }
@@ -366,6 +367,11 @@ std::map<std::string, bool> NameForms() {
     return forms;
 }
 
+// Letters and digits of both alphabets make up a word: a reply shows the
+// Cyrillic р and Н as the Latin p and H, and "экpане" must stay one word
+// rather than end in the name form "ане".
+bool IsWordByte(unsigned char c) { return IsCyrillic(c) || std::isalnum(c); }
+
 // The first personal name in a UTF-8 line, as written there; "" for none. A
 // form that is also an ordinary word counts only capitalized after the start
 // of its sentence ("Вера в себя" is a word, "Привет, Вера!" a name).
@@ -373,13 +379,13 @@ std::string NameIn(const std::string& utf8, const std::map<std::string, bool>& f
     const std::string win = Utf8ToCp1251(utf8);
     std::size_t i = 0;
     while (i < win.size()) {
-        if (!IsCyrillic(static_cast<unsigned char>(win[i]))) {
+        if (!IsWordByte(static_cast<unsigned char>(win[i]))) {
             ++i;
             continue;
         }
         const std::size_t start = i;
         std::string folded;
-        for (; i < win.size() && IsCyrillic(static_cast<unsigned char>(win[i])); ++i)
+        for (; i < win.size() && IsWordByte(static_cast<unsigned char>(win[i])); ++i)
             folded += Folded(static_cast<unsigned char>(win[i]));
         const auto found = forms.find(folded);
         if (found == forms.end()) continue;
@@ -410,6 +416,7 @@ TEST(ShippedMemory, NameScanTellsNamesFromWords) {
         {"Как поживает саша?", "саша"},
         {"Рад тебя видеть, Вера!", "Вера"},
         {"Привет, Света.", "Света"},
+        {"Здесь, на твоем экpане.", ""},
         {"Очень приятно! А я Velmora.", ""},
         {"Вера в себя творит чудеса.", ""},
         {"Любовь - это главное.", ""},
@@ -571,6 +578,87 @@ TEST(ShippedMemory, OppositeMoodsGetRepliesOfTheirOwnSide) {
                 const std::string why = WrongSide(reply, side, pair, byAnswer);
                 if (!why.empty()) faults.Add(phrase + " (seed " + std::to_string(seed) + ")", why);
             }
+        }
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
+}
+
+// ---- Typical phrases -------------------------------------------------------
+
+// What people usually say, from the review list in data/ (UTF-8, '#' lines
+// are comments): each gets a reply with seeds 1..3 that is a real answer,
+// not the phrase said back, and calls nobody by a name the person did not
+// say. Phrases that match nothing well (a foreign word, a slip of the
+// keyboard) get a graceful reply too, never the bare "?".
+TEST(ShippedMemory, TypicalPhrasesGetGracefulReplies) {
+    std::vector<std::string> phrases;
+    for (const std::string& line : SplitLf(ReadWholeFile(kTypicalPhrases)))
+        if (!line.empty() && line[0] != '#') phrases.push_back(line);
+    ASSERT_GE(phrases.size(), 300u) << kTypicalPhrases << " is missing or cut short";
+    const std::map<std::string, bool> forms = NameForms();
+    TTempDir dir;
+    TBrain brain(kChatMem, dir.File("User.mem"));
+    TFaults faults;
+    for (const std::string& phrase : phrases) {
+        brain.Clear();
+        brain.Insert(0, Typed(phrase));
+        const std::vector<std::string> said = FoldedWords(phrase);
+        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+            RandSeed(seed);
+            std::string reply;
+            MakeReply(brain, false, reply);
+            const std::string where = phrase + " (seed " + std::to_string(seed) + ")";
+            const std::string shown = Shown(reply);
+            if (reply == "?") faults.Add(where, "bare \"?\"");
+            else if (reply == NormalizePhrase(Typed(phrase))) faults.Add(where, "the phrase said back");
+            const std::string name = NameIn(shown, forms);
+            if (!name.empty() && !HasMark(said, FoldedWords(name))) faults.Add(where, "names " + name + ": " + shown);
+        }
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
+}
+
+// ---- Phrases outside every topic --------------------------------------------
+
+// The answers of one source file, normalized CP866.
+std::set<std::string> AnswersOf(const std::string& fileName) {
+    std::set<std::string> answers;
+    for (const TSourceBlock& b : SourceBlocks(ReadSources()))
+        if (b.Where.rfind(fileName + ":", 0) == 0) answers.insert(NormalizePhrase(Utf8ToCp866(b.Lines.back())));
+    return answers;
+}
+
+// Once "qwzx" or a short English phrase drew the bare "?". Now a phrase
+// that matches nothing well gets one of the graceful replies that invite a
+// topic or teaching, and anything in Latin letters is told, in Russian,
+// that the program speaks Russian.
+TEST(ShippedMemory, PhrasesOutsideEveryTopicGetGracefulReplies) {
+    const std::set<std::string> graceful = AnswersOf("11-out-of-topic.txt");
+    ASSERT_GE(graceful.size(), 20u);
+    const char* const nonsense[] = {"qwzx", "xyz", "щщщ", "ъъъ", "жжж", "зюзя", "пыщь", "эээ", "42", ")))"};
+    const char* const english[] = {"hello", "hi", "how are you", "what is your name", "good morning",
+                                   "i love you", "where are you from", "thanks", "lol"};
+    TTempDir dir;
+    TBrain brain(kChatMem, dir.File("User.mem"));
+    TFaults faults;
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        const auto replyTo = [&](const char* phrase) {
+            brain.Clear();
+            brain.Insert(0, Typed(phrase));
+            RandSeed(seed);
+            std::string reply;
+            MakeReply(brain, false, reply);
+            return reply;
+        };
+        for (const char* phrase : nonsense) {
+            const std::string reply = replyTo(phrase);
+            if (graceful.count(reply) == 0) faults.Add(phrase, "not a graceful reply: " + Shown(reply));
+        }
+        for (const char* phrase : english) {
+            // "русск" as shown: normalization turns the Cyrillic р into the Latin p.
+            const std::string reply = replyTo(phrase);
+            if (Shown(reply).find("усск") == std::string::npos)
+                faults.Add(phrase, "does not say it speaks Russian: " + Shown(reply));
         }
     }
     EXPECT_EQ(faults.Count, 0) << faults.Report();
