@@ -557,21 +557,20 @@ TEST(ShippedMemory, OppositeMoodsGetRepliesOfTheirOwnSide) {
     ASSERT_GE(pairs.size(), 40u) << "opposites.txt is missing or cut short";
     const std::multimap<std::string, std::string> byAnswer = ContextsByAnswer();
     TTempDir dir;
+    TBrain brain(kChatMem, dir.File("User.mem"));  // one brain: the memory is read once
     TFaults faults;
     for (const TOppositePair& pair : pairs) {
         for (int side = 0; side < 2; ++side) {
             const std::string& phrase = pair.Phrase[side];
+            brain.Clear();
+            brain.Insert(0, Typed(phrase));
             if (pair.Check == "best") {
-                TBrain brain(kChatMem, dir.File("User.mem"));
-                brain.Insert(0, Typed(phrase));
                 const std::vector<TAnswer> found = ReplyCandidates(brain);
                 const std::string why = found.empty() ? "no candidate" : WrongSide(found[0].Text, side, pair, byAnswer);
                 if (!why.empty()) faults.Add(phrase, "best candidate: " + why);
                 continue;
             }
             for (std::uint32_t seed = 1; seed <= 5; ++seed) {
-                TBrain brain(kChatMem, dir.File("User.mem"));
-                brain.Insert(0, Typed(phrase));
                 RandSeed(seed);
                 std::string reply;
                 MakeReply(brain, false, reply);
