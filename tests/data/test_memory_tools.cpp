@@ -296,9 +296,10 @@ TEST(MemoryFiles, ARefusedSourceIsNamedAndNothingIsWritten) {
 }
 
 // The command-line converter the build uses for the shipped memory.
-int RunTool(const std::string& args, const std::string& errFile, const std::string& outFile = "/dev/null") {
-    const std::string command =
-        std::string("'") + VELMORA_MEMORY_TOOL + "' " + args + " >'" + outFile + "' 2>'" + errFile + "'";
+// outFile: where standard output goes ("": wherever args send it).
+int RunTool(const std::string& args, const std::string& errFile, const std::string& outFile = "") {
+    const std::string command = std::string("'") + VELMORA_MEMORY_TOOL + "' " + args +
+                                (outFile.empty() ? "" : " >'" + outFile + "'") + " 2>'" + errFile + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -336,5 +337,56 @@ TEST(MemoryTool, ReportsErrorsAndLostCharacters) {
     EXPECT_EQ(RunTool("import '" + dir.File("nul.txt") + "' '" + dir.File("nul.mem") + "'", err), 1);
     EXPECT_NE(ReadWholeFile(err).find(dir.File("nul.txt") + ": Line 1: the control character U+0000"),
               std::string::npos);
+}
+
+// probe rates as a reply does: the same ratings in the same order as the
+// engine's candidate list for the joined sources, each with the file and
+// line of its answer; a phrase without candidates says the reply is "?".
+TEST(MemoryTool, ProbeShowsTheEnginesBestCandidatesWithTheirSourceLines) {
+    TTempDir dir;
+    const std::string err = dir.File("err.txt");
+    const std::string one = "привет\nПривет! Как дела?\n\nкак дела\nХорошо!\n";
+    const std::string two = "Строка без ответа\n\nпривет всем\nВсем привет!\n\nпривет\nи тебе\nДобрый день!\n";
+    AppendBytes(dir.File("1.txt"), one);
+    AppendBytes(dir.File("2.txt"), two);
+    AppendBytes(dir.File("phrases.txt"), "# a comment\nпривет\n\nqwzx\n");
+    ASSERT_EQ(RunTool("probe '" + dir.File("phrases.txt") + "' '" + dir.File("1.txt") + "' '" + dir.File("2.txt") +
+                          "' >'" + dir.File("out.txt") + "'",
+                      err),
+              0)
+        << ReadWholeFile(err);
+
+    AppendBytes(dir.File("Chat.mem"), ImportMemoryText(JoinMemorySources({one, two})));
+    TBrain brain(dir.File("Chat.mem"), dir.File("User.mem"));
+    brain.Insert(0, WinToDos(Utf8ToCp1251("привет")));
+    const std::vector<TAnswer> found = ReplyCandidates(brain);
+    ASSERT_GE(found.size(), 2u);
+    const struct {
+        const char* Answer;
+        const char* Where;
+        const char* Context;
+    } blocks[] = {
+        {"Привет! Как дела?", "1.txt:2", "привет"},
+        {"Хорошо!", "1.txt:5", "как дела"},
+        {"Всем привет!", "2.txt:4", "привет всем"},
+        {"Добрый день!", "2.txt:8", "и тебе"},
+    };
+    const auto shown = [](const std::string& utf8) {
+        return Cp1251ToUtf8(DosToWin(NormalizePhrase(Utf8ToCp866(utf8))));
+    };
+    std::string expected = "привет\n";
+    for (std::size_t k = 0; k < found.size() && k < 3; ++k) {
+        char rating[32];
+        std::snprintf(rating, sizeof rating, "%.3f", found[k].Rating);
+        for (const auto& b : blocks)
+            if (NormalizePhrase(Utf8ToCp866(b.Answer)) == found[k].Text)
+                expected += std::string("  ") + rating + "  " + b.Where + "  " + shown(b.Context) + " -> " +
+                            shown(b.Answer) + "\n";
+    }
+    expected += "qwzx\n  -  no candidate: the reply is \"?\"\n";
+    EXPECT_EQ(ReadWholeFile(dir.File("out.txt")), expected);
+
+    EXPECT_EQ(RunTool("probe '" + dir.File("missing.txt") + "' '" + dir.File("1.txt") + "'", err), 1);
+    EXPECT_NE(ReadWholeFile(err).find("Cannot open file " + dir.File("missing.txt")), std::string::npos);
 }
 }  // namespace
