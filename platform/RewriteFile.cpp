@@ -1,7 +1,6 @@
 #include "platform/RewriteFile.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -9,6 +8,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/ReplaceFile.h"
 
 namespace {
 
@@ -32,27 +32,6 @@ bool ReadToEnd(int fd, std::string& into) {
     }
 }
 
-// Writes bytes to a fresh temporary file beside path and renames it over
-// path, keeping path's permission bits. False on any failure (nothing left).
-bool ReplaceWhole(const std::string& path, const std::string& bytes, mode_t mode) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode & 07777) == 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}
-
 }  // namespace
 
 std::string FullPath(const std::string& path) {
@@ -71,15 +50,10 @@ bool RewriteFile(const std::string& path, const std::function<bool(const std::st
         if (!ReadToEnd(file.Fd, old)) throw EFReadError(path);
     } else if (errno != ENOENT) {
         throw EFOpenError(path);
-    } else {
-        st.st_mode = 0666 & ~[] { const mode_t m = ::umask(0); ::umask(m); return m; }();
     }
     std::string out;
     if (!edit(old, out)) return false;
-    // A read-only file refuses by its own write bits, also for root: a rename
-    // would replace it regardless of them.
-    if (file.Fd >= 0 && (st.st_mode & 0222) == 0) throw EIniWriteError(FullPath(path));
-    if (!ReplaceWhole(path, out, st.st_mode)) throw EIniWriteError(FullPath(path));
+    ReplaceFile(FullPath(path), out);
     // Appends that reached the old file after it was read live on only in
     // the old file, which the open descriptor still reads.
     std::string late;

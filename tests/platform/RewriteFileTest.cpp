@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/Errors.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Files.h"
 #include "platform/RewriteFile.h"
 #include "support/TestFiles.h"
@@ -55,7 +56,7 @@ TEST(RewriteFile, ReadOnlyFileIsRefusedWithItsFullPathAndKept) {
             return true;
         });
         FAIL() << "no error";
-    } catch (const EIniWriteError& e) {
+    } catch (const EFReplaceError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Unable to write to " + std::filesystem::canonical(dir.Path("User.mem")).string());
     }

@@ -7,6 +7,7 @@
 
 #include "engine/UHelper.h"
 #include "platform/Errors.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Files.h"
 #include "ui/core/Lessons.h"
 #include "ui/UiTestEnv.h"
@@ -82,14 +83,14 @@ TEST_F(LessonsTest, UndoAndForgetOnAReadOnlyFileAreRefused) {
     try {
         Lessons.UndoLast();
         FAIL();
-    } catch (const EIniWriteError& e) {
+    } catch (const EFReplaceError& e) {
         EXPECT_EQ(e.what(), message);
     }
     const auto listing = Lessons.List("");
     try {
         Lessons.Forget(listing, {0});
         FAIL();
-    } catch (const EIniWriteError& e) {
+    } catch (const EFReplaceError& e) {
         EXPECT_EQ(e.what(), message);
     }
     EXPECT_EQ(Env.Read("User.mem"), before);

@@ -32,7 +32,7 @@ public:
     enum class TUndo { Undone, NothingToUndo, FileChanged };
     // Removes the newest lesson of this run if the file still ends with
     // exactly its bytes; otherwise removes nothing and says FileChanged (the
-    // lesson stays on the list). Throws EIniWriteError ("Unable to write to
+    // lesson stays on the list). Throws EFReplaceError ("Unable to write to
     // <full path>") for a file that cannot be rewritten, changing nothing.
     TUndo UndoLast();
     std::size_t LessonsThisRun() const { return Journal.size(); }
@@ -51,7 +51,7 @@ public:
     // Removes the given blocks (indices into listing.Blocks) with the
     // separator lines above them, keeping every other byte. When the file
     // is no longer what was listed, writes nothing and says FileChanged:
-    // list again. Throws EIniWriteError for a file that cannot be rewritten.
+    // list again. Throws EFReplaceError for a file that cannot be rewritten.
     TForget Forget(const TListing& listing, const std::vector<std::size_t>& blocks);
 
 private:

@@ -35,7 +35,7 @@ public:
     std::vector<TEntry> List() const;
     // Removes the newest record equal to entry.Line, keeping every other
     // byte; false when there is none any more (list again). Throws
-    // EIniWriteError when the file cannot be rewritten.
+    // EFReplaceError when the file cannot be rewritten.
     bool Remove(const TEntry& entry);
 
 private:
