@@ -207,27 +207,33 @@ TEST_F(FileLocationsTest, MissingOrBrokenDefaultSettingsMeanBuiltInDefaultsSaidO
     }
 }
 
-TEST_F(FileLocationsTest, AnUncreatableDataFolderIsReportedWithItsReasonAndStopsLogAndTeaching) {
+// Also as root: a file where a folder should be cannot be made a folder.
+TEST_F(FileLocationsTest, AnUncreatableXdgFolderIsReportedOnceWithItsReason) {
     Put("share1/velmora/Chat.mem");
     Put("share1/velmora/velmora.ini", kIni);
-    Put("home/data", "a file where the folder should be");
-    const TPreparedFiles prepared = PrepareFiles(Locate());
-    ASSERT_EQ(prepared.Notices.size(), 1u);
-    EXPECT_EQ(prepared.Notices[0], "Не удалось создать папку " + P("home/data/velmora") +
-                                       ": Not a directory. Журнал и обучение отключены до следующего запуска.");
-    EXPECT_FALSE(prepared.PersonalFilesWritable);
-    EXPECT_EQ(Tmp.Read("home/config/velmora/velmora.ini"), kIni) << "the settings are not affected";
-}
-
-TEST_F(FileLocationsTest, AnUncreatableConfigFolderLeavesTheBuiltInSettings) {
-    Put("share1/velmora/Chat.mem");
-    Put("share1/velmora/velmora.ini", kIni);
-    Put("home/config", "a file");
-    const TPreparedFiles prepared = PrepareFiles(Locate());
-    ASSERT_EQ(prepared.Notices.size(), 1u);
-    EXPECT_EQ(prepared.Notices[0], "Не удалось создать папку настроек " + P("home/config/velmora") +
-                                       ": Not a directory. Работаю со встроенными настройками.");
-    EXPECT_TRUE(prepared.PersonalFilesWritable);
+    struct TCase {
+        const char* Blocked;
+        std::string Notice;
+        bool Writable;
+        std::string Settings;
+    } cases[] = {
+        {"home/data",
+         "Не удалось создать папку " + P("home/data/velmora") +
+             ": Not a directory. Журнал и обучение отключены до следующего запуска.",
+         false, kIni},
+        {"home/config",
+         "Не удалось создать папку настроек " + P("home/config/velmora") +
+             ": Not a directory. Работаю со встроенными настройками.",
+         true, ""},
+    };
+    for (const TCase& c : cases) {
+        fs::remove_all(P("home"));
+        Put(c.Blocked, "a file where the folder should be");
+        const TPreparedFiles prepared = PrepareFiles(Locate());
+        EXPECT_EQ(prepared.Notices, std::vector<std::string>{c.Notice}) << c.Blocked;
+        EXPECT_EQ(prepared.PersonalFilesWritable, c.Writable) << c.Blocked;
+        EXPECT_EQ(Tmp.Read("home/config/velmora/velmora.ini"), c.Settings) << c.Blocked;
+    }
 }
 
 TEST_F(FileLocationsTest, TheDescriptionNamesTheModeAndTheFourFiles) {
