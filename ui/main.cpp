@@ -85,13 +85,13 @@ int RunWindow(int argc, char** argv, const TCommandLine& cl, const TFileLocation
 #ifdef VELMORA_HAVE_DIALOGS
     TFormAbout about(&form);
     about.SetLocations(QString::fromStdString(LocationsTextRu(locations)));
-#else
-    (void)locations;
     TFormOptions formOptions(&form);
     TFormLog log(&form);
     form.ShowOptions = [&formOptions] { return formOptions.ShowModal(); };
     form.ShowLog = [&log] { return log.ShowModal(); };
     form.ShowAbout = [&about] { return about.ShowModal(); };
+#else
+    (void)locations;
 #endif
     form.show();
     const int code = app.exec();
