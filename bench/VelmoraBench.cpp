@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -247,6 +248,45 @@ int PeakChild(const char* dir, const std::string& engine) {
     return 0;
 }
 
+// A memory line that came back as the reply and is now the dialog: every
+// context line of the memory in dir faces it. Run in a child process under
+// an address-space limit and a time limit; prints nothing.
+int DialogLineChild(const char* dir) {
+    TBrain brain((fs::path(dir) / "Chat.mem").string(), (fs::path(dir) / "User.mem").string());
+    brain.Add(ReadWholeFile((fs::path(dir) / "line").string()));
+    std::string reply;
+    MakeReply(brain, false, reply);
+    return 0;
+}
+
+struct TChildRun {
+    double Seconds = 0, PeakMegabytes = 0;
+    std::string Outcome;  // "" when the reply came
+};
+
+TChildRun RunDialogLineChild(const char* self, const fs::path& dir, std::size_t addressSpace, unsigned timeLimit) {
+    const auto t = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        struct rlimit limit{addressSpace, addressSpace};
+        ::setrlimit(RLIMIT_AS, &limit);
+        ::alarm(timeLimit);
+        ::execl(self, self, "--dialog-line-child", dir.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    TChildRun run;
+    run.Seconds = Seconds(t);
+    run.PeakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        run.Outcome = "stopped after " + std::to_string(timeLimit) + " s";
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        run.Outcome = "failed (out of its " + std::to_string(addressSpace >> 20) + " MB?)";
+    return run;
+}
+
 // Read once and split: what any reply that reads the files must pay.
 void FloorFigures(const TMemorySet& m, const std::string& label) {
     const std::string user = (m.Dir / "User.mem").string(), system = (m.Dir / "Chat.mem").string();
@@ -274,6 +314,7 @@ void FloorFigures(const TMemorySet& m, const std::string& label) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0) return PeakChild(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--dialog-line-child") == 0) return DialogLineChild(argv[2]);
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const std::size_t mb = std::size_t{1} << 20;
     const std::size_t small = (quick ? 2 : 10) * mb, large = (quick ? 20 : 100) * mb;
@@ -357,6 +398,21 @@ int main(int argc, char** argv) {
         const double f2 = one(MakeReply);
         Row("MakeReply, the same line as context (measured against it)", Human(f2), "(not run)", "", "< 1 s",
             f2 < 1 ? "ok" : "MISSED");
+
+        // The line came back as the reply: now it is the dialog, and the
+        // context lines of 4,000 ordinary blocks face it.
+        std::string blocks;
+        for (int b = 0; b < 4000; ++b) blocks += "\r\n" + gen.Phrase() + "\r\n" + gen.Phrase() + "\r\n";
+        WriteFile(dir / "Chat.mem", blocks);
+        WriteFile(dir / "User.mem", "\r\n" + line + "\r\n");
+        WriteFile(dir / "line", line);
+        const TChildRun run = RunDialogLineChild(argv[0], dir, std::size_t{1536} << 20, 60);
+        char peak[64];
+        std::snprintf(peak, sizeof peak, "%.0f MB", run.PeakMegabytes);
+        const bool met = run.Outcome.empty() && run.Seconds < 2 && run.PeakMegabytes < 500;
+        Row("MakeReply, the " + std::to_string(line.size() / mb) + " MB line in the dialog, 4,000 blocks facing it",
+            (run.Outcome.empty() ? Human(run.Seconds) : run.Outcome) + ", " + peak, "(not run)", "", "< 2 s, < 500 MB",
+            met ? "ok" : "MISSED");
     }
 
     std::printf("\nFirst reply: best of 3 fresh histories (the reference: one). Following: the dialog moved on by "
