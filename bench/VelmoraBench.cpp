@@ -27,6 +27,7 @@
 #include "engine/UBrain.h"
 #include "engine/UParallel.h"
 #include "platform/Files.h"
+#include "platform/IniFile.h"
 #include "platform/Random.h"
 #include "platform/StringList.h"
 
@@ -332,6 +333,30 @@ int main(int argc, char** argv) {
     std::printf("  %-58s %12s %14s %9s %-14s\n", "figure", "fast", "reference", "ratio", "target");
 
     PairFigures(quick);
+
+    // The settings file as a turn reads it (nine values), grown to 160,000
+    // junk lines: the first read parses it once, the following find it kept
+    // (one stat each) until it changes.
+    {
+        std::string junk = "[Main]\r\nTeaching=1\r\n";
+        for (int k = 0; k < 160000; ++k) junk += "junk line " + std::to_string(k) + " without an equals sign\r\n";
+        junk += "[Style0]\r\nName=x\r\n";
+        WriteFile(root / "velmora.ini", junk);
+        // Older than the file system's clock tick, so the kept parse counts.
+        fs::last_write_time(root / "velmora.ini", fs::file_time_type::clock::now() - std::chrono::seconds(10));
+        const TIniFile ini((root / "velmora.ini").string());
+        std::size_t sink = 0;
+        const auto t = Clock::now();
+        sink += ini.ReadString("Style0", "Name", "").size();
+        const double first = Seconds(t);
+        const double turn = TimePerCall([&] {
+            for (int k = 0; k < 9; ++k) sink += ini.ReadString("Style0", "Name", "").size();
+        }, 0.2);
+        Row("ini of 160,000 lines: first read", Human(first), "", "", "", "");
+        Row("ini of 160,000 lines: the nine reads of a turn, unchanged file", Human(turn), "", "", "< 1 ms",
+            turn < 0.001 ? "ok" : "MISSED");
+        if (sink == 1) std::puts("");
+    }
 
     const TMemorySet smallSet = MakeMemory(root / "small", small, 1);
     const TMemorySet largeSet = MakeMemory(root / "large", large, 2);
