@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "engine/UBrain.h"
 #include "engine/UParallel.h"
 #include "platform/Files.h"
+#include "platform/IniFile.h"
 #include "platform/Random.h"
 #include "platform/StringList.h"
 
@@ -247,6 +249,45 @@ int PeakChild(const char* dir, const std::string& engine) {
     return 0;
 }
 
+// A memory line that came back as the reply and is now the dialog: every
+// context line of the memory in dir faces it. Run in a child process under
+// an address-space limit and a time limit; prints nothing.
+int DialogLineChild(const char* dir) {
+    TBrain brain((fs::path(dir) / "Chat.mem").string(), (fs::path(dir) / "User.mem").string());
+    brain.Add(ReadWholeFile((fs::path(dir) / "line").string()));
+    std::string reply;
+    MakeReply(brain, false, reply);
+    return 0;
+}
+
+struct TChildRun {
+    double Seconds = 0, PeakMegabytes = 0;
+    std::string Outcome;  // "" when the reply came
+};
+
+TChildRun RunDialogLineChild(const char* self, const fs::path& dir, std::size_t addressSpace, unsigned timeLimit) {
+    const auto t = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        struct rlimit limit{addressSpace, addressSpace};
+        ::setrlimit(RLIMIT_AS, &limit);
+        ::alarm(timeLimit);
+        ::execl(self, self, "--dialog-line-child", dir.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    TChildRun run;
+    run.Seconds = Seconds(t);
+    run.PeakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        run.Outcome = "stopped after " + std::to_string(timeLimit) + " s";
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        run.Outcome = "failed (out of its " + std::to_string(addressSpace >> 20) + " MB?)";
+    return run;
+}
+
 // Read once and split: what any reply that reads the files must pay.
 void FloorFigures(const TMemorySet& m, const std::string& label) {
     const std::string user = (m.Dir / "User.mem").string(), system = (m.Dir / "Chat.mem").string();
@@ -274,6 +315,7 @@ void FloorFigures(const TMemorySet& m, const std::string& label) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0) return PeakChild(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--dialog-line-child") == 0) return DialogLineChild(argv[2]);
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const std::size_t mb = std::size_t{1} << 20;
     const std::size_t small = (quick ? 2 : 10) * mb, large = (quick ? 20 : 100) * mb;
@@ -291,6 +333,30 @@ int main(int argc, char** argv) {
     std::printf("  %-58s %12s %14s %9s %-14s\n", "figure", "fast", "reference", "ratio", "target");
 
     PairFigures(quick);
+
+    // The settings file as a turn reads it (nine values), grown to 160,000
+    // junk lines: the first read parses it once, the following find it kept
+    // (one stat each) until it changes.
+    {
+        std::string junk = "[Main]\r\nTeaching=1\r\n";
+        for (int k = 0; k < 160000; ++k) junk += "junk line " + std::to_string(k) + " without an equals sign\r\n";
+        junk += "[Style0]\r\nName=x\r\n";
+        WriteFile(root / "velmora.ini", junk);
+        // Older than the file system's clock tick, so the kept parse counts.
+        fs::last_write_time(root / "velmora.ini", fs::file_time_type::clock::now() - std::chrono::seconds(10));
+        const TIniFile ini((root / "velmora.ini").string());
+        std::size_t sink = 0;
+        const auto t = Clock::now();
+        sink += ini.ReadString("Style0", "Name", "").size();
+        const double first = Seconds(t);
+        const double turn = TimePerCall([&] {
+            for (int k = 0; k < 9; ++k) sink += ini.ReadString("Style0", "Name", "").size();
+        }, 0.2);
+        Row("ini of 160,000 lines: first read", Human(first), "", "", "", "");
+        Row("ini of 160,000 lines: the nine reads of a turn, unchanged file", Human(turn), "", "", "< 1 ms",
+            turn < 0.001 ? "ok" : "MISSED");
+        if (sink == 1) std::puts("");
+    }
 
     const TMemorySet smallSet = MakeMemory(root / "small", small, 1);
     const TMemorySet largeSet = MakeMemory(root / "large", large, 2);
@@ -357,6 +423,21 @@ int main(int argc, char** argv) {
         const double f2 = one(MakeReply);
         Row("MakeReply, the same line as context (measured against it)", Human(f2), "(not run)", "", "< 1 s",
             f2 < 1 ? "ok" : "MISSED");
+
+        // The line came back as the reply: now it is the dialog, and the
+        // context lines of 4,000 ordinary blocks face it.
+        std::string blocks;
+        for (int b = 0; b < 4000; ++b) blocks += "\r\n" + gen.Phrase() + "\r\n" + gen.Phrase() + "\r\n";
+        WriteFile(dir / "Chat.mem", blocks);
+        WriteFile(dir / "User.mem", "\r\n" + line + "\r\n");
+        WriteFile(dir / "line", line);
+        const TChildRun run = RunDialogLineChild(argv[0], dir, std::size_t{1536} << 20, 60);
+        char peak[64];
+        std::snprintf(peak, sizeof peak, "%.0f MB", run.PeakMegabytes);
+        const bool met = run.Outcome.empty() && run.Seconds < 2 && run.PeakMegabytes < 500;
+        Row("MakeReply, the " + std::to_string(line.size() / mb) + " MB line in the dialog, 4,000 blocks facing it",
+            (run.Outcome.empty() ? Human(run.Seconds) : run.Outcome) + ", " + peak, "(not run)", "", "< 2 s, < 500 MB",
+            met ? "ok" : "MISSED");
     }
 
     std::printf("\nFirst reply: best of 3 fresh histories (the reference: one). Following: the dialog moved on by "

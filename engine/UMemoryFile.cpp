@@ -152,7 +152,7 @@ TMemoryFile::TState TMemoryFile::Update() {
 bool TMemoryFile::StartsWithKept(int fd) {
     const std::size_t textSize = Text.Size();
     const std::size_t want = textSize + (EndsAtNul ? 1 : 0);
-    Chunk.Reserve(ChunkSize);
+    Chunk.ResizeUninitialized(ChunkSize);  // a scratch buffer: all of it in use
     std::size_t off = 0;
     while (off < want) {
         const std::size_t n = std::min(ChunkSize, want - off);

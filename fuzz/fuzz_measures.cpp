@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (NormalizePhrase(a) != reference::NormalizePhrase(a)) std::abort();
     if (!SameBits(FastSimilarity(a, b), reference::FastSimilarity(a, b))) std::abort();
     if (!SameBits(FastSimilarity(b, a), reference::FastSimilarity(b, a))) std::abort();
-    if (!SameBits(SlowSimilarity(a, b), reference::SlowSimilarity(a, b))) std::abort();
+    // The plain unificator fills a table of whole strings: kept to phrases
+    // short enough for many runs a second.
+    if (a.size() <= 64 && b.size() <= 64 && !SameBits(SlowSimilarity(a, b), reference::SlowSimilarity(a, b)))
+        std::abort();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 #include <unordered_set>
 #include <cerrno>
 #include <filesystem>
@@ -117,20 +118,44 @@ std::string TrimmedName(const std::string& name) {
     return name.substr(b, e - b);
 }
 
+// The name as compared: every letter in lower case.
+std::string FoldedName(const std::string& name) {
+    const auto& lower = LowerTable();
+    std::string out(name);
+    for (char& c : out) c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+// Folded section name -> header line of its first section of that name.
+using TSectionIndex = std::unordered_map<std::string, int>;
+
+TSectionIndex IndexSections(const std::vector<TLine>& lines) {
+    TSectionIndex index;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].Kind == TLineKind::Section) index.emplace(FoldedName(lines[k].Name), static_cast<int>(k));
+    return index;
+}
+
 // Names asked for are trimmed like the names read from the lines, so that a
-// name with blanks around it finds the section or key written for it.
+// name with blanks around it finds the section or key written for it. With
+// an index the section is looked up, not searched for.
 TPlace Locate(const std::vector<TLine>& lines, const std::string& sectionName,
-              const std::string* identName) {
+              const std::string* identName, const TSectionIndex* sections = nullptr) {
     const std::string section = TrimmedName(sectionName);
     const std::string identTrimmed = identName ? TrimmedName(*identName) : std::string();
     const std::string* ident = identName ? &identTrimmed : nullptr;
     TPlace p;
     const int count = static_cast<int>(lines.size());
-    for (int k = 0; k < count; ++k)
-        if (lines[k].Kind == TLineKind::Section && SameIniName(lines[k].Name, section)) {
-            p.SectionLine = k;
-            break;
-        }
+    if (sections) {
+        const auto found = sections->find(FoldedName(section));
+        if (found != sections->end()) p.SectionLine = found->second;
+    } else {
+        for (int k = 0; k < count; ++k)
+            if (lines[k].Kind == TLineKind::Section && SameIniName(lines[k].Name, section)) {
+                p.SectionLine = k;
+                break;
+            }
+    }
     if (p.SectionLine < 0) return p;
     for (int k = p.SectionLine + 1; k < count && lines[k].Kind != TLineKind::Section; ++k) {
         if (lines[k].Kind != TLineKind::Key) continue;
@@ -189,14 +214,6 @@ bool UnreadableKey(const std::string& ident) {
     return ident.find('=') != std::string::npos || (!name.empty() && (name[0] == ';' || name[0] == '['));
 }
 
-// The name as compared: every letter in lower case.
-std::string FoldedName(const std::string& name) {
-    const auto& lower = LowerTable();
-    std::string out(name);
-    for (char& c : out) c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
-    return out;
-}
-
 // What tells one version of the file from another without reading it.
 struct TFileStamp {
     dev_t Device = 0;
@@ -235,6 +252,7 @@ struct TIniFile::TSnapshot {
     bool Reusable = false;  // the stamp tells this version apart from any later one
     std::string Content;
     std::vector<TLine> Lines;
+    TSectionIndex Sections;
 };
 
 bool SameIniName(const std::string& a, const std::string& b) {
@@ -274,6 +292,7 @@ std::shared_ptr<const TIniFile::TSnapshot> TIniFile::Current() const {
         return missing;  // an unreadable file reads like a missing one
     }
     snapshot->Lines = ParseLines(snapshot->Content);
+    snapshot->Sections = IndexSections(snapshot->Lines);
     const std::lock_guard<std::mutex> lock(CacheLock);
     Cache = snapshot;
     return snapshot;
@@ -282,7 +301,7 @@ std::shared_ptr<const TIniFile::TSnapshot> TIniFile::Current() const {
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
                                  const std::string& def) const {
     const auto file = Current();
-    const TPlace p = Locate(file->Lines, section, &ident);
+    const TPlace p = Locate(file->Lines, section, &ident, &file->Sections);
     return p.KeyLine >= 0 ? ValueOf(file->Content, file->Lines[p.KeyLine]) : def;
 }
 
@@ -300,7 +319,7 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bo
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
     const auto file = Current();
     const std::vector<TLine>& lines = file->Lines;
-    const TPlace p = Locate(lines, section, nullptr);
+    const TPlace p = Locate(lines, section, nullptr, &file->Sections);
     std::vector<std::string> keys;
     if (p.SectionLine < 0) return keys;
     std::unordered_set<std::string> seen;
@@ -312,11 +331,13 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 }
 
 bool TIniFile::SectionExists(const std::string& section) const {
-    return Locate(Current()->Lines, section, nullptr).SectionLine >= 0;
+    const auto file = Current();
+    return Locate(file->Lines, section, nullptr, &file->Sections).SectionLine >= 0;
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& ident) const {
-    return Locate(Current()->Lines, section, &ident).KeyLine >= 0;
+    const auto file = Current();
+    return Locate(file->Lines, section, &ident, &file->Sections).KeyLine >= 0;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident,
