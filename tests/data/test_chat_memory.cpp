@@ -367,16 +367,19 @@ std::map<std::string, bool> NameForms() {
     return forms;
 }
 
-// Letters and digits of both alphabets make up a word: a reply shows the
-// Cyrillic р and Н as the Latin p and H, and "экpане" must stay one word
-// rather than end in the name form "ане".
+// Letters and digits of both alphabets make up a word, so a Latin word never
+// ends in a name form.
 bool IsWordByte(unsigned char c) { return IsCyrillic(c) || std::isalnum(c); }
 
 // The first personal name in a UTF-8 line, as written there; "" for none. A
 // form that is also an ordinary word counts only capitalized after the start
 // of its sentence ("Вера в себя" is a word, "Привет, Вера!" a name).
 std::string NameIn(const std::string& utf8, const std::map<std::string, bool>& forms) {
-    const std::string win = Utf8ToCp1251(utf8);
+    // A reply shows the Cyrillic Н and р as the Latin H and p ("Hастя",
+    // "Маpина", "экpане"); read them back, as no Russian name has Latin letters.
+    std::string win = Utf8ToCp1251(utf8);
+    std::replace(win.begin(), win.end(), 'H', '\xCD');
+    std::replace(win.begin(), win.end(), 'p', '\xF0');
     std::size_t i = 0;
     while (i < win.size()) {
         if (!IsWordByte(static_cast<unsigned char>(win[i]))) {
@@ -417,6 +420,8 @@ TEST(ShippedMemory, NameScanTellsNamesFromWords) {
         {"Рад тебя видеть, Вера!", "Вера"},
         {"Привет, Света.", "Света"},
         {"Здесь, на твоем экpане.", ""},
+        {"Привет, Hастя!", "Настя"},
+        {"Очень приятно, Маpина!", "Марина"},
         {"Очень приятно! А я Velmora.", ""},
         {"Вера в себя творит чудеса.", ""},
         {"Любовь - это главное.", ""},
