@@ -182,9 +182,10 @@ TEST(ChatFollowUps, TheBlockForTheProgramsOwnLineRatesBest) {
         {"как ты относишься к дождю", "По-моему, дождь - лучшая погода для разговоров.", "почему ты так думаешь?"},
         {"что ты думаешь о деньгах", "По-моему, деньги важны, но счастье не в них.", "не согласен"},
         {"загадай загадку", "Попробуй отгадать: зимой и летом одним цветом. Что это?", "елка"},
-        {"загадай загадку", "Вот загадка: сто одежек, и все без застежек. Кто это?", "сдаюсь"},
+        {"загадай загадку", "Вот загадка: сто одежек, и все без застежек. Кто это?", "капуста"},
+        {"давай загадку", "Загадка: зимой спит, летом ульи ворошит. Кто это?", "еще загадку"},
         {"расскажи факт", "Интересный факт: у осьминога три сердца и голубая кровь.", "правда?"},
-        {"анекдот", "Почему компьютер никогда не простужается? Потому что у него есть антивирус.", "не понял"},
+        {"расскажи факт", "Интересный факт: коала спит до двадцати часов в сутки.", "не знал"},
     };
     for (const TExchange& e : exchanges) {
         ASSERT_TRUE(said.count(Said(e.Said))) << "the program never says: " << e.Said;
@@ -204,5 +205,37 @@ TEST(ChatFollowUps, TheBlockForTheProgramsOwnLineRatesBest) {
         EXPECT_TRUE(expected.count(found[0].Text))
             << e.Said << " / " << e.FollowUp << " -> best is " << Shown(found[0].Text);
     }
+}
+
+// A two-line block beats every one-line block with the same last line, even
+// after a program line it was not made for. So a follow-up made of words
+// that fit after anything ("да", "не знаю", "правда?") would answer them
+// everywhere with its own topic: a fact after "да", a riddle's answer after
+// "не знаю". Those words keep their general replies after unrelated lines.
+TEST(ChatFollowUps, GeneralShortAnswersDoNotPullInAnotherLinesFollowUp) {
+    const std::vector<TBlock> blocks = SourceBlocks();
+    const std::set<std::string> jokes = JokeLines(blocks);
+    std::set<std::string> riddleAnswers;
+    for (const TBlock& b : blocks)
+        if (b.Where.find("riddles") != std::string::npos && b.Lines.size() == 3) riddleAnswers.insert(Said(b.Lines[2]));
+    const char* const programLines[] = {
+        "Привет! Давай поболтаем?",
+        "Добрый день! О чем поговорим сегодня?",
+        "Привет! Как у тебя дела?",
+    };
+    const char* const answers[] = {"да", "нет", "давай", "хочу", "не знаю", "не понял", "правда?", "серьезно?", "ого", "круто"};
+    std::string faults;
+    for (const char* line : programLines)
+        for (const char* answer : answers)
+            for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+                TTempDir dir;
+                TBrain brain(kChatMem, dir.File("User.mem"));
+                brain.Insert(0, Said(line));
+                RandSeed(seed);
+                const std::string reply = Turn(brain, answer);
+                if (IsFact(reply) || jokes.count(reply) || riddleAnswers.count(reply))
+                    faults += std::string("\n  ") + line + " / " + answer + " -> " + Shown(reply);
+            }
+    EXPECT_TRUE(faults.empty()) << faults;
 }
 }  // namespace
