@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempDir.h"
@@ -185,7 +186,7 @@ TEST(ChatFollowUps, TheBlockForTheProgramsOwnLineRatesBest) {
         {"загадай загадку", "Вот загадка: сто одежек, и все без застежек. Кто это?", "капуста"},
         {"давай загадку", "Загадка: зимой спит, летом ульи ворошит. Кто это?", "еще загадку"},
         {"расскажи факт", "Интересный факт: у осьминога три сердца и голубая кровь.", "правда?"},
-        {"расскажи факт", "Интересный факт: коала спит до двадцати часов в сутки.", "не знал"},
+        {"расскажи факт", "Интересный факт: коала спит до двадцати часов в сутки.", "серьезно?"},
     };
     for (const TExchange& e : exchanges) {
         ASSERT_TRUE(said.count(Said(e.Said))) << "the program never says: " << e.Said;
@@ -218,22 +219,29 @@ TEST(ChatFollowUps, GeneralShortAnswersDoNotPullInAnotherLinesFollowUp) {
     std::set<std::string> riddleAnswers;
     for (const TBlock& b : blocks)
         if (b.Where.find("riddles") != std::string::npos && b.Lines.size() == 3) riddleAnswers.insert(Said(b.Lines[2]));
+    // What each follow-up of the follow-up files answers, by its follow-up line.
+    std::set<std::pair<std::string, std::string>> followUpAnswers;
+    for (const TBlock& b : blocks)
+        if (InFollowUpFile(b) && b.Lines.size() == 3) followUpAnswers.insert({Said(b.Lines[2]), b.Lines[1]});
     const char* const programLines[] = {
         "Привет! Давай поболтаем?",
         "Добрый день! О чем поговорим сегодня?",
         "Привет! Как у тебя дела?",
     };
-    const char* const answers[] = {"да", "нет", "давай", "хочу", "не знаю", "не понял", "правда?", "серьезно?", "ого", "круто"};
+    const std::string answers[] = {"да", "нет", "давай", "хочу", "не знаю", "не понял", "правда?", "серьезно?", "ого", "круто"};
     std::string faults;
     for (const char* line : programLines)
-        for (const char* answer : answers)
+        for (const std::string& answer : answers)
             for (std::uint32_t seed = 1; seed <= 5; ++seed) {
                 TTempDir dir;
                 TBrain brain(kChatMem, dir.File("User.mem"));
                 brain.Insert(0, Said(line));
                 RandSeed(seed);
                 const std::string reply = Turn(brain, answer);
-                if (IsFact(reply) || jokes.count(reply) || riddleAnswers.count(reply))
+                bool foreign = IsFact(reply) || jokes.count(reply) || riddleAnswers.count(reply);
+                for (const auto& [text, followUp] : followUpAnswers)
+                    foreign = foreign || (text == reply && followUp != answer);
+                if (foreign)
                     faults += std::string("\n  ") + line + " / " + answer + " -> " + Shown(reply);
             }
     EXPECT_TRUE(faults.empty()) << faults;
