@@ -144,6 +144,9 @@ TEST(MemoryChange, FileThatCannotBeOpenedRaisesAfterACachedReply) {
     try {
         MakeReply(brain, false, reply);
     } catch (const EFOpenError& e) {
+        // Descriptors back first: the undefined-behaviour checker's look at
+        // the exception's type needs one of its own.
+        ::setrlimit(RLIMIT_NOFILE, &saved);
         message = e.what();
     }
     ::setrlimit(RLIMIT_NOFILE, &saved);
