@@ -36,11 +36,10 @@ TChoice& State() {
 
 std::once_flag chosenOnce;
 
-TCpuTier Best() { return State().Tiers.back(); }
-
-TCpuTier Supported(TCpuTier wanted) {
+// The best of `supported` (lowest first) that is not above `wanted`.
+TCpuTier AtMost(TCpuTier wanted, const std::vector<TCpuTier>& supported) {
     TCpuTier best = TCpuTier::Baseline;
-    for (TCpuTier t : State().Tiers)
+    for (TCpuTier t : supported)
         if (t <= wanted) best = t;
     return best;
 }
@@ -59,23 +58,28 @@ void Choose() {
     s.Tiers = {TCpuTier::Baseline};
     if (s.Targets & Avx2Targets) s.Tiers.push_back(TCpuTier::Avx2);
     if (s.Targets & Avx512Targets) s.Tiers.push_back(TCpuTier::Avx512);
-    TCpuTier tier = Best();
-    if (const char* wanted = std::getenv("VELMORA_CPU"); wanted && *wanted) {
-        bool known = false;
-        for (TCpuTier t : {TCpuTier::Baseline, TCpuTier::Avx2, TCpuTier::Avx512}) {
-            if (std::strcmp(wanted, CpuTierName(t)) != 0) continue;
-            known = true;
-            tier = Supported(t);
-            if (tier != t)
-                std::fprintf(stderr, "velmora: VELMORA_CPU=%s: this processor or build has no %s; using %s\n", wanted,
-                             wanted, CpuTierName(tier));
-        }
-        if (!known)
-            std::fprintf(stderr, "velmora: VELMORA_CPU=%s is not baseline, avx2 or avx512; ignored\n", wanted);
-    }
+    std::string warning;
+    const TCpuTier tier = TierFromSetting(std::getenv("VELMORA_CPU"), s.Tiers, warning);
+    if (!warning.empty()) std::fprintf(stderr, "velmora: %s\n", warning.c_str());
     Apply(tier);
 }
 }  // namespace
+
+TCpuTier TierFromSetting(const char* setting, const std::vector<TCpuTier>& supported, std::string& warning) {
+    warning.clear();
+    const TCpuTier best = supported.back();
+    if (!setting || !*setting) return best;
+    for (TCpuTier t : {TCpuTier::Baseline, TCpuTier::Avx2, TCpuTier::Avx512}) {
+        if (std::strcmp(setting, CpuTierName(t)) != 0) continue;
+        const TCpuTier tier = AtMost(t, supported);
+        if (tier != t)
+            warning = std::string("VELMORA_CPU=") + setting + ": this processor or build has no " + setting +
+                      "; using " + CpuTierName(tier);
+        return tier;
+    }
+    warning = std::string("VELMORA_CPU=") + setting + " is not baseline, avx2 or avx512; ignored";
+    return best;
+}
 
 const char* CpuTierName(TCpuTier tier) {
     switch (tier) {
@@ -100,7 +104,7 @@ TCpuTier CurrentCpuTier() {
 
 TCpuTier UseCpuTier(TCpuTier tier) {
     ChooseCpuTier();
-    Apply(Supported(tier));
+    Apply(AtMost(tier, State().Tiers));
     return State().Current;
 }
 

@@ -9,6 +9,7 @@
 // environment variable VELMORA_CPU names another (baseline, avx2, avx512):
 // a tier the processor lacks gives the best one below it, with one line on
 // standard error; an unknown value is named there and ignored.
+#include <string>
 #include <vector>
 
 enum class TCpuTier {
@@ -33,6 +34,13 @@ TCpuTier UseCpuTier(TCpuTier tier);
 // The name of the best instruction set the kernels use now ("AVX3_DL", "AVX2",
 // "SSE4", "EMU128", "NEON", ...), for messages.
 const char* CpuTargetName();
+
+// The tier a setting of VELMORA_CPU asks for, given the supported tiers
+// (lowest first; never empty): null or empty gives the best; a tier not
+// supported gives the best one below it; an unknown value gives the best.
+// The last two set warning to the one line for standard error (else it is
+// left empty).
+TCpuTier TierFromSetting(const char* setting, const std::vector<TCpuTier>& supported, std::string& warning);
 
 // Called by VELMORA_DISPATCH before the first kernel runs.
 void ChooseCpuTier();
