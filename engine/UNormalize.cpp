@@ -201,11 +201,16 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace velmora {
+// Unqualified inside the namespace: with a single target compiled the
+// dispatch is a plain call of N_<TARGET>::Normalize.
 HWY_EXPORT(Normalize);
+std::size_t Dispatch(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
+    return VELMORA_DISPATCH(Normalize)(p, size, out, fixpoint);
 }
+}  // namespace velmora
 
 std::size_t NormalizeKernel(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
-    return VELMORA_DISPATCH(velmora::Normalize)(p, size, out, fixpoint);
+    return velmora::Dispatch(p, size, out, fixpoint);
 }
 
 namespace {

@@ -353,8 +353,11 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace velmora {
+// Unqualified inside the namespace: with a single target compiled the
+// dispatch is a plain call of N_<TARGET>::KernelSet.
 HWY_EXPORT(KernelSet);
-}
+const TRotationKernels* Dispatch() { return VELMORA_DISPATCH(KernelSet)(); }
+}  // namespace velmora
 
-const TRotationKernels& RotationKernels() { return *VELMORA_DISPATCH(velmora::KernelSet)(); }
+const TRotationKernels& RotationKernels() { return *velmora::Dispatch(); }
 #endif  // HWY_ONCE

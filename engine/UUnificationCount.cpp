@@ -180,13 +180,18 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace velmora {
+// Unqualified inside the namespace: with a single target compiled the
+// dispatch is a plain call of N_<TARGET>::LetterCount.
 HWY_EXPORT(LetterCount);
+int Dispatch(const unsigned char* a, std::size_t n, const unsigned char* b, std::size_t m) {
+    return VELMORA_DISPATCH(LetterCount)(a, n, b, m);
 }
+}  // namespace velmora
 
 int UnificationLetterCount(std::string_view a, std::string_view b) {
     const std::size_t n = std::min<std::size_t>(a.size(), TUnificator::MaxLength);
     const std::size_t m = std::min<std::size_t>(b.size(), TUnificator::MaxLength);
-    return VELMORA_DISPATCH(velmora::LetterCount)(reinterpret_cast<const unsigned char*>(a.data()), n,
-                                                  reinterpret_cast<const unsigned char*>(b.data()), m);
+    return velmora::Dispatch(reinterpret_cast<const unsigned char*>(a.data()), n,
+                             reinterpret_cast<const unsigned char*>(b.data()), m);
 }
 #endif  // HWY_ONCE
