@@ -1,25 +1,8 @@
-// Program entry: the command line, the global settings store, then either
-// the main window with its message loop or the console front end.
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <string>
-#include <vector>
-
-#include "platform/Files.h"
-#include "platform/Params.h"
-#include "settings/USettings.h"
+// Program entry of the window program: RunProgram with the main window and
+// its dialogs; the rest of the entry is shared with velmora-console.
 #include "ui/Application.h"
 #include "ui/FormMainImpl.h"
-#include "ui/core/CommandLine.h"
-#include "ui/core/ConsoleFrontEnd.h"
-
-#if __has_include("engine/UMemoryTools.h")
-#include "engine/UMemoryTools.h"
-#define VELMORA_HAVE_MEMORY_TOOLS 1
-#endif
+#include "ui/core/ProgramEntry.h"
 
 #ifdef VELMORA_HAVE_DIALOGS
 #include "ui/dialogs/FormAboutImpl.h"
@@ -28,25 +11,6 @@
 #endif
 
 namespace {
-int RunMemoryTool(const TCommandLine& cl) {
-#ifdef VELMORA_HAVE_MEMORY_TOOLS
-    try {
-        if (cl.Action == TCommandLine::acImportMemory)
-            ImportMemory(cl.In, cl.Out);
-        else
-            ExportMemory(cl.In, cl.Out);
-        return 0;
-    } catch (const std::exception& e) {
-        std::cerr << "velmora: " << e.what() << '\n';
-        return 1;
-    }
-#else
-    (void)cl;
-    std::cerr << "velmora: the memory tools are not part of this build\n";
-    return 2;
-#endif
-}
-
 int RunWindow(int argc, char** argv, const TCommandLine& cl) {
     TApplication app(argc, argv);
     TTurnOptions options;
@@ -67,39 +31,4 @@ int RunWindow(int argc, char** argv, const TCommandLine& cl) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-    const TCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    switch (cl.Action) {
-    case TCommandLine::acError:
-        std::cerr << "velmora: " << cl.Error << "\nTry \"velmora --help\".\n";
-        return 2;
-    case TCommandLine::acHelp:
-        std::cout << HelpText();
-        return 0;
-    case TCommandLine::acVersion:
-        std::cout << VELMORA_VERSION << '\n';
-        return 0;
-    case TCommandLine::acImportMemory:
-    case TCommandLine::acExportMemory:
-        return RunMemoryTool(cl);
-    case TCommandLine::acRun:
-        break;
-    }
-
-    SetParams(cl.Params);
-    Settings = new TSettings(IniFileNameFor(ExecutablePath()));
-    int code = 0;
-    const bool console = cl.Console || !HasDisplay([](const char* name) { return std::getenv(name); });
-    if (console) {
-        if (!cl.Console) std::cerr << "velmora: no display found, talking in this terminal instead.\n";
-        TConsoleOptions options;
-        options.Interactive = isatty(STDIN_FILENO) != 0;
-        options.Seed = cl.Seed;
-        code = RunConsole(std::cin, std::cout, std::cerr, options);
-    } else {
-        code = RunWindow(argc, argv, cl);
-    }
-    delete Settings;
-    Settings = nullptr;
-    return code;
-}
+int main(int argc, char** argv) { return RunProgram(argc, argv, RunWindow); }

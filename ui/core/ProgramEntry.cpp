@@ -1,0 +1,68 @@
+#include "ui/core/ProgramEntry.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/UMemoryTools.h"
+#include "platform/Files.h"
+#include "platform/Params.h"
+#include "settings/USettings.h"
+#include "ui/core/ConsoleFrontEnd.h"
+
+namespace {
+int RunMemoryTool(const TCommandLine& cl) {
+    try {
+        if (cl.Action == TCommandLine::acImportMemory)
+            ImportMemory(cl.In, cl.Out);
+        else
+            ExportMemory(cl.In, cl.Out);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "velmora: " << e.what() << '\n';
+        return 1;
+    }
+}
+}  // namespace
+
+int RunProgram(int argc, char** argv, const TWindowRun& runWindow) {
+    const TCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (cl.Action) {
+    case TCommandLine::acError:
+        std::cerr << "velmora: " << cl.Error << "\nTry \"velmora --help\".\n";
+        return 2;
+    case TCommandLine::acHelp:
+        std::cout << HelpText();
+        return 0;
+    case TCommandLine::acVersion:
+        std::cout << VELMORA_VERSION << '\n';
+        return 0;
+    case TCommandLine::acImportMemory:
+    case TCommandLine::acExportMemory:
+        return RunMemoryTool(cl);
+    case TCommandLine::acRun:
+        break;
+    }
+
+    SetParams(cl.Params);
+    Settings = new TSettings(IniFileNameFor(ExecutablePath()));
+    int code = 0;
+    const bool window =
+        runWindow && !cl.Console && HasDisplay([](const char* name) { return std::getenv(name); });
+    if (window) {
+        code = runWindow(argc, argv, cl);
+    } else {
+        if (runWindow && !cl.Console) std::cerr << "velmora: no display found, talking in this terminal instead.\n";
+        TConsoleOptions options;
+        options.Interactive = isatty(STDIN_FILENO) != 0;
+        options.Seed = cl.Seed;
+        code = RunConsole(std::cin, std::cout, std::cerr, options);
+    }
+    delete Settings;
+    Settings = nullptr;
+    return code;
+}

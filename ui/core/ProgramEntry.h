@@ -1,0 +1,17 @@
+#pragma once
+// The program's entry, shared by the window program (ui/main.cpp) and the
+// console-only one (ConsoleMain.cpp, built without Qt): the command line,
+// the memory converters, the global settings store, then the conversation in
+// a window or in this terminal.
+#include <functional>
+
+#include "ui/core/CommandLine.h"
+
+// Shows the main window and runs its message loop; returns the exit code.
+using TWindowRun = std::function<int(int argc, char** argv, const TCommandLine& cl)>;
+
+// Runs the program for argv and returns its exit code. With runWindow the
+// conversation is in the window unless --console is given or no display is
+// found (said in one line on stderr); without it (a build without windows)
+// it is always in the terminal.
+int RunProgram(int argc, char** argv, const TWindowRun& runWindow);
