@@ -67,11 +67,13 @@ conversation() {
   elif ! cmp -s "$dir/out1.txt" "$dir/out2.txt"; then
     fault="the same seed gave another conversation"
   else
-    # The replies: every line but the bracketed program messages.
-    local replies
+    # The replies: every line but the bracketed program messages; one more
+    # when the program opens the dialog itself.
+    local replies expected=3
     replies=$(grep -v -e '^\[\* .* \*\]$' "$dir/out1.txt" | grep -c -v -x -e '' -e '?' || true)
-    if [ "$replies" -lt 3 ]; then
-      fault="$replies real replies to 3 phrases"
+    grep -q -x '\[\* System starts new dialog \*\]' "$dir/out1.txt" && expected=4
+    if [ "$replies" -ne "$expected" ]; then
+      fault="$replies real replies where $expected were due"
     fi
   fi
   rm -rf "$dir"
