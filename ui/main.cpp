@@ -1,5 +1,8 @@
 // Program entry of the window program: RunProgram with the main window and
 // its dialogs; the rest of the entry is shared with velmora-console.
+#include <QString>
+#include <utility>
+
 #include "ui/Application.h"
 #include "ui/FormMainImpl.h"
 #include "ui/core/ProgramEntry.h"
@@ -11,18 +14,22 @@
 #endif
 
 namespace {
-int RunWindow(int argc, char** argv, const TCommandLine& cl) {
+int RunWindow(int argc, char** argv, const TCommandLine& cl, const TFileLocations& locations, TTurnFiles files) {
     TApplication app(argc, argv);
     TTurnOptions options;
     options.Seed = cl.Seed;
+    options.Files = std::move(files);
     TFormMain form(options);
 #ifdef VELMORA_HAVE_DIALOGS
     TFormAbout about(&form);
+    about.SetLocations(QString::fromStdString(LocationsTextRu(locations)));
     TFormOptions formOptions(&form);
     TFormLog log(&form);
     form.ShowOptions = [&formOptions] { return formOptions.ShowModal(); };
     form.ShowLog = [&log] { return log.ShowModal(); };
     form.ShowAbout = [&about] { return about.ShowModal(); };
+#else
+    (void)locations;
 #endif
     form.show();
     const int code = app.exec();

@@ -4,11 +4,15 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/UMemoryTools.h"
+#include "platform/CodePages.h"
 #include "platform/Files.h"
 #include "platform/Params.h"
 #include "settings/USettings.h"
@@ -28,6 +32,30 @@ int RunMemoryTool(const TCommandLine& cl) {
         return 1;
     }
 }
+
+std::string CurrentDir() {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : cwd.string();
+}
+
+TFileLocations Locate(const TCommandLine& cl) {
+    return LocateFiles(ExecutablePath(), CurrentDir(), cl.Portable,
+                       XdgBaseDirs([](const char* name) { return std::getenv(name); }));
+}
+
+// Makes the folders and the first settings, and turns what was found wrong
+// into the notices the conversation shows after its banner.
+TTurnFiles Prepare(const TFileLocations& locations) {
+    const TPreparedFiles prepared = PrepareFiles(locations);
+    TTurnFiles files;
+    files.SystemMemory = locations.SystemMemory;
+    files.UserMemory = locations.UserMemory;
+    files.Log = locations.Log;
+    files.Writable = prepared.PersonalFilesWritable;
+    for (const std::string& notice : prepared.Notices) files.Notices.push_back(Utf8ToCp1251(notice));
+    return files;
+}
 }  // namespace
 
 int RunProgram(int argc, char** argv, const TWindowRun& runWindow) {
@@ -37,7 +65,7 @@ int RunProgram(int argc, char** argv, const TWindowRun& runWindow) {
         std::cerr << "velmora: " << cl.Error << "\nTry \"velmora --help\".\n";
         return 2;
     case TCommandLine::acHelp:
-        std::cout << HelpText();
+        std::cout << HelpText() << '\n' << LocationsText(Locate(cl));
         return 0;
     case TCommandLine::acVersion:
         std::cout << VELMORA_VERSION << '\n';
@@ -50,17 +78,20 @@ int RunProgram(int argc, char** argv, const TWindowRun& runWindow) {
     }
 
     SetParams(cl.Params);
-    Settings = new TSettings(IniFileNameFor(ExecutablePath()));
+    const TFileLocations locations = Locate(cl);
+    TTurnFiles files = Prepare(locations);
+    Settings = new TSettings(locations.IniFile);
     int code = 0;
     const bool window =
         runWindow && !cl.Console && HasDisplay([](const char* name) { return std::getenv(name); });
     if (window) {
-        code = runWindow(argc, argv, cl);
+        code = runWindow(argc, argv, cl, locations, std::move(files));
     } else {
         if (runWindow && !cl.Console) std::cerr << "velmora: no display found, talking in this terminal instead.\n";
         TConsoleOptions options;
         options.Interactive = isatty(STDIN_FILENO) != 0;
         options.Seed = cl.Seed;
+        options.Files = std::move(files);
         code = RunConsole(std::cin, std::cout, std::cerr, options);
     }
     delete Settings;

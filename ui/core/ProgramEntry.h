@@ -6,9 +6,13 @@
 #include <functional>
 
 #include "ui/core/CommandLine.h"
+#include "ui/core/FileLocations.h"
+#include "ui/core/TurnCycle.h"
 
-// Shows the main window and runs its message loop; returns the exit code.
-using TWindowRun = std::function<int(int argc, char** argv, const TCommandLine& cl)>;
+// Shows the main window on the files found and prepared, and runs its
+// message loop; returns the exit code.
+using TWindowRun = std::function<int(int argc, char** argv, const TCommandLine& cl,
+                                     const TFileLocations& locations, TTurnFiles files)>;
 
 // Runs the program for argv and returns its exit code. With runWindow the
 // conversation is in the window unless --console is given or no display is
