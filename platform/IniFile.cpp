@@ -13,6 +13,7 @@
 #include "platform/CodePages.h"
 #include "platform/CommaText.h"
 #include "platform/Errors.h"
+#include "platform/FileCalls.h"
 #include "platform/Files.h"
 
 namespace {
@@ -191,11 +192,10 @@ mode_t CurrentUmask() {
 // write anything, and a rename would replace a read-only file regardless.
 bool ReadOnlyByMode(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const std::string& bytes, const std::string& name) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = FileWrite(fd, bytes.data() + done, bytes.size() - done, name);
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
@@ -281,16 +281,16 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
     // A symbolic link stays a link: the new content replaces its target.
     std::string target = Path;
     struct stat st{};
-    if (::lstat(Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (FileLinkStat(Path, st) == 0 && S_ISLNK(st.st_mode)) {
         char resolved[PATH_MAX];
         if (!::realpath(Path.c_str(), resolved)) throw refuse();
         target = resolved;
     }
 
     std::string content;
-    const bool exists = ::stat(target.c_str(), &st) == 0;
+    const bool exists = FileStat(target, st) == 0;
     if (exists) {
-        if (!S_ISREG(st.st_mode) || ReadOnlyByMode(st) || ::access(target.c_str(), W_OK) != 0)
+        if (!S_ISREG(st.st_mode) || ReadOnlyByMode(st) || FileAccess(target, W_OK) != 0)
             throw refuse();
         try {
             content = ReadWholeFile(target);
@@ -303,27 +303,27 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
 
     const std::string dir = ExtractFileDir(target);
     struct stat dirSt{};
-    if (::stat(dir.c_str(), &dirSt) != 0 || !S_ISDIR(dirSt.st_mode) || ReadOnlyByMode(dirSt) ||
-        ::access(dir.c_str(), W_OK | X_OK) != 0)
+    if (FileStat(dir, dirSt) != 0 || !S_ISDIR(dirSt.st_mode) || ReadOnlyByMode(dirSt) ||
+        FileAccess(dir, W_OK | X_OK) != 0)
         throw refuse();
 
     const std::string bytes = WithKey(content, section, ident, value);
 
     const auto slash = target.find_last_of('/');
     std::string temp = dir + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const int fd = FileCreateUnique(temp);
     if (fd < 0) throw refuse();
     const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    bool ok = ::fchmod(fd, mode) == 0;
+    bool ok = FileChmod(fd, mode, temp) == 0;
     if (ok && exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
-        (void)!::fchown(fd, st.st_uid, st.st_gid);  // keeps the owner when the superuser writes
+        (void)!FileChown(fd, st.st_uid, st.st_gid, temp);  // keeps the owner when the superuser writes
     // The data reaches the disk before the rename, so a crash leaves either
     // the old file or the new one, never an empty one.
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    ok = ok && WriteAll(fd, bytes, temp) && FileSync(fd, temp) == 0;
+    ok = (FileClose(fd, temp) == 0) && ok;
+    ok = ok && FileRename(temp, target) == 0;
     if (!ok) {
-        ::unlink(temp.c_str());
+        FileUnlink(temp);
         throw refuse();
     }
 }
