@@ -120,7 +120,7 @@ private slots:
     void aUserMemoryThatCannotBeWrittenLosesNothing();
     void aRefusedSettingsWriteIsReportedAndChangesNothing();
     void textWindows1251CannotHoldBecomesQuestionMarks();
-    void aHugePasteIsTakenWhole();
+    void aHugePasteIsCutToThePhraseLimitWithOneNotice();
     void aPastedTextWithLineBreaksIsOnePhrase();
     void clickingIntoTheDialogReturnsTheFocusToTheInputLine();
     void exitButtonEndsTheProgramAndTheLogClosesWithABreak();
@@ -680,13 +680,13 @@ void FormMainTest::aUserMemoryThatCannotBeWrittenLosesNothing() {
     Settings->SetTeaching(true);
     w.Open();
     w.Env.Block("User.mem");
-    const QString on = w.Form->StatusBar->PanelText(2);
+    w.Form->SpeedButtonTeachingRedraw();
+    QCOMPARE(w.Form->StatusBar->PanelText(2), FromWin(Texts::TeachingOn()));
     w.Type(U("привет"));
     QVERIFY(w.Errors.empty());
     QCOMPARE(w.Status(), Texts::Listening());
     QVERIFY(w.Env.Read("Chat.log").find(Dos("и тебе привет")) != std::string::npos);
     QCOMPARE(w.Form->StatusBar->PanelText(2), FromWin(Texts::TeachingOff()));
-    QVERIFY(w.Form->StatusBar->PanelText(2) != on);
     QVERIFY(Settings->GetTeaching());  // suspended for this run, not switched off in the ini
 }
 
@@ -717,7 +717,9 @@ void FormMainTest::textWindows1251CannotHoldBecomesQuestionMarks() {
     QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x97: " + Dos("смайл ? и ??") + CRLF + "  \x91: ok" + CRLF);
 }
 
-void FormMainTest::aHugePasteIsTakenWhole() {
+void FormMainTest::aHugePasteIsCutToThePhraseLimitWithOneNotice() {
+    // Regression: a pasted text of any size went whole into the history, the
+    // log and the memory.
     TWindow w;
     w.Engine.Replies = {"ok"};
     w.Open();
@@ -727,9 +729,11 @@ void FormMainTest::aHugePasteIsTakenWhole() {
     w.Form->Edit->setText(paste);
     QCOMPARE(w.Form->Edit->text().size(), paste.size());
     QTest::keyClick(w.Form->Edit, Qt::Key_Return);
-    QCOMPARE(w.Paragraph(2)->GetText().size(), std::size_t(99999));
-    QCOMPARE(w.Engine.Seen.at(0).at(0).size(), std::size_t(99999));
-    QVERIFY(w.Paragraph(2)->DisplayLineCount() > 100);
+    QCOMPARE(w.Paragraph(3)->GetText().size(), MaxPhraseBytes - 1);  // cut after a word, the blank trimmed
+    QCOMPARE(w.Paragraph(2)->GetText(), Texts::PhraseCut(MaxPhraseBytes));
+    QCOMPARE(w.Paragraph(1)->GetText(), std::string("ok"));
+    QCOMPARE(w.Engine.Seen.at(0).at(0).size(), MaxPhraseBytes - 1);
+    QVERIFY(w.Paragraph(3)->DisplayLineCount() > 5);
     QCOMPARE(w.Status(), Texts::Listening());
 }
 

@@ -186,7 +186,7 @@ std::string TTurnCycle::FailureNotice(std::exception_ptr error) {
     } catch (const EFileError& e) {
         text = Texts::FileFailed(FullPath(e.Path), ReasonOf(e));
     } catch (const EIniWriteError& e) {
-        text = e.what();  // the settings' own message, with the file's full path
+        text = Utf8ToCp1251(e.what());  // the settings' own message, with the file's full path
     } catch (const std::exception& e) {
         text = Texts::UnexpectedError(Utf8ToCp1251(e.what()));
     } catch (...) {
