@@ -3,26 +3,59 @@
 //
 //   velmora-memory import IN... OUT   UTF-8 text(s) -> CP866 memory file
 //   velmora-memory export IN OUT      CP866 memory file -> UTF-8 text
+//   velmora-memory probe FILE [SRC...] the top 3 candidates for each phrase
+//                                     of FILE (UTF-8, one a line) in the
+//                                     UTF-8 memory sources SRC (by default
+//                                     the data/memory sources it was built
+//                                     from), with ratings and source lines
 //
 // Several import inputs are joined in the order given, with an empty line
 // between them so that no block runs on from one file into the next.
 // Exit status: 0 done, 1 a file error, 2 wrong usage.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/UMemoryTools.h"
+#include "MemoryProbe.h"
 #include "platform/Files.h"
 
 namespace {
 int Usage() {
     std::fputs("usage: velmora-memory import IN... OUT\n"
                "       velmora-memory export IN OUT\n"
+               "       velmora-memory probe FILE [SRC...]\n"
                "import: UTF-8 text -> CP866 memory file (lines end with CR LF)\n"
-               "export: CP866 memory file -> UTF-8 text (lines end with LF)\n",
+               "export: CP866 memory file -> UTF-8 text (lines end with LF)\n"
+               "probe:  for each phrase of FILE (UTF-8, one a line; '#' lines skipped), the 3\n"
+               "        best candidates in the UTF-8 memory sources SRC (default: the *.txt\n"
+               "        in " VELMORA_MEMORY_SOURCES ") with rating and file:line\n",
                stderr);
     return 2;
+}
+
+// The shipped sources in the order the build joins them.
+std::vector<std::string> DefaultSources() {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(VELMORA_MEMORY_SOURCES))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+int Probe(const std::vector<std::string>& args) {
+    std::vector<std::string> files(args.begin() + 2, args.end());
+    if (files.empty()) files = DefaultSources();
+    std::vector<TProbeSource> sources;
+    for (const std::string& f : files)
+        sources.push_back({std::filesystem::path(f).filename().string(), ReadWholeFile(f)});
+    TMemoryProbe probe(sources);
+    const std::string report = ProbeReport(probe, ReadWholeFile(args[1]), 3);
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    return 0;
 }
 
 void ReportImport(const TMemoryImportStats& stats) {
@@ -39,6 +72,14 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         Usage();
         return 0;
+    }
+    if (args.size() >= 2 && args[0] == "probe") {
+        try {
+            return Probe(args);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velmora-memory: %s\n", e.what());
+            return 1;
+        }
     }
     if (args.size() < 3) return Usage();
     try {

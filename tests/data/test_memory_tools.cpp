@@ -231,4 +231,55 @@ TEST(MemoryTool, ReportsErrorsAndLostCharacters) {
     EXPECT_EQ(RunTool("import '" + dir.File("in.txt") + "' '" + dir.File("out.mem") + "'", err), 0);
     EXPECT_NE(ReadWholeFile(err).find("1 characters have no CP866 form"), std::string::npos);
 }
+
+// probe rates as a reply does: the same ratings in the same order as the
+// engine's candidate list for the joined sources, each with the file and
+// line of its answer; a phrase without candidates says the reply is "?".
+TEST(MemoryTool, ProbeShowsTheEnginesBestCandidatesWithTheirSourceLines) {
+    TTempDir dir;
+    const std::string err = dir.File("err.txt");
+    const std::string one = "привет\nПривет! Как дела?\n\nкак дела\nХорошо!\n";
+    const std::string two = "Строка без ответа\n\nпривет всем\nВсем привет!\n\nпривет\nи тебе\nДобрый день!\n";
+    AppendBytes(dir.File("1.txt"), one);
+    AppendBytes(dir.File("2.txt"), two);
+    AppendBytes(dir.File("phrases.txt"), "# a comment\nпривет\n\nqwzx\n");
+    ASSERT_EQ(RunTool("probe '" + dir.File("phrases.txt") + "' '" + dir.File("1.txt") + "' '" + dir.File("2.txt") +
+                          "' >'" + dir.File("out.txt") + "'",
+                      err),
+              0)
+        << ReadWholeFile(err);
+
+    AppendBytes(dir.File("Chat.mem"), ImportMemoryText(JoinMemorySources({one, two})));
+    TBrain brain(dir.File("Chat.mem"), dir.File("User.mem"));
+    brain.Insert(0, WinToDos(Utf8ToCp1251("привет")));
+    const std::vector<TAnswer> found = ReplyCandidates(brain);
+    ASSERT_GE(found.size(), 2u);
+    const struct {
+        const char* Answer;
+        const char* Where;
+        const char* Context;
+    } blocks[] = {
+        {"Привет! Как дела?", "1.txt:2", "привет"},
+        {"Хорошо!", "1.txt:5", "как дела"},
+        {"Всем привет!", "2.txt:4", "привет всем"},
+        {"Добрый день!", "2.txt:8", "и тебе"},
+    };
+    const auto shown = [](const std::string& utf8) {
+        return Cp1251ToUtf8(DosToWin(NormalizePhrase(Utf8ToCp866(utf8))));
+    };
+    std::string expected = "привет\n";
+    for (std::size_t k = 0; k < found.size() && k < 3; ++k) {
+        char rating[32];
+        std::snprintf(rating, sizeof rating, "%.3f", found[k].Rating);
+        for (const auto& b : blocks)
+            if (NormalizePhrase(Utf8ToCp866(b.Answer)) == found[k].Text)
+                expected += std::string("  ") + rating + "  " + b.Where + "  " + shown(b.Context) + " -> " +
+                            shown(b.Answer) + "\n";
+    }
+    expected += "qwzx\n  -  no candidate: the reply is \"?\"\n";
+    EXPECT_EQ(ReadWholeFile(dir.File("out.txt")), expected);
+
+    EXPECT_EQ(RunTool("probe '" + dir.File("missing.txt") + "' '" + dir.File("1.txt") + "'", err), 1);
+    EXPECT_NE(ReadWholeFile(err).find("Cannot open file " + dir.File("missing.txt")), std::string::npos);
+}
 }  // namespace
