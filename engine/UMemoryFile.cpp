@@ -33,21 +33,6 @@ std::size_t ReadFull(int fd, char* into, std::size_t n, const std::string& name)
     return done;
 }
 
-class TFileDescriptor {
-public:
-    TFileDescriptor(int fd, const std::string& name) : Fd(fd), Name(name) {}
-    ~TFileDescriptor() {
-        if (Fd >= 0) FileClose(Fd, Name);
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int Get() const { return Fd; }
-
-private:
-    int Fd;
-    const std::string& Name;
-};
-
 bool IsContent(const char* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         if (static_cast<unsigned char>(p[i]) > 0x20) return true;
@@ -115,7 +100,7 @@ TMemoryFile::TState TMemoryFile::Update() {
         for (TLineTable& t : Tables) t.Clear(0);
         return TState::Absent;
     }
-    const TFileDescriptor file(FileOpen(FileName, O_RDONLY | O_CLOEXEC), FileName);
+    const TOpenFile file(FileOpen(FileName, O_RDONLY | O_CLOEXEC), FileName);
     if (file.Get() < 0) throw EFOpenError(FileName, errno);
     struct stat st{};
     if (FileDescriptorStat(file.Get(), st, FileName) != 0) throw EFOpenError(FileName, errno);

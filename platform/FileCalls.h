@@ -44,3 +44,25 @@ int FileAccess(const std::string& name, int mode);
 int FileUnlink(const std::string& name);
 int FileChmod(int fd, mode_t mode, const std::string& name);
 int FileChown(int fd, uid_t uid, gid_t gid, const std::string& name);
+
+// A descriptor closed (through FileClose) at the end of the scope.
+class TOpenFile {
+public:
+    TOpenFile(int fd, const std::string& name) : Fd(fd), Name(name) {}
+    ~TOpenFile() {
+        if (Fd >= 0) FileClose(Fd, Name);
+    }
+    TOpenFile(const TOpenFile&) = delete;
+    TOpenFile& operator=(const TOpenFile&) = delete;
+    int Get() const { return Fd; }
+    // Closes now; returns the close's result (a write may fail only here).
+    int Close() {
+        const int r = FileClose(Fd, Name);
+        Fd = -1;
+        return r;
+    }
+
+private:
+    int Fd;
+    const std::string& Name;  // outlives the object
+};

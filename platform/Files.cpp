@@ -8,30 +8,6 @@
 #include "platform/Errors.h"
 #include "platform/FileCalls.h"
 
-namespace {
-// Closes the descriptor at the end of the scope unless Release took it.
-class TOpenFile {
-public:
-    TOpenFile(int fd, const std::string& name) : Fd(fd), Name(name) {}
-    ~TOpenFile() {
-        if (Fd >= 0) FileClose(Fd, Name);
-    }
-    TOpenFile(const TOpenFile&) = delete;
-    TOpenFile& operator=(const TOpenFile&) = delete;
-    int Get() const { return Fd; }
-    // Closes now; returns the close's result.
-    int Close() {
-        const int r = FileClose(Fd, Name);
-        Fd = -1;
-        return r;
-    }
-
-private:
-    int Fd;
-    const std::string& Name;
-};
-}  // namespace
-
 bool FileExists(const std::string& name) {
     struct stat st{};
     return FileStat(name, st) == 0 && S_ISREG(st.st_mode);

@@ -11,9 +11,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "FakeView.h"
-#include "ScriptedEngine.h"
-#include "UiTestEnv.h"
+#include "Conversation.h"
 #include "engine/UHelper.h"
 #include "support/FileFaults.h"
 #include "platform/Errors.h"
@@ -432,23 +430,16 @@ TEST_F(TurnCycleTest, AnUnwritableLogIsSaidOnceAndEveryPhraseStillGetsItsReply) 
     // and with the log unwritable at start no dialog began at all.
     for (const TUnwritable& u : UnwritableFiles()) {
         if (u.NeedsNonRoot && ::geteuid() == 0) continue;
-        TUiTestEnv env;
+        TConversation c;
         TScopedFileFaults faults;
-        u.Make(env, faults, "Chat.log");
-        TFakeView view;
-        TScriptedEngine engine;
-        engine.Replies = {"one", "two"};
-        TTurnOptions options;
-        options.Engine = engine.Make();
-        TTurnCycle cycle(view, options);
-        cycle.Create();
-        TScriptedRandom human({0.1});
-        cycle.Activate();
-        for (const char* phrase : {"hi", "again"}) {
-            view.Input = phrase;
-            cycle.Say();
-        }
+        u.Make(c.Env, faults, "Chat.log");
+        c.Engine.Replies = {"one", "two"};
+        TTurnCycle& cycle = c.Open();
+        c.Say("hi");
+        c.Say("again");
         cycle.Close();
+        const TUiTestEnv& env = c.Env;
+        const TFakeView& view = c.View;
         EXPECT_EQ(RepliesShown(view), 2) << u.What;
         EXPECT_EQ(view.Status, Texts::Listening()) << u.What;
         EXPECT_TRUE(cycle.LoggingSuspended()) << u.What;
@@ -463,21 +454,17 @@ TEST_F(TurnCycleTest, AUserMemoryThatRefusesTheBlockGivesTheReplyAndSuspendsTeac
     // no reply came.
     for (const TUnwritable& u : UnwritableFiles()) {
         if (u.NeedsNonRoot && ::geteuid() == 0) continue;
-        TUiTestEnv env;
-        env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
+        TConversation c;
+        c.Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
         TScopedFileFaults faults;
-        u.Make(env, faults, "User.mem");
+        u.Make(c.Env, faults, "User.mem");
         Settings->SetTeachingOnStart(0);
-        TFakeView view;
-        TTurnCycle cycle(view, TTurnOptions{});  // the real engine
-        cycle.Create();
-        TScriptedRandom human({0.1});
-        cycle.Activate();
-        const std::size_t from = view.Paragraphs.size();
-        for (int turn = 0; turn < 2; ++turn) {
-            view.Input = Win("привет");
-            cycle.Say();
-        }
+        TTurnCycle& cycle = c.Open(false);  // the real engine
+        const std::size_t from = c.View.Paragraphs.size();
+        c.Say(Win("привет"));
+        c.Say(Win("привет"));
+        const TUiTestEnv& env = c.Env;
+        const TFakeView& view = c.View;
         EXPECT_EQ(RepliesShown(view), 2) << u.What;
         EXPECT_EQ(view.Paragraphs[from + 1], (TFakeParagraph{1, Win("и тебе привет")})) << "after the notice: " << u.What;
         EXPECT_EQ(NoticesFrom(view, 0),
@@ -502,17 +489,14 @@ TEST_F(TurnCycleTest, AFailedTurnTeachesNothingAndLeavesNoUnansweredPhrase) {
     for (const TCase c : {TCase{"system memory unopenable", TFileCall::Open, "Chat.mem"},
                           TCase{"system memory unreadable", TFileCall::Read, "Chat.mem"},
                           TCase{"user memory unreadable", TFileCall::Read, "User.mem"}}) {
-        TUiTestEnv env;
+        TConversation conversation;
+        TUiTestEnv& env = conversation.Env;
+        TFakeView& view = conversation.View;
         env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
         env.Write("User.mem", Dos("старое") + CRLF);
         Settings->SetTeachingOnStart(0);
-        TFakeView view;
-        TTurnCycle cycle(view, TTurnOptions{});
-        cycle.Create();
-        TScriptedRandom human({0.1});
-        cycle.Activate();
-        view.Input = Win("привет");
-        cycle.Say();
+        TTurnCycle& cycle = conversation.Open(false);
+        conversation.Say(Win("привет"));
         const std::string taught = env.Read("User.mem");
         const std::vector<std::string> history = cycle.Brain().Lines();
         {
@@ -546,19 +530,14 @@ TEST_F(TurnCycleTest, APhraseLongerThanTheLimitIsCutOnceBeforeItIsShownLoggedOrK
     for (const TCase& c : {TCase{limit, limit, false}, TCase{limit + "\xE1", limit, true},
                            TCase{std::string(MaxPhraseBytes - 1, 'a') + "  tail", std::string(MaxPhraseBytes - 1, 'a'), true},
                            TCase{std::string(10'000'000, '\xE2'), std::string(MaxPhraseBytes, '\xE2'), true}}) {
-        TUiTestEnv env;
-        TFakeView view;
-        TScriptedEngine engine;
-        engine.Replies = {"ok"};
-        TTurnOptions options;
-        options.Engine = engine.Make();
-        TTurnCycle cycle(view, options);
-        cycle.Create();
-        TScriptedRandom human({0.1});
-        cycle.Activate();
+        TConversation conversation;
+        const TUiTestEnv& env = conversation.Env;
+        const TFakeView& view = conversation.View;
+        conversation.Engine.Replies = {"ok"};
+        conversation.Open();
         const std::size_t from = view.Paragraphs.size() - 1;
-        view.Input = c.Typed;
-        cycle.Say();
+        conversation.Say(c.Typed);
+        const TScriptedEngine& engine = conversation.Engine;
         std::vector<TFakeParagraph> expected{{0, c.Kept}};
         if (c.Cut) expected.push_back({2, Texts::PhraseCut(MaxPhraseBytes)});
         expected.push_back({1, "ok"});

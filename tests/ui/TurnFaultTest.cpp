@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeView.h"
-#include "UiTestEnv.h"
+#include "Conversation.h"
 #include "engine/UBrain.h"
 #include "engine/UHelper.h"
 #include "settings/USettings.h"
@@ -61,19 +60,16 @@ struct TOutcome {
 // call failAt (1-based; 0: none) failing with err, checked; then one more
 // turn without faults.
 TOutcome RunTurn(std::size_t failAt, int err) {
-    TUiTestEnv env;
+    TConversation conversation;
+    TUiTestEnv& env = conversation.Env;
+    TFakeView& view = conversation.View;
     env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF + CRLF + Dos("как дела") + CRLF +
                               Dos("хорошо") + CRLF);
     env.Write("User.mem", Dos("старое") + CRLF + Dos("знание") + CRLF);
     env.Write("Chat.log", CRLF + "  \x97: " + Dos("было") + CRLF);
     Settings->SetTeachingOnStart(0);
-    TFakeView view;
-    TTurnCycle cycle(view, TTurnOptions{});  // the real engine
-    cycle.Create();
-    TScriptedRandom human({0.1});
-    cycle.Activate();
-    view.Input = Win("привет");
-    cycle.Say();
+    TTurnCycle& cycle = conversation.Open(false);  // the real engine
+    conversation.Say(Win("привет"));
 
     const TFiles before = ReadFiles(env);
     const std::vector<std::string> history = cycle.Brain().Lines();
@@ -146,8 +142,7 @@ TOutcome RunTurn(std::size_t failAt, int err) {
         << where << ": " << logged;
 
     // And the conversation goes on.
-    view.Input = Win("снова");
-    cycle.Say();
+    conversation.Say(Win("снова"));
     EXPECT_EQ(view.Paragraphs[view.Paragraphs.size() - 2].Kind, 1) << where << ": no reply after the fault";
     return outcome;
 }
