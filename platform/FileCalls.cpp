@@ -32,7 +32,7 @@ int FileOpen(const std::string& name, int flags, mode_t mode) {
 
 int FileCreateUnique(std::string& nameTemplate) {
     if (Refused(TFileCall::Open, nameTemplate)) return -1;
-    return ::mkstemp(nameTemplate.data());
+    return ::mkostemp(nameTemplate.data(), O_CLOEXEC);
 }
 
 ssize_t FileRead(int fd, void* into, std::size_t n, const std::string& name) {

@@ -25,7 +25,8 @@ public:
 void SetFileFaults(TFileFaults* faults);
 
 int FileOpen(const std::string& name, int flags, mode_t mode = 0);
-// mkstemp: the template is changed into the name of the file created.
+// mkostemp (close-on-exec): the template is changed into the name of the
+// file created.
 int FileCreateUnique(std::string& nameTemplate);
 ssize_t FileRead(int fd, void* into, std::size_t n, const std::string& name);
 ssize_t FilePRead(int fd, void* into, std::size_t n, off_t offset, const std::string& name);

@@ -57,14 +57,6 @@ int Probe(const std::vector<std::string>& args) {
     std::fwrite(report.data(), 1, report.size(), stdout);
     return 0;
 }
-
-void ReportImport(const TMemoryImportStats& stats) {
-    if (stats.StandIns > 0)
-        std::fprintf(stderr, "velmora-memory: %d characters replaced by ASCII stand-ins\n", stats.StandIns);
-    if (stats.Lost > 0)
-        std::fprintf(stderr, "velmora-memory: warning: %d characters have no CP866 form and became \"?\"\n",
-                     stats.Lost);
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,16 +77,10 @@ int main(int argc, char** argv) {
     try {
         if (args[0] == "import") {
             const std::string& out = args.back();
-            TMemoryImportStats stats;
-            if (args.size() == 3) {
-                stats = ImportMemory(args[1], out);
-            } else {
-                std::vector<std::string> sources;
-                for (std::size_t k = 1; k + 1 < args.size(); ++k) sources.push_back(ReadWholeFile(args[k]));
-                WriteWholeFileAtomically(out, ImportMemoryText(JoinMemorySources(sources), stats));
-            }
-            ReportImport(stats);
-            return 0;
+            const TMemoryImportStats stats =
+                ImportMemory(std::vector<std::string>(args.begin() + 1, args.end() - 1), out);
+            std::fputs(ImportSummary(stats, out).c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (args[0] == "export" && args.size() == 3) {
             ExportMemory(args[1], args[2]);
