@@ -18,6 +18,7 @@ struct TConsoleOptions {
     bool Interactive = false;
     std::optional<std::uint32_t> Seed;
     TReplyEngine Engine;  // empty: MakeReply
+    TTurnFiles Files;
 };
 
 // Runs the conversation until an exit phrase, the end of input or a failed

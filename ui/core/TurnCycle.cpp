@@ -65,14 +65,15 @@ TTurnCycle::~TTurnCycle() = default;
 void TTurnCycle::Create() {
     Columns.AddParagraph();
     Columns.AddMessage(Texts::Banner(), 2);
+    for (const std::string& notice : Opts.Files.Notices) Columns.AddMessage("[* " + notice + " *]", 2);
     if (Opts.Seed)
         RandSeed(*Opts.Seed);
     else
         Randomize();
     FirstActivation = true;
-    History = std::make_unique<TBrain>("Chat.mem", "User.mem");
+    History = std::make_unique<TBrain>(Opts.Files.SystemMemory, Opts.Files.UserMemory);
     ReportTornFile(History->UserMemoryFile);
-    ReportTornFile(Opts.LogFileName);
+    ReportTornFile(Opts.Files.Log);
     switch (Settings->GetTeachingOnStart()) {
     case 0: Settings->SetTeaching(true); break;
     case 1: Settings->SetTeaching(false); break;
@@ -175,7 +176,7 @@ std::string TTurnCycle::Think() {
     return reply;
 }
 
-bool TTurnCycle::TeachingActive() { return !TeachingSuspended && Settings->GetTeaching(); }
+bool TTurnCycle::TeachingActive() { return Opts.Files.Writable && !TeachingSuspended && Settings->GetTeaching(); }
 
 std::string TTurnCycle::FailureNotice(std::exception_ptr error) {
     std::string text;
@@ -233,7 +234,7 @@ void TTurnCycle::Close() {
     Closed = true;
     History.reset();
     // The window is going: a failure here has nobody to tell.
-    if (!LogSuspended) (void)TryAppend(kLineBreak);
+    if (Opts.Files.Writable && !LogSuspended) (void)TryAppend(kLineBreak);
 }
 
 void TTurnCycle::RecoverFromError() {
@@ -250,7 +251,7 @@ void TTurnCycle::Disconnect() {
 
 bool TTurnCycle::TryAppend(const std::string& windowsText) {
     try {
-        AppendToFile(Opts.LogFileName, WinToDos(windowsText));
+        AppendToFile(Opts.Files.Log, WinToDos(windowsText));
         return true;
     } catch (const EFileError& e) {
         LogSuspended = true;
@@ -260,7 +261,7 @@ bool TTurnCycle::TryAppend(const std::string& windowsText) {
 }
 
 void TTurnCycle::Log(const std::string& windowsText) {
-    if (LogSuspended) return;
+    if (!Opts.Files.Writable || LogSuspended) return;
     // A log that cannot be written never holds up the conversation: said
     // once, then the conversation goes on unlogged until the program ends.
     if (!TryAppend(windowsText)) Columns.AddMessage(LogFailure, 2);

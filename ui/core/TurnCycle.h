@@ -4,8 +4,8 @@
 // conversation log "Chat.log", the teaching switch and the busy guard. The
 // main window and the console front end both drive it through TDialogView.
 //
-// Requires the global Settings to exist. Files are opened by bare name, in
-// the current directory.
+// Requires the global Settings to exist. The files are the ones the options
+// name (the program entry passes full paths).
 //
 // Failures. A log that cannot be written, or a user memory that refuses the
 // taught block, never costs a reply: the cycle says so once in the dialog
@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/UBrain.h"
 #include "ui/core/DialogColumn.h"
@@ -43,13 +44,27 @@ inline constexpr std::size_t MaxPhraseBytes = 1000;
 // reply (CP866) for the dialog history; teaching tells whether to learn.
 using TReplyEngine = std::function<void(TBrain& brain, bool teaching, std::string& reply)>;
 
+// The conversation's files (the program entry passes full paths) and what
+// was found wrong with them at start.
+struct TTurnFiles {
+    std::string SystemMemory = "Chat.mem";
+    std::string UserMemory = "User.mem";
+    std::string Log = "Chat.log";
+    // False when the folder of the log and User.mem cannot be written: the
+    // conversation then goes on without log records and without teaching.
+    bool Writable = true;
+    // Problems found at start (Windows-1251), each shown once as a
+    // bracketed message right after the banner.
+    std::vector<std::string> Notices;
+};
+
 struct TTurnOptions {
     std::int64_t ThinkingMs = 2000;     // a reply starts this long after its turn began
     std::int64_t PartingPauseMs = 2000; // pause after "[* Disconnecting... *]"
     bool Animate = true;                // false: every reply comes out at once
     std::optional<std::uint32_t> Seed;  // set: RandSeed(*Seed) instead of Randomize()
     TReplyEngine Engine;                // empty: MakeReply
-    std::string LogFileName = "Chat.log";
+    TTurnFiles Files;
 };
 
 class TTurnCycle {
@@ -59,9 +74,11 @@ public:
     TTurnCycle(const TTurnCycle&) = delete;
     TTurnCycle& operator=(const TTurnCycle&) = delete;
 
-    // Window creation: opens the first paragraph, shows the banner, seeds
-    // the generator, creates the history over "Chat.mem" and "User.mem" and
-    // applies the teaching-at-start option (0 on, 1 off, 2 as stored).
+    // Window creation: opens the first paragraph, shows the banner and the
+    // notices, seeds the generator, creates the history over the two memory
+    // files (reporting a user memory or log that does not end with a line
+    // end) and applies the teaching-at-start option (0 on, 1 off, 2 as
+    // stored).
     void Create();
     // First activation: state " Слушаю.", then a new dialog begun by the
     // system (Random() >= 0.5) or left to the human. Later calls do nothing.
@@ -102,8 +119,9 @@ public:
     // while busy.
     bool ToggleTeaching();
 
-    // Whether the next reply teaches: the stored option, unless teaching
-    // was suspended by a user memory that refused a block.
+    // Whether the next reply teaches: the stored option, unless the files
+    // are not writable or teaching was suspended by a user memory that
+    // refused a block.
     bool TeachingActive();
     bool LoggingSuspended() const { return LogSuspended; }
 
