@@ -192,7 +192,7 @@ std::string TeachingBlock(const TStringList& dialog) {
 void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
     TReplyCache& cache = brain.ReplyCache.Get();
     if (!teaching || HasParam("/autochat") || brain.Count() == 0) {
-        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, reply);
+        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, reply, &brain.LastReply);
         return;
     }
     // Only an exchange that gets its reply is taught: a memory that cannot
@@ -203,7 +203,7 @@ void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
     const std::string block = TeachingBlock(brain);
     const std::uint64_t end = AppendToFile(brain.UserMemoryFile, block);
     try {
-        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, reply);
+        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, reply, &brain.LastReply);
     } catch (...) {
         TakeBackAppend(brain.UserMemoryFile, end, block.size());
         throw;

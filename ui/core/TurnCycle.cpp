@@ -55,6 +55,8 @@ std::string TrimPhrase(const std::string& text) {
     return text.substr(b, e - b);
 }
 
+std::string PreparePhrase(const std::string& text) { return TrimPhrase(JoinLines(text)); }
+
 TTurnCycle::TTurnCycle(TDialogView& view, TTurnOptions options)
     : View(view), Columns(view), Opts(std::move(options)) {
     if (!Opts.Engine) Opts.Engine = MakeReply;
@@ -112,7 +114,7 @@ void TTurnCycle::StartDialog(bool bySystem) {
 void TTurnCycle::Say() {
     if (IsBusy()) return;
     const TRunning running(Running);
-    std::string t = TrimPhrase(JoinLines(View.TakeInput()));
+    std::string t = PreparePhrase(View.TakeInput());
     const bool cut = t.size() > MaxPhraseBytes;
     // Every byte is one character (Windows-1251), so any cut is at a
     // character boundary.
