@@ -3,6 +3,9 @@
 EFOpenError::EFOpenError(const std::string& fileName)
     : std::runtime_error("Cannot open file " + fileName) {}
 
+EFOpenError::EFOpenError(const std::string& fileName, const std::string& reason)
+    : std::runtime_error("Cannot open file " + fileName + " (" + reason + ")") {}
+
 EFWriteError::EFWriteError(const std::string& fileName)
     : std::runtime_error("Cannot write to file " + fileName) {}
 

@@ -6,6 +6,8 @@
 // A file that exists but cannot be opened, or cannot be created.
 struct EFOpenError : std::runtime_error {
     explicit EFOpenError(const std::string& fileName);
+    // With the reason after the name: "Cannot open file <name> (<reason>)".
+    EFOpenError(const std::string& fileName, const std::string& reason);
 };
 
 // A write that failed or wrote fewer bytes than asked.

@@ -1,5 +1,7 @@
 #pragma once
 // Whole-file reading and appending, with the platform's file errors.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // True when name is an existing regular file (a folder is not a file).
@@ -10,6 +12,19 @@ bool FileExists(const std::string& name);
 std::string ReadWholeFile(const std::string& name);
 // Same, into a caller's buffer (its capacity is reused).
 void ReadWholeFile(const std::string& name, std::string& into);
+
+// The last part of a file that may be large: at most maxBytes of its end,
+// begun at the first line that starts after the cut (at the cut itself when
+// no line starts there: one huge line).
+struct TFileTail {
+    std::string Bytes;
+    std::uint64_t Skipped = 0;  // bytes of the file before Bytes
+};
+// Reads the tail of a regular file. Never blocks on a named pipe or a
+// device: anything but a regular file is refused with EFOpenError naming
+// the file and "not a regular file"; a file that cannot be opened gives
+// EFOpenError, a failed read EFReadError.
+TFileTail ReadFileTail(const std::string& name, std::size_t maxBytes);
 
 // Appends bytes at the end of the file with one write, creating the file
 // empty first when it does not exist. Throws EFOpenError when the file

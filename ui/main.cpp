@@ -12,6 +12,7 @@
 #include "platform/Params.h"
 #include "settings/USettings.h"
 #include "ui/Application.h"
+#include "ui/DisplayProbe.h"
 #include "ui/FormMainImpl.h"
 #include "ui/core/CommandLine.h"
 #include "ui/core/ConsoleFrontEnd.h"
@@ -24,6 +25,7 @@
 #ifdef VELMORA_HAVE_DIALOGS
 #include "ui/dialogs/FormAboutImpl.h"
 #include "ui/dialogs/FormLogImpl.h"
+#include "ui/dialogs/FormManualImpl.h"
 #include "ui/dialogs/FormOptionsImpl.h"
 #endif
 
@@ -56,9 +58,11 @@ int RunWindow(int argc, char** argv, const TCommandLine& cl) {
     TFormAbout about(&form);
     TFormOptions formOptions(&form);
     TFormLog log(&form);
+    TFormManual manual(&form);
     form.ShowOptions = [&formOptions] { return formOptions.ShowModal(); };
     form.ShowLog = [&log] { return log.ShowModal(); };
     form.ShowAbout = [&about] { return about.ShowModal(); };
+    form.ShowManual = [&manual] { return manual.ShowModal(); };
 #endif
     form.show();
     const int code = app.exec();
@@ -86,10 +90,13 @@ int main(int argc, char** argv) {
         break;
     }
 
+    for (const std::string& unknown : cl.Unknown)
+        std::cerr << "velmora: unknown option \"" << unknown << "\" ignored\n";
     SetParams(cl.Params);
     Settings = new TSettings(IniFileNameFor(ExecutablePath()));
     int code = 0;
-    const bool console = cl.Console || !HasDisplay([](const char* name) { return std::getenv(name); });
+    const bool console =
+        cl.Console || !HasDisplay([](const char* name) { return std::getenv(name); }, SystemDisplayProbe());
     if (console) {
         if (!cl.Console) std::cerr << "velmora: no display found, talking in this terminal instead.\n";
         TConsoleOptions options;
