@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -613,6 +614,8 @@ TEST_F(FormOptionsTest, EveryControlHasAnAccessibleNameAndDescription) {
     for (QWidget* w : Form->findChildren<QWidget*>()) {
         // The miniature window is a picture of the main window, not a control.
         if (Form->SamplePanel->isAncestorOf(w)) continue;
+        // The tab bar's own scroll arrows are Qt's and described by Qt.
+        if (qobject_cast<QTabBar*>(w->parentWidget())) continue;
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
                              qobject_cast<QListWidget*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
                              qobject_cast<QTabWidget*>(w);

@@ -49,7 +49,7 @@ const char* const kHeightKey = "LogHeight";
 // The viewer's designed size, and the smallest it can be made.
 constexpr int kWidth = 536, kHeight = 347, kMinWidth = 320, kMinHeight = 200;
 // The Ok button keeps this distance from the right edge of its strip.
-constexpr int kOkFromRight = kWidth - 452;
+constexpr int kOkFromRight = (kWidth - 2) - 452;  // the strip lies inside a 1-pixel bevel
 
 // "12,3 МБ" / "512 КБ" (Windows-1251): how much of the log is left out.
 std::string SizeText(std::uint64_t bytes) {
