@@ -108,6 +108,14 @@ bool NormalizeAvx512Usable() {
 #endif
 }
 
+#ifndef VELMORA_AVX512_NORMALIZE
+// Built without the vector form: never usable, so never called; it only
+// keeps the name defined for code that asks NormalizeAvx512Usable() first.
+std::size_t NormalizeAvx512(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
+    return NormalizePlain(p, size, out, fixpoint);
+}
+#endif
+
 namespace {
 using TNormalize = std::size_t (*)(const unsigned char*, std::size_t, char*, bool&);
 

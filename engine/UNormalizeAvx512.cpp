@@ -35,24 +35,13 @@ struct TChunk {
     u64 Blank, Mark, Visible;  // visible: byte > 0x20
 };
 
-// 1 at the seven low bits of each mark (all marks are below 0x80).
-// _mm512_set_epi8 lists bytes from the highest (63) down to 0.
-const __m512i MarkLow = _mm512_set_epi8(0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 0x7F..0x70: }
-                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 0x6F..0x60
-                                        0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 0x5F..0x50: ]
-                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);  // 0x4F..0x40
-const __m512i MarkHigh = _mm512_set_epi8(1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x3F..0x30: ? ; :
-                                         0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0,  // 0x2F..0x20: . , ) !
-                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x1F..0x10
-                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0); // 0x0F..0x00
-
 inline u64 Visible(const unsigned char* p, std::size_t n) {
     // The replacements never move a byte across 0x20.
     const __mmask64 in = Below(n);
     return _cvtmask64_u64(_mm512_mask_cmpgt_epu8_mask(in, _mm512_maskz_loadu_epi8(in, p), _mm512_set1_epi8(0x20)));
 }
 
-inline TChunk Classify(const unsigned char* p, std::size_t n) {
+inline TChunk Classify(const unsigned char* p, std::size_t n, __m512i markLow, __m512i markHigh) {
     const __mmask64 in = Below(n);
     const __m512i v = _mm512_maskz_loadu_epi8(in, p);
     __m512i m = _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\x8D')), v, _mm512_set1_epi8('H'));
@@ -60,7 +49,7 @@ inline TChunk Classify(const unsigned char* p, std::size_t n) {
     const __mmask64 blank = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(' ')) | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\t'));
     m = _mm512_mask_blend_epi8(blank, m, _mm512_set1_epi8(' '));
     // Marks: a 128-entry table looked up by the low seven bits, for bytes below 0x80.
-    const __m512i hit = _mm512_permutex2var_epi8(MarkHigh, v, MarkLow);
+    const __m512i hit = _mm512_permutex2var_epi8(markHigh, v, markLow);
     const __mmask64 ascii = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(0x80)));
     TChunk c;
     c.Mapped = m;
@@ -70,15 +59,28 @@ inline TChunk Classify(const unsigned char* p, std::size_t n) {
     return c;
 }
 
-// Byte order for interleaving: after unpacking with spaces, lane L of the
-// low half holds bytes 8L..8L+7 and of the high half 32+8L..32+8L+7.
-const __m512i Spread = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 31, 30, 29, 28, 27, 26, 25, 24,  //
-                                       55, 54, 53, 52, 51, 50, 49, 48, 23, 22, 21, 20, 19, 18, 17, 16,  //
-                                       47, 46, 45, 44, 43, 42, 41, 40, 15, 14, 13, 12, 11, 10, 9, 8,    //
-                                       39, 38, 37, 36, 35, 34, 33, 32, 7, 6, 5, 4, 3, 2, 1, 0);
 }  // namespace
 
 std::size_t NormalizeAvx512(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
+    // Vector constants live here, not at file scope: a file-scope vector is
+    // built by start-up code, which would run these instructions before any
+    // check of the processor.
+    // 1 at the seven low bits of each mark (all marks are below 0x80).
+    // _mm512_set_epi8 lists bytes from the highest (63) down to 0.
+    const __m512i markLow = _mm512_set_epi8(0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 0x7F..0x70: }
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 0x6F..0x60
+                                            0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 0x5F..0x50: ]
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);  // 0x4F..0x40
+    const __m512i markHigh = _mm512_set_epi8(1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x3F..0x30: ? ; :
+                                         0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0,  // 0x2F..0x20: . , ) !
+                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x1F..0x10
+                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0); // 0x0F..0x00
+    // Byte order for interleaving: after unpacking with spaces, lane L of the
+    // low half holds bytes 8L..8L+7 and of the high half 32+8L..32+8L+7.
+    const __m512i spread = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 31, 30, 29, 28, 27, 26, 25, 24,  //
+                                       55, 54, 53, 52, 51, 50, 49, 48, 23, 22, 21, 20, 19, 18, 17, 16,  //
+                                       47, 46, 45, 44, 43, 42, 41, 40, 15, 14, 13, 12, 11, 10, 9, 8,    //
+                                       39, 38, 37, 36, 35, 34, 33, 32, 7, 6, 5, 4, 3, 2, 1, 0);
     fixpoint = true;
     // The last byte > 0x20 ends the phrase.
     std::size_t end = size;
@@ -97,7 +99,7 @@ std::size_t NormalizeAvx512(const unsigned char* p, std::size_t size, char* out,
     const __m512i spaces = _mm512_set1_epi8(' ');
     for (std::size_t at = 0; at < end; at += 64) {
         const std::size_t n = end - at < 64 ? end - at : 64;
-        const TChunk c = Classify(p + at, n);
+        const TChunk c = Classify(p + at, n, markLow, markHigh);
         const u64 in = Below(n);
         u64 kept = ~c.Blank & in;
         if (!started) {
@@ -115,8 +117,8 @@ std::size_t NormalizeAvx512(const unsigned char* p, std::size_t size, char* out,
         }
         if (space & c.Mark) fixpoint = false;  // a space before a mark: not final
         // Interleave (space, byte) pairs and pack the ones kept.
-        const __m512i spread = _mm512_permutexvar_epi8(Spread, c.Mapped);
-        const __m512i low = _mm512_unpacklo_epi8(spaces, spread), high = _mm512_unpackhi_epi8(spaces, spread);
+        const __m512i spreadBytes = _mm512_permutexvar_epi8(spread, c.Mapped);
+        const __m512i low = _mm512_unpacklo_epi8(spaces, spreadBytes), high = _mm512_unpackhi_epi8(spaces, spreadBytes);
         const u64 selLow = _pdep_u64(space & 0xFFFFFFFFu, 0x5555555555555555ULL) |
                            _pdep_u64(kept & 0xFFFFFFFFu, 0xAAAAAAAAAAAAAAAAULL);
         const u64 selHigh = _pdep_u64(space >> 32, 0x5555555555555555ULL) | _pdep_u64(kept >> 32, 0xAAAAAAAAAAAAAAAAULL);

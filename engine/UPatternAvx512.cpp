@@ -27,7 +27,7 @@ constexpr std::size_t MaxVectors = 8;  // 256 columns
 
 // Lane t of the result: lane t - 1 of x, lane 0 from the top lane of prev.
 inline __m512i UpOne(__m512i x, __m512i prev) {
-    static const __m512i index = _mm512_set_epi16(62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47,  //
+    const __m512i index = _mm512_set_epi16(62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47,  //
                                                    46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31);
     // permutex2var: indices 0..31 pick from prev, 32..63 from x.
     return _mm512_permutex2var_epi16(prev, index, x);
