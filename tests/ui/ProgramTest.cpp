@@ -1,7 +1,7 @@
 // The real program, started as a separate process in a temporary folder: the
 // console front end driven by a pipe, the command line, and one conversation
-// in the real window under a virtual X server, typed in Cyrillic with
-// xdotool on a Russian keymap.
+// in the real window under a virtual X server, driven with xdotool and a
+// Cyrillic phrase pasted from the clipboard.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -176,14 +176,16 @@ bool Installed(const char* tool) {
 TEST_F(ProgramTest, WindowConversationUnderAVirtualXServer) {
     if (!Installed("xvfb-run") || !Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(Installed("xdotool")) << "xdotool is needed to type into the window";
+    ASSERT_TRUE(Installed("xclip")) << "xclip is needed to paste into the window";
     Ini("ReplyOutputMethod=2\r\nTeachingOnStart=1\r\n");
     Write("Chat.mem", Dos("привет вельмора") + CRLF + Dos("Ого, какие люди!") + CRLF);
     // The driver waits on events (the window appearing, the log growing, the
     // program ending) and gives up after a generous limit on each.
     Write("drive.sh", R"SH(cd "$1" || exit 3
-# A Russian keymap, as a person here would have: the Cyrillic letters are
-# typed by their own keys, with no remapping.
-setxkbmap ru || { echo "setxkbmap failed"; exit 6; }
+# The Cyrillic phrase comes by the clipboard: the virtual server keeps its
+# Latin keymap whatever setxkbmap says, and xdotool's moment-long remapping
+# for letters missing from it loses letters under load.
+printf '%s' 'привет вельмора' | xclip -selection clipboard || { echo "xclip failed"; exit 6; }
 QT_QPA_PLATFORM=xcb ./velmora --seed "$2" 2> window-err.txt &
 pid=$!
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -1)
@@ -193,7 +195,7 @@ xdotool windowfocus --sync "$wid"
 # Blanks first: keys that reach the window before it has taken the focus in
 # are lost, and blanks that do arrive are trimmed off the phrase.
 xdotool type --delay 50 '    '
-xdotool type --delay 50 'привет вельмора'
+xdotool key ctrl+v
 xdotool key Return
 for i in $(seq 300); do grep -q "$(printf '  \221: ')" Chat.log 2>/dev/null && break; sleep 0.1; done
 # An empty line ends the program.
