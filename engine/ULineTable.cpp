@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/Random.h"
+
 namespace {
 inline std::uint64_t Load64(const char* p) {
     std::uint64_t v;
@@ -14,26 +16,30 @@ inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
     return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
 }
 
-constexpr std::uint64_t K0 = 0xa0761d6478bd642fULL, K1 = 0xe7037ed1a0b428dbULL, K2 = 0x8ebc6af09c88c6e3ULL;
-
 inline void Prefetch(const void* p) { __builtin_prefetch(p); }
 }  // namespace
 
-std::uint32_t HashBytes(const char* p, std::size_t n) {
-    // Sixteen bytes per step in two independent lanes; the last bytes are
-    // read as words that may overlap bytes already read (no byte-wise loop,
-    // no call).
+THashKey THashKey::Random() {
+    THashKey key{};
+    for (std::uint64_t& w : key.Words) w = SystemRandom64();
+    return key;
+}
+
+std::uint32_t HashBytes(const char* p, std::size_t n, const THashKey& key) {
+    // Sixteen bytes per step in two independent lanes of 32 bytes; the last
+    // bytes are read as words that may overlap bytes already read (no
+    // byte-wise loop, no call), so the length is mixed in at the end.
+    const std::uint64_t* k = key.Words;
     const char* const begin = p;
     const std::size_t length = n;
-    std::uint64_t h = K0 ^ (static_cast<std::uint64_t>(n) * K1), g = K2;
-    while (n > 16) {
-        h = (h ^ Load64(p)) * K1;
-        g = (g ^ Load64(p + 8)) * K2;
-        h ^= h >> 29;
-        g ^= g >> 31;
-        p += 16;
-        n -= 16;
+    std::uint64_t h = k[0], g = k[1];
+    while (n > 32) {
+        h = Mix(Load64(p) ^ k[2], Load64(p + 8) ^ h);
+        g = Mix(Load64(p + 16) ^ k[3], Load64(p + 24) ^ g);
+        p += 32;
+        n -= 32;
     }
+    if (n > 16) h = Mix(Load64(p) ^ k[2], Load64(p + 8) ^ h);
     std::uint64_t a, b;
     if (length >= 16) {
         a = Load64(begin + length - 16);
@@ -53,7 +59,7 @@ std::uint32_t HashBytes(const char* p, std::size_t n) {
                    : 0;
         b = 0;
     }
-    const std::uint64_t r = Mix(h ^ a, g ^ b ^ K0);
+    const std::uint64_t r = Mix(Mix(a ^ k[3], b ^ h ^ g) ^ k[0], length ^ k[1]);
     return static_cast<std::uint32_t>(r ^ (r >> 32));
 }
 

@@ -10,8 +10,21 @@
 
 #include "engine/UPageBuffer.h"
 
-// 32-bit hash of a byte string (not for security).
-std::uint32_t HashBytes(const char* p, std::size_t n);
+// The secret of the line hash. Memory files come from outside: with a
+// fixed hash, lines could be written to share hash bits and make every
+// table lookup walk a long run of slots. Keyed with random bits no file can
+// be made for, the hash spreads any set of lines like random ones, so
+// interning stays linear in expectation.
+struct THashKey {
+    std::uint64_t Words[4];
+    // A fresh key from the system's random source.
+    static THashKey Random();
+};
+
+// 32-bit keyed hash of a byte string: multiply-and-fold steps over 16-byte
+// words, every step mixing in the key (seed-independent collisions, as in
+// plain multiply-xorshift hashes, need the key). Not a cryptographic MAC.
+std::uint32_t HashBytes(const char* p, std::size_t n, const THashKey& key);
 
 class TLineTable {
 public:

@@ -203,7 +203,7 @@ struct TScan {
     bool SkipLineFeed = false;             // the stretch ended with a CR at the end of the text
 };
 
-void ScanLines(const char* t, std::size_t begin, std::size_t end, bool skipLineFeed, TScan& out) {
+void ScanLines(const char* t, std::size_t begin, std::size_t end, bool skipLineFeed, const THashKey& key, TScan& out) {
     std::size_t i = begin;
     if (skipLineFeed && i < end) {
         if (t[i] == '\n') ++i;
@@ -217,7 +217,7 @@ void ScanLines(const char* t, std::size_t begin, std::size_t end, bool skipLineF
         const std::size_t length = brk - i;
         if (IsContent(t + i, length)) {
             out.Lines.PushBack(TScanned{i, length < LongLine ? static_cast<std::uint32_t>(length) : LongLine,
-                                        HashBytes(t + i, length)});
+                                        HashBytes(t + i, length, key)});
         } else {
             out.Separators.PushBack(static_cast<std::uint32_t>(out.Lines.Size()));
         }
@@ -283,7 +283,7 @@ std::size_t TMemoryFile::DistinctCount() const {
 
 std::uint32_t TMemoryFile::InternLine(std::size_t offset, std::size_t length) {
     const char* t = Text.Data();
-    const std::uint32_t hash = HashBytes(t + offset, length);
+    const std::uint32_t hash = HashBytes(t + offset, length, LineKey);
     const std::size_t part = hash >> (32 - PartitionBits);
     return (Tables[part].Intern(t, offset, length, hash) << PartitionBits) | static_cast<std::uint32_t>(part);
 }
@@ -305,7 +305,7 @@ void TMemoryFile::ParseNewText() {
     const std::size_t parts = cuts.size() - 1;
     std::vector<TScan> scans(parts);
     ParallelRanges(parts, parts, [&](std::size_t p, std::size_t, std::size_t) {
-        ScanLines(t, cuts[p], cuts[p + 1], p == 0 && SkipLineFeed, scans[p]);
+        ScanLines(t, cuts[p], cuts[p + 1], p == 0 && SkipLineFeed, LineKey, scans[p]);
     });
 
     const std::size_t idsBefore = Ids.Size();

@@ -87,6 +87,7 @@ private:
     // intern its own; a line's id is its number in its partition's table
     // times Partitions plus the partition.
     static constexpr std::size_t PartitionBits = 1, Partitions = 1 << PartitionBits;
+    const THashKey LineKey = THashKey::Random();  // the file's lines are hashed with it
     TLineTable Tables[Partitions];
     TPageArray<std::uint32_t> Ids;        // content lines, file order
     TPageArray<std::uint32_t> BlockEnds;  // end of each block in Ids

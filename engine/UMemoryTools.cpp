@@ -1,32 +1,28 @@
 #include "engine/UMemoryTools.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/ReplaceFile.h"
 
 namespace {
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
 // The CP866 byte for a character, as typed text would get it.
 char ToMemoryByte(char32_t u, TMemoryImportStats& stats) {
-    if (u != kMalformedUtf8) {
-        const int dos = UnicodeToCp866(u);
-        if (dos >= 0) return static_cast<char>(dos);
-        const int win = UnicodeToCp1251(u);
-        if (win >= 0) {
-            // The same substitute the window's WinToDos makes for this
-            // character when a person types it.
-            const char standIn = WinToDos(std::string(1, static_cast<char>(win)))[0];
-            if (standIn != '?') {
-                ++stats.StandIns;
-                return standIn;
-            }
+    const int dos = UnicodeToCp866(u);
+    if (dos >= 0) return static_cast<char>(dos);
+    const int win = UnicodeToCp1251(u);
+    if (win >= 0) {
+        // The same substitute the window's WinToDos makes for this
+        // character when a person types it.
+        const char standIn = WinToDos(std::string(1, static_cast<char>(win)))[0];
+        if (standIn != '?') {
+            ++stats.StandIns;
+            return standIn;
         }
     }
     ++stats.Lost;
@@ -34,30 +30,142 @@ char ToMemoryByte(char32_t u, TMemoryImportStats& stats) {
 }
 
 bool StartsWithBom(const std::string& s) { return s.compare(0, 3, kBom) == 0; }
-}  // namespace
 
-std::string ImportMemoryText(const std::string& utf8, TMemoryImportStats& stats) {
-    stats = {};
+bool IsRefusedControl(char32_t u) { return (u < 0x20 && u != '\t') || (u >= 0x7F && u <= 0x9F); }
+
+[[noreturn]] void Refuse(long long line, const std::string& why) {
+    throw EMemoryImportError("Line " + std::to_string(line) + ": " + why);
+}
+
+std::string HexCode(char32_t u) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(u));
+    return buf;
+}
+
+void PutUtf8(char32_t u, std::string& out) {
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+// UTF-16 text after its byte-order mark -> UTF-8. Refuses an odd byte count
+// and unpaired surrogates, naming the line.
+std::string Utf16ToUtf8(const std::string& s, std::size_t from, bool bigEndian) {
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    std::string out;
+    out.reserve(s.size());
+    long long line = 1;
+    char32_t previous = 0;
+    std::size_t i = from;
+    for (; i + 1 < s.size(); i += 2) {
+        char32_t u = unit(i);
+        if (previous == '\r' ? u != '\n' : previous == '\n') ++line;  // the line the unit is on
+        previous = u;
+        if (u >= 0xDC00 && u <= 0xDFFF) Refuse(line, "not valid UTF-16 (a lone low surrogate)");
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            const char32_t low = i + 3 < s.size() ? unit(i + 2) : 0;
+            if (low < 0xDC00 || low > 0xDFFF) Refuse(line, "not valid UTF-16 (a lone high surrogate)");
+            u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        PutUtf8(u, out);
+    }
+    if (i != s.size()) Refuse(line, "not valid UTF-16 (an odd number of bytes)");
+    return out;
+}
+
+// Refuses what the importer cannot take in UTF-8 text, naming the line.
+void CheckUtf8(const std::string& utf8) {
+    long long line = 1;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char c = utf8[i];
+        if (c == '\r' || c == '\n') {
+            ++i;
+            if (c == '\r' && i < utf8.size() && utf8[i] == '\n') ++i;
+            ++line;
+            continue;
+        }
+        const char32_t u = DecodeUtf8(utf8, i);
+        if (u == kMalformedUtf8) Refuse(line, "not UTF-8 text (save the file as UTF-8)");
+        if (IsRefusedControl(u))
+            Refuse(line, "the control character " + HexCode(u) + " cannot be in a memory file" +
+                             (u == 0 ? " (is the file UTF-16 without a byte-order mark?)" : ""));
+    }
+}
+
+// A source as checked UTF-8 text without a byte-order mark.
+std::string Utf8Source(const std::string& bytes) {
+    std::string utf8;
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)
+        utf8 = Utf16ToUtf8(bytes, 2, bytes[0] == '\xFE');
+    else
+        utf8 = bytes.substr(StartsWithBom(bytes) ? 3 : 0);
+    CheckUtf8(utf8);
+    return utf8;
+}
+
+// Checked UTF-8 text -> CP866 memory bytes.
+std::string ImportUtf8(const std::string& utf8, TMemoryImportStats& stats) {
     std::string out;
     out.reserve(utf8.size() + utf8.size() / 16 + 2);
-    std::size_t i = 0;
-    if (StartsWithBom(utf8)) i = 3;
     bool lineOpen = false;  // characters written since the last break
-    while (i < utf8.size()) {
+    bool content = false;   // the open line holds a byte the engine reads as content
+    bool inBlock = false;   // the last line ended was a content line
+    const auto endLine = [&] {
+        out += "\r\n";
+        if (content) {
+            ++stats.Lines;
+            if (!inBlock) ++stats.Blocks;
+        }
+        inBlock = content;
+        content = lineOpen = false;
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
         const char c = utf8[i];
         if (c == '\r' || c == '\n') {
             // CR LF is one break; a lone CR or a lone LF is one break each.
             ++i;
             if (c == '\r' && i < utf8.size() && utf8[i] == '\n') ++i;
-            out += "\r\n";
-            lineOpen = false;
+            endLine();
             continue;
         }
-        out += ToMemoryByte(DecodeUtf8(utf8, i), stats);
+        const char b = ToMemoryByte(DecodeUtf8(utf8, i), stats);
+        content = content || static_cast<unsigned char>(b) > 0x20;
+        out += b;
         lineOpen = true;
     }
-    if (lineOpen) out += "\r\n";
+    if (lineOpen) endLine();
     return out;
+}
+}  // namespace
+
+std::string ImportMemoryText(const std::string& utf8, TMemoryImportStats& stats) {
+    stats = {};
+    return ImportUtf8(Utf8Source(utf8), stats);
+}
+
+std::string ImportSummary(const TMemoryImportStats& stats, const std::string& outFile) {
+    std::string s = outFile + ": " + std::to_string(stats.Blocks) + " blocks, " + std::to_string(stats.Lines) +
+                    " lines; " + std::to_string(stats.StandIns) + " characters given ASCII stand-ins\n";
+    if (stats.Lost > 0)
+        s += "warning: " + std::to_string(stats.Lost) + " characters have no CP866 form and became \"?\"\n";
+    return s;
 }
 
 std::string ImportMemoryText(const std::string& utf8) {
@@ -95,34 +203,25 @@ std::string JoinMemorySources(const std::vector<std::string>& utf8Sources) {
     return out;
 }
 
-void WriteWholeFileAtomically(const std::string& fileName, const std::string& bytes) {
-    const std::string temp = fileName + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw EFOpenError(fileName);
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+TMemoryImportStats ImportMemory(const std::vector<std::string>& inFiles, const std::string& outFile) {
+    std::vector<std::string> sources;
+    for (const std::string& in : inFiles) {
+        try {
+            sources.push_back(Utf8Source(ReadWholeFile(in)));
+        } catch (const EMemoryImportError& e) {
+            throw EMemoryImportError(in + ": " + e.what());
+        }
     }
-    if (::fsync(fd) != 0 && errno != EINVAL) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), fileName.c_str()) != 0) ok = false;
-    if (!ok) {
-        std::remove(temp.c_str());
-        throw EFWriteError(fileName);
-    }
-}
-
-TMemoryImportStats ImportMemory(const std::string& inFile, const std::string& outFile) {
     TMemoryImportStats stats;
-    const std::string bytes = ImportMemoryText(ReadWholeFile(inFile), stats);
-    WriteWholeFileAtomically(outFile, bytes);
+    const std::string bytes = ImportUtf8(sources.size() == 1 ? sources[0] : JoinMemorySources(sources), stats);
+    ReplaceFile(outFile, bytes);
     return stats;
 }
 
+TMemoryImportStats ImportMemory(const std::string& inFile, const std::string& outFile) {
+    return ImportMemory(std::vector<std::string>{inFile}, outFile);
+}
+
 void ExportMemory(const std::string& inFile, const std::string& outFile) {
-    WriteWholeFileAtomically(outFile, ExportMemoryText(ReadWholeFile(inFile)));
+    ReplaceFile(outFile, ExportMemoryText(ReadWholeFile(inFile)));
 }

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <sanitizer/asan_interface.h>
 #include <utility>
 
 namespace {
@@ -45,6 +46,8 @@ TPageMemory& TPageMemory::operator=(TPageMemory&& other) noexcept {
 }
 
 void TPageMemory::Release() {
+    // A later mapping at these addresses must not find them poisoned.
+    if (Base) ASAN_UNPOISON_MEMORY_REGION(Base, Bytes);
     if (Base) ::munmap(Base, Bytes);
     Base = nullptr;
     Bytes = 0;
@@ -52,6 +55,9 @@ void TPageMemory::Release() {
 
 void TPageMemory::Reserve(std::size_t bytes) {
     if (bytes <= Bytes) return;
+    // The pages move: the owner poisons the new range again as it needs
+    // (poisoning stays with the addresses, not with the pages).
+    if (Base) ASAN_UNPOISON_MEMORY_REGION(Base, Bytes);
     if (bytes < HugePage / 2) {
         // Small: plain pages, grown by remapping.
         const std::size_t size = RoundUp(bytes, SmallPage);

@@ -1,19 +1,20 @@
 #include "platform/IniFile.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <ctime>
+#include <unordered_set>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/CodePages.h"
 #include "platform/CommaText.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/ReplaceFile.h"
 
 namespace {
 
@@ -47,6 +48,12 @@ void Trim(const std::string& s, std::size_t& begin, std::size_t& end) {
 
 // ---- parsing ---------------------------------------------------------------
 
+// The first c in s[from, end), or end.
+std::size_t FindInLine(const std::string& s, char c, std::size_t from, std::size_t end) {
+    const void* hit = std::memchr(s.data() + from, c, end - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - s.data()) : end;
+}
+
 enum class TLineKind { Other, Section, Key, Comment };
 
 // One line of the file as offsets into its bytes: content [Begin, End), the
@@ -76,14 +83,14 @@ std::vector<TLine> ParseLines(const std::string& s) {
         if (b < e && s[b] == ';') {
             line.Kind = TLineKind::Comment;
         } else if (b < e && s[b] == '[') {
-            std::size_t nb = b + 1, ne = s.find(']', nb);
-            if (ne == std::string::npos || ne > e) ne = e;
+            // Searched within the line only: the parse stays linear in the file.
+            std::size_t nb = b + 1, ne = FindInLine(s, ']', nb, e);
             Trim(s, nb, ne);
             line.Kind = TLineKind::Section;
             line.Name.assign(s, nb, ne - nb);
         } else {
-            const std::size_t eq = s.find('=', b);
-            if (eq != std::string::npos && eq < e) {
+            const std::size_t eq = FindInLine(s, '=', b, e);
+            if (eq < e) {
                 std::size_t kb = b, ke = eq;
                 Trim(s, kb, ke);
                 line.Kind = TLineKind::Key;
@@ -146,9 +153,8 @@ std::string ValueOf(const std::string& s, const TLine& line) {
 
 // ---- writing ---------------------------------------------------------------
 
-std::string WithKey(const std::string& content, const std::string& section,
+std::string WithKey(const std::string& content, const std::vector<TLine>& lines, const std::string& section,
                     const std::string& ident, const std::string& value) {
-    const std::vector<TLine> lines = ParseLines(content);
     const TPlace p = Locate(lines, section, &ident);
     if (p.KeyLine >= 0) {
         const TLine& line = lines[p.KeyLine];
@@ -176,33 +182,60 @@ bool HasLineBreakOrNul(const std::string& s) {
     return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-// The umask of the process, read without changing it (a new settings file
-// gets the permissions any new file of the user would get).
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    return 022;
+// A key the file could not give back: one holding '=' ends at it; one
+// starting with ';' makes a comment line and one with '[' a section header.
+bool UnreadableKey(const std::string& ident) {
+    const std::string name = TrimmedName(ident);
+    return ident.find('=') != std::string::npos || (!name.empty() && (name[0] == ';' || name[0] == '['));
 }
 
-// True when the mode carries no write bit at all: a read-only file or folder
-// by its own attributes. Checked besides access() because the superuser may
-// write anything, and a rename would replace a read-only file regardless.
-bool ReadOnlyByMode(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+// The name as compared: every letter in lower case.
+std::string FoldedName(const std::string& name) {
+    const auto& lower = LowerTable();
+    std::string out(name);
+    for (char& c : out) c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
+    return out;
+}
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+// What tells one version of the file from another without reading it.
+struct TFileStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{}, Changed{};
+    bool operator==(const TFileStamp& o) const {
+        return Device == o.Device && Inode == o.Inode && Size == o.Size && Modified.tv_sec == o.Modified.tv_sec &&
+               Modified.tv_nsec == o.Modified.tv_nsec && Changed.tv_sec == o.Changed.tv_sec &&
+               Changed.tv_nsec == o.Changed.tv_nsec;
     }
-    return true;
+};
+
+TFileStamp StampOf(const struct stat& st) {
+    return TFileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The file system stamps times with a coarse clock: a file changed again
+// within the same tick, keeping its size, would keep its stamp. A copy read
+// while the file is this young is used once and never reused.
+constexpr std::int64_t RacyNanoseconds = 1'000'000'000;
+
+bool YoungerThanRacyWindow(const struct stat& st) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    return ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim)) < RacyNanoseconds;
 }
 
 }  // namespace
+
+// The file as one read found it, parsed.
+struct TIniFile::TSnapshot {
+    bool Readable = false;  // false: missing, no regular file, or unreadable
+    TFileStamp Stamp;
+    bool Reusable = false;  // the stamp tells this version apart from any later one
+    std::string Content;
+    std::vector<TLine> Lines;
+};
 
 bool SameIniName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -218,21 +251,39 @@ TIniFile::TIniFile(const std::string& fileName) {
     Path = ec ? fileName : abs.lexically_normal().string();
 }
 
-std::string TIniFile::Load() const {
-    if (!FileExists(Path)) return {};
-    try {
-        return ReadWholeFile(Path);
-    } catch (const std::exception&) {
-        return {};  // an unreadable file reads like a missing one
+TIniFile::~TIniFile() = default;
+
+std::shared_ptr<const TIniFile::TSnapshot> TIniFile::Current() const {
+    static const auto missing = std::make_shared<const TSnapshot>();
+    struct stat st{};
+    if (::stat(Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return missing;
+    const TFileStamp stamp = StampOf(st);
+    {
+        const std::lock_guard<std::mutex> lock(CacheLock);
+        if (Cache && Cache->Reusable && Cache->Stamp == stamp) return Cache;
     }
+    // Stamped before reading: a change made while reading gives a newer
+    // stamp than the one kept, so the next read reads again.
+    auto snapshot = std::make_shared<TSnapshot>();
+    snapshot->Stamp = stamp;
+    snapshot->Reusable = !YoungerThanRacyWindow(st);
+    try {
+        ReadWholeFile(Path, snapshot->Content);
+        snapshot->Readable = true;
+    } catch (const std::exception&) {
+        return missing;  // an unreadable file reads like a missing one
+    }
+    snapshot->Lines = ParseLines(snapshot->Content);
+    const std::lock_guard<std::mutex> lock(CacheLock);
+    Cache = snapshot;
+    return snapshot;
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
                                  const std::string& def) const {
-    const std::string content = Load();
-    const std::vector<TLine> lines = ParseLines(content);
-    const TPlace p = Locate(lines, section, &ident);
-    return p.KeyLine >= 0 ? ValueOf(content, lines[p.KeyLine]) : def;
+    const auto file = Current();
+    const TPlace p = Locate(file->Lines, section, &ident);
+    return p.KeyLine >= 0 ? ValueOf(file->Content, file->Lines[p.KeyLine]) : def;
 }
 
 std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string& ident,
@@ -247,84 +298,50 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bo
 }
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
-    const std::string content = Load();
-    const std::vector<TLine> lines = ParseLines(content);
+    const auto file = Current();
+    const std::vector<TLine>& lines = file->Lines;
     const TPlace p = Locate(lines, section, nullptr);
     std::vector<std::string> keys;
     if (p.SectionLine < 0) return keys;
+    std::unordered_set<std::string> seen;
     for (std::size_t k = static_cast<std::size_t>(p.SectionLine) + 1;
-         k < lines.size() && lines[k].Kind != TLineKind::Section; ++k) {
-        if (lines[k].Kind != TLineKind::Key) continue;
-        bool seen = false;
-        for (const auto& key : keys) seen = seen || SameIniName(key, lines[k].Name);
-        if (!seen) keys.push_back(lines[k].Name);
-    }
+         k < lines.size() && lines[k].Kind != TLineKind::Section; ++k)
+        if (lines[k].Kind == TLineKind::Key && seen.insert(FoldedName(lines[k].Name)).second)
+            keys.push_back(lines[k].Name);
     return keys;
 }
 
 bool TIniFile::SectionExists(const std::string& section) const {
-    return Locate(ParseLines(Load()), section, nullptr).SectionLine >= 0;
+    return Locate(Current()->Lines, section, nullptr).SectionLine >= 0;
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& ident) const {
-    return Locate(ParseLines(Load()), section, &ident).KeyLine >= 0;
+    return Locate(Current()->Lines, section, &ident).KeyLine >= 0;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident,
                            const std::string& value) {
     if (HasLineBreakOrNul(section) || HasLineBreakOrNul(ident) || HasLineBreakOrNul(value) ||
-        ident.find('=') != std::string::npos || section.find(']') != std::string::npos)
-        throw std::invalid_argument("A settings name or value cannot hold a line break, "
-                                    "a NUL, '=' in a key or ']' in a section");
-    const auto refuse = [this] { return EIniWriteError(Path); };
+        UnreadableKey(ident) || section.find(']') != std::string::npos)
+        throw std::invalid_argument("A settings name or value cannot hold a line break or a NUL, "
+                                    "a key cannot hold '=' or start with ';' or '[', "
+                                    "a section cannot hold ']'");
 
-    // A symbolic link stays a link: the new content replaces its target.
-    std::string target = Path;
+    // The current bytes, read now: a file that exists but cannot be read is
+    // refused, since rewriting what we cannot read would lose it.
     struct stat st{};
-    if (::lstat(Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (!::realpath(Path.c_str(), resolved)) throw refuse();
-        target = resolved;
-    }
-
-    std::string content;
-    const bool exists = ::stat(target.c_str(), &st) == 0;
+    const bool exists = ::stat(Path.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) throw EIniWriteError(Path);
+    std::shared_ptr<const TSnapshot> file = std::make_shared<const TSnapshot>();
     if (exists) {
-        if (!S_ISREG(st.st_mode) || ReadOnlyByMode(st) || ::access(target.c_str(), W_OK) != 0)
-            throw refuse();
-        try {
-            content = ReadWholeFile(target);
-        } catch (const std::exception&) {
-            throw refuse();  // rewriting what we cannot read would lose it
-        }
-    } else if (errno != ENOENT) {
-        throw refuse();
+        if (!S_ISREG(st.st_mode)) throw EIniWriteError(Path);
+        file = Current();
+        if (!file->Readable) throw EIniWriteError(Path);
     }
-
-    const std::string dir = ExtractFileDir(target);
-    struct stat dirSt{};
-    if (::stat(dir.c_str(), &dirSt) != 0 || !S_ISDIR(dirSt.st_mode) || ReadOnlyByMode(dirSt) ||
-        ::access(dir.c_str(), W_OK | X_OK) != 0)
-        throw refuse();
-
-    const std::string bytes = WithKey(content, section, ident, value);
-
-    const auto slash = target.find_last_of('/');
-    std::string temp = dir + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw refuse();
-    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (ok && exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
-        (void)!::fchown(fd, st.st_uid, st.st_gid);  // keeps the owner when the superuser writes
-    // The data reaches the disk before the rename, so a crash leaves either
-    // the old file or the new one, never an empty one.
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        throw refuse();
+    try {
+        ReplaceFile(Path, WithKey(file->Content, file->Lines, section, ident, value));
+    } catch (const EFReplaceError&) {
+        throw EIniWriteError(Path);
     }
 }
 

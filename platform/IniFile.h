@@ -14,11 +14,16 @@
 // - Where a section or a key appears twice, the first one is read and written.
 // - Lines may end in LF, CR LF or CR; what this class writes ends in CR LF.
 //
-// Nothing is cached: every read reads the file, every write rewrites it at
-// once. A missing or unreadable file reads as empty, so every read gives its
-// default. A write changes only the bytes of the one key it writes (or adds
+// Every write rewrites the file at once. Reads keep the parsed file and read
+// it again only when its stamp (device, inode, size, modification and change
+// times in nanoseconds) differs from the one it had when last read, so a
+// read always sees what this or another program last wrote, at the cost of
+// one stat() while nothing changed. A missing or unreadable file reads as
+// empty, so every read gives its default. A write changes only the bytes of the one key it writes (or adds
 // the key, or the section and the key); every other byte stays as it was.
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,9 @@ public:
     // Fixes the file name, made absolute against the current folder now;
     // opens nothing and creates nothing.
     explicit TIniFile(const std::string& fileName);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
 
     // The full path of the file; the text of every write error.
     const std::string& FileName() const { return Path; }
@@ -53,15 +61,16 @@ public:
     // spelling up to the '=' and gets the new value; a new key goes after the
     // last key of its section; a new section goes at the end of the file, after
     // a blank line; the first write creates the file.
-    // The new content goes to a temporary file in the same folder that is
-    // then renamed over the old one, so the file is never seen half written.
+    // The new content replaces the file through ReplaceFile (ReplaceFile.h),
+    // so the file is never seen half written.
     // Throws EIniWriteError("Unable to write to <FileName()>") and leaves the
     // file byte for byte as it was when the file is read-only (no write
     // permission bit, whoever runs the program), unreadable or not a regular
     // file, when its folder is missing or read-only, or when writing fails.
     // Throws std::invalid_argument when a name or the value holds a line
-    // break or a NUL, when the key holds '=' or the section ']' (they could
-    // not be read back and would break the file).
+    // break or a NUL, when the key holds '=' or starts (after blanks) with
+    // ';' or '[', or when the section holds ']': they could not be read back
+    // and would break the file.
     void WriteString(const std::string& section, const std::string& ident,
                      const std::string& value);
     // Writes the integer in signed decimal.
@@ -70,8 +79,12 @@ public:
     void WriteBool(const std::string& section, const std::string& ident, bool value);
 
 private:
-    std::string Load() const;  // the file's bytes; "" when it cannot be read
+    struct TSnapshot;
+    // The file as it is now, read again only when its stamp changed.
+    std::shared_ptr<const TSnapshot> Current() const;
     std::string Path;
+    mutable std::mutex CacheLock;
+    mutable std::shared_ptr<const TSnapshot> Cache;
 };
 
 // True when two section or key names are the same without regard to letter

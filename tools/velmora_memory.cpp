@@ -3,34 +3,59 @@
 //
 //   velmora-memory import IN... OUT   UTF-8 text(s) -> CP866 memory file
 //   velmora-memory export IN OUT      CP866 memory file -> UTF-8 text
+//   velmora-memory probe FILE [SRC...] the top 3 candidates for each phrase
+//                                     of FILE (UTF-8, one a line) in the
+//                                     UTF-8 memory sources SRC (by default
+//                                     the data/memory sources it was built
+//                                     from), with ratings and source lines
 //
 // Several import inputs are joined in the order given, with an empty line
 // between them so that no block runs on from one file into the next.
 // Exit status: 0 done, 1 a file error, 2 wrong usage.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/UMemoryTools.h"
+#include "MemoryProbe.h"
 #include "platform/Files.h"
 
 namespace {
 int Usage() {
     std::fputs("usage: velmora-memory import IN... OUT\n"
                "       velmora-memory export IN OUT\n"
+               "       velmora-memory probe FILE [SRC...]\n"
                "import: UTF-8 text -> CP866 memory file (lines end with CR LF)\n"
-               "export: CP866 memory file -> UTF-8 text (lines end with LF)\n",
+               "export: CP866 memory file -> UTF-8 text (lines end with LF)\n"
+               "probe:  for each phrase of FILE (UTF-8, one a line; '#' lines skipped), the 3\n"
+               "        best candidates in the UTF-8 memory sources SRC (default: the *.txt\n"
+               "        in " VELMORA_MEMORY_SOURCES ") with rating and file:line\n",
                stderr);
     return 2;
 }
 
-void ReportImport(const TMemoryImportStats& stats) {
-    if (stats.StandIns > 0)
-        std::fprintf(stderr, "velmora-memory: %d characters replaced by ASCII stand-ins\n", stats.StandIns);
-    if (stats.Lost > 0)
-        std::fprintf(stderr, "velmora-memory: warning: %d characters have no CP866 form and became \"?\"\n",
-                     stats.Lost);
+// The shipped sources in the order the build joins them.
+std::vector<std::string> DefaultSources() {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(VELMORA_MEMORY_SOURCES))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+int Probe(const std::vector<std::string>& args) {
+    std::vector<std::string> files(args.begin() + 2, args.end());
+    if (files.empty()) files = DefaultSources();
+    std::vector<TProbeSource> sources;
+    for (const std::string& f : files)
+        sources.push_back({std::filesystem::path(f).filename().string(), ReadWholeFile(f)});
+    TMemoryProbe probe(sources);
+    const std::string report = ProbeReport(probe, ReadWholeFile(args[1]), 3);
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    return 0;
 }
 }  // namespace
 
@@ -40,20 +65,22 @@ int main(int argc, char** argv) {
         Usage();
         return 0;
     }
+    if (args.size() >= 2 && args[0] == "probe") {
+        try {
+            return Probe(args);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velmora-memory: %s\n", e.what());
+            return 1;
+        }
+    }
     if (args.size() < 3) return Usage();
     try {
         if (args[0] == "import") {
             const std::string& out = args.back();
-            TMemoryImportStats stats;
-            if (args.size() == 3) {
-                stats = ImportMemory(args[1], out);
-            } else {
-                std::vector<std::string> sources;
-                for (std::size_t k = 1; k + 1 < args.size(); ++k) sources.push_back(ReadWholeFile(args[k]));
-                WriteWholeFileAtomically(out, ImportMemoryText(JoinMemorySources(sources), stats));
-            }
-            ReportImport(stats);
-            return 0;
+            const TMemoryImportStats stats =
+                ImportMemory(std::vector<std::string>(args.begin() + 1, args.end() - 1), out);
+            std::fputs(ImportSummary(stats, out).c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (args[0] == "export" && args.size() == 3) {
             ExportMemory(args[1], args[2]);

@@ -33,10 +33,11 @@ namespace {
 int RunMemoryTool(const TCommandLine& cl) {
 #ifdef VELMORA_HAVE_MEMORY_TOOLS
     try {
-        if (cl.Action == TCommandLine::acImportMemory)
-            ImportMemory(cl.In, cl.Out);
-        else
-            ExportMemory(cl.In, cl.Out);
+        if (cl.Action == TCommandLine::acImportMemory) {
+            std::cout << ImportSummary(ImportMemory(cl.In, cl.Out), cl.Out) << std::flush;
+            return std::cout ? 0 : 1;
+        }
+        ExportMemory(cl.In, cl.Out);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "velmora: " << e.what() << '\n';

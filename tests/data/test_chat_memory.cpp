@@ -7,9 +7,12 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TempDir.h"
@@ -23,6 +26,8 @@
 namespace {
 const std::string kChatMem = VELMORA_CHAT_MEM;
 const std::string kSourceDir = VELMORA_MEMORY_SOURCES;
+const std::string kTestData = VELMORA_TEST_DATA;
+const std::string kTypicalPhrases = VELMORA_TYPICAL_PHRASES;
 
 // A phrase as it reaches the engine when a person types it.
 std::string Typed(const std::string& utf8) { return WinToDos(Utf8ToCp1251(utf8)); }
@@ -331,5 +336,330 @@ TEST(ShippedMemory, TwentyOrdinaryPhrasesGetVariedReplies) {
         EXPECT_EQ(faults.Count, 0) << "seed " << seed << ": " << faults.Report();
         EXPECT_GE(distinct.size(), 18u) << "seed " << seed;
     }
+}
+
+// ---- Personal names ------------------------------------------------------
+
+// A Windows-1251 byte that is a Russian letter.
+bool IsCyrillic(unsigned char c) { return c >= 0xC0 || c == 0xA8 || c == 0xB8; }
+bool IsCapital(unsigned char c) { return (c >= 0xC0 && c <= 0xDF) || c == 0xA8; }
+// Lower case with е for ё, so a name matches however it is written.
+char Folded(unsigned char c) {
+    if (c == 0xA8 || c == 0xB8) return '\xE5';
+    return static_cast<char>(IsCapital(c) ? c + 0x20 : c);
+}
+
+// The name forms of tests/data/first-names.txt, Windows-1251, folded; true
+// for a form that is also an ordinary word.
+std::map<std::string, bool> NameForms() {
+    std::map<std::string, bool> forms;
+    for (const std::string& line : SplitLf(ReadWholeFile(kTestData + "/first-names.txt"))) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string w;
+        while (words >> w) {
+            const bool ordinary = w[0] == '~';
+            std::string form = Utf8ToCp1251(ordinary ? w.substr(1) : w);
+            for (char& c : form) c = Folded(static_cast<unsigned char>(c));
+            forms[form] = ordinary;
+        }
+    }
+    return forms;
+}
+
+// Letters and digits of both alphabets make up a word: a reply shows the
+// Cyrillic р and Н as the Latin p and H, and "экpане" must stay one word
+// rather than end in the name form "ане".
+bool IsWordByte(unsigned char c) { return IsCyrillic(c) || std::isalnum(c); }
+
+// The first personal name in a UTF-8 line, as written there; "" for none. A
+// form that is also an ordinary word counts only capitalized after the start
+// of its sentence ("Вера в себя" is a word, "Привет, Вера!" a name).
+std::string NameIn(const std::string& utf8, const std::map<std::string, bool>& forms) {
+    const std::string win = Utf8ToCp1251(utf8);
+    std::size_t i = 0;
+    while (i < win.size()) {
+        if (!IsWordByte(static_cast<unsigned char>(win[i]))) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        std::string folded;
+        for (; i < win.size() && IsWordByte(static_cast<unsigned char>(win[i])); ++i)
+            folded += Folded(static_cast<unsigned char>(win[i]));
+        const auto found = forms.find(folded);
+        if (found == forms.end()) continue;
+        if (found->second) {
+            if (!IsCapital(static_cast<unsigned char>(win[start]))) continue;
+            std::size_t b = start;  // back over spaces, quotes and dashes
+            while (b > 0 && std::string_view(" \"-\x96\x97\xAB\xBB").find(win[b - 1]) != std::string_view::npos) --b;
+            if (b == 0 || std::string_view(".!?:\x85").find(win[b - 1]) != std::string_view::npos) continue;
+        }
+        return Cp1251ToUtf8(win.substr(start, i - start));
+    }
+    return "";
+}
+
+// The scan itself: names in their forms are found, ordinary words that look
+// like names are not, and the program's own name is no Russian name.
+TEST(ShippedMemory, NameScanTellsNamesFromWords) {
+    const std::map<std::string, bool> forms = NameForms();
+    ASSERT_GE(forms.size(), 1000u) << "the list of names is missing or cut short";
+    const struct {
+        const char* Line;
+        const char* Name;
+    } cases[] = {
+        {"Привет, Дима! Рад знакомству.", "Дима"},
+        {"Очень приятно, Аня!", "Аня"},
+        {"Передай привет Сергею.", "Сергею"},
+        {"Мы говорили с Алёной вчера.", "Алёной"},
+        {"Как поживает саша?", "саша"},
+        {"Рад тебя видеть, Вера!", "Вера"},
+        {"Привет, Света.", "Света"},
+        {"Здесь, на твоем экpане.", ""},
+        {"Очень приятно! А я Velmora.", ""},
+        {"Вера в себя творит чудеса.", ""},
+        {"Любовь - это главное.", ""},
+        {"Выбери любой цвет.", ""},
+        {"На свете много интересного.", ""},
+        {"Это хорошая тема для разговора.", ""},
+        {"В романе все сложнее.", ""},
+        {"Роман или повесть?", ""},
+        {"Слава богу, все хорошо.", ""},
+        {"Мишка на севере - вкусные конфеты.", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NameIn(c.Line, forms), c.Name) << c.Line;
+}
+
+// A reply never calls the person by a name the person did not give: every
+// remembered name greeting answers anyone who says "меня зовут ...".
+TEST(ShippedMemory, NoAnswerNamesAPerson) {
+    const std::map<std::string, bool> forms = NameForms();
+    TFaults faults;
+    for (const TSourceBlock& block : SourceBlocks(ReadSources())) {
+        const std::string name = NameIn(block.Lines.back(), forms);
+        if (!name.empty()) faults.Add(block.Where, name + " in \"" + block.Lines.back() + "\"");
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
+}
+
+// ---- Opposite moods --------------------------------------------------------
+
+// The words of a UTF-8 line, Windows-1251, folded: runs of Russian letters,
+// Latin letters and digits.
+std::vector<std::string> FoldedWords(const std::string& utf8) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char ch : Utf8ToCp1251(utf8) + " ") {
+        const auto c = static_cast<unsigned char>(ch);
+        if (IsCyrillic(c) || std::isalnum(c)) {
+            word += IsCyrillic(c) ? Folded(c) : static_cast<char>(std::tolower(c));
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// Whole words in a row; a mark word ending in '*' matches any word it begins.
+bool HasMark(const std::vector<std::string>& words, const std::vector<std::string>& mark) {
+    for (std::size_t i = 0; i + mark.size() <= words.size(); ++i) {
+        std::size_t k = 0;
+        for (; k < mark.size(); ++k) {
+            const std::string& m = mark[k];
+            const bool prefix = !m.empty() && m.back() == '*';
+            const std::string stem = prefix ? m.substr(0, m.size() - 1) : m;
+            if (prefix ? words[i + k].compare(0, stem.size(), stem) != 0 : words[i + k] != stem) break;
+        }
+        if (k == mark.size()) return true;
+    }
+    return false;
+}
+
+struct TOppositePair {
+    std::string Check;                  // "draw" or "best"
+    std::string Phrase[2];              // positive, negative
+    std::vector<std::string> Mark[2];   // folded words; '*' kept
+};
+
+std::string Trimmed(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(' ');
+    const std::size_t e = s.find_last_not_of(' ');
+    return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+std::vector<TOppositePair> OppositePairs() {
+    std::vector<TOppositePair> pairs;
+    for (const std::string& line : SplitLf(ReadWholeFile(kTestData + "/opposites.txt"))) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, '|')) f.push_back(Trimmed(field));
+        if (f.size() != 5) throw std::runtime_error("opposites.txt: not 5 fields: " + line);
+        TOppositePair p{f[0], {f[1], f[2]}, {}};
+        for (int side = 0; side < 2; ++side) {
+            std::istringstream words(f[3 + side]);
+            std::string w;
+            while (words >> w) {
+                std::string folded = Utf8ToCp1251(w);
+                for (char& c : folded) c = Folded(static_cast<unsigned char>(c));
+                p.Mark[side].push_back(folded);
+            }
+        }
+        pairs.push_back(std::move(p));
+    }
+    return pairs;
+}
+
+// The side (0 positive, 1 negative) of a context line, -1 for neither; the
+// longer mark is tried first so "не люблю" is not read as "люблю".
+int SideOf(const std::string& contextUtf8, const TOppositePair& pair) {
+    const std::vector<std::string> words = FoldedWords(contextUtf8);
+    const int first = pair.Mark[1].size() > pair.Mark[0].size() ? 1 : 0;
+    if (HasMark(words, pair.Mark[first])) return first;
+    if (HasMark(words, pair.Mark[1 - first])) return 1 - first;
+    return -1;
+}
+
+// For every answer (normalized CP866) the nearest context lines of the
+// blocks that give it (UTF-8).
+std::multimap<std::string, std::string> ContextsByAnswer() {
+    std::multimap<std::string, std::string> byAnswer;
+    for (const TSourceBlock& b : SourceBlocks(ReadSources()))
+        byAnswer.emplace(NormalizePhrase(Utf8ToCp866(b.Lines.back())),
+                         b.Lines.size() > 1 ? b.Lines[b.Lines.size() - 2] : "");
+    return byAnswer;
+}
+
+// "" when the reply comes from a block of the wanted side only, else why not.
+std::string WrongSide(const std::string& reply, int side, const TOppositePair& pair,
+                      const std::multimap<std::string, std::string>& byAnswer) {
+    bool own = false;
+    std::string other;
+    const auto range = byAnswer.equal_range(reply);
+    for (auto it = range.first; it != range.second; ++it) {
+        const int s = SideOf(it->second, pair);
+        if (s == side) own = true;
+        else if (s == 1 - side) other = it->second;
+    }
+    if (!other.empty()) return "reply of the other side (after \"" + other + "\"): " + Shown(reply);
+    if (!own) return "reply of neither side: " + Shown(reply);
+    return "";
+}
+
+// The issue of an opposite mood: "у меня все хорошо" once drew "Мне жаль.
+// Хочешь рассказать, что случилось?". A first phrase of either side gets a
+// reply of its own side.
+TEST(ShippedMemory, OppositeMoodsGetRepliesOfTheirOwnSide) {
+    const std::vector<TOppositePair> pairs = OppositePairs();
+    ASSERT_GE(pairs.size(), 40u) << "opposites.txt is missing or cut short";
+    const std::multimap<std::string, std::string> byAnswer = ContextsByAnswer();
+    TTempDir dir;
+    TBrain brain(kChatMem, dir.File("User.mem"));  // one brain: the memory is read once
+    TFaults faults;
+    for (const TOppositePair& pair : pairs) {
+        for (int side = 0; side < 2; ++side) {
+            const std::string& phrase = pair.Phrase[side];
+            brain.Clear();
+            brain.Insert(0, Typed(phrase));
+            if (pair.Check == "best") {
+                const std::vector<TAnswer> found = ReplyCandidates(brain);
+                const std::string why = found.empty() ? "no candidate" : WrongSide(found[0].Text, side, pair, byAnswer);
+                if (!why.empty()) faults.Add(phrase, "best candidate: " + why);
+                continue;
+            }
+            for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+                RandSeed(seed);
+                std::string reply;
+                MakeReply(brain, false, reply);
+                const std::string why = WrongSide(reply, side, pair, byAnswer);
+                if (!why.empty()) faults.Add(phrase + " (seed " + std::to_string(seed) + ")", why);
+            }
+        }
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
+}
+
+// ---- Typical phrases -------------------------------------------------------
+
+// What people usually say, from the review list in data/ (UTF-8, '#' lines
+// are comments): each gets a reply with seeds 1..3 that is a real answer,
+// not the phrase said back, and calls nobody by a name the person did not
+// say. Phrases that match nothing well (a foreign word, a slip of the
+// keyboard) get a graceful reply too, never the bare "?".
+TEST(ShippedMemory, TypicalPhrasesGetGracefulReplies) {
+    std::vector<std::string> phrases;
+    for (const std::string& line : SplitLf(ReadWholeFile(kTypicalPhrases)))
+        if (!line.empty() && line[0] != '#') phrases.push_back(line);
+    ASSERT_GE(phrases.size(), 300u) << kTypicalPhrases << " is missing or cut short";
+    const std::map<std::string, bool> forms = NameForms();
+    TTempDir dir;
+    TBrain brain(kChatMem, dir.File("User.mem"));
+    TFaults faults;
+    for (const std::string& phrase : phrases) {
+        brain.Clear();
+        brain.Insert(0, Typed(phrase));
+        const std::vector<std::string> said = FoldedWords(phrase);
+        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+            RandSeed(seed);
+            std::string reply;
+            MakeReply(brain, false, reply);
+            const std::string where = phrase + " (seed " + std::to_string(seed) + ")";
+            const std::string shown = Shown(reply);
+            if (reply == "?") faults.Add(where, "bare \"?\"");
+            else if (reply == NormalizePhrase(Typed(phrase))) faults.Add(where, "the phrase said back");
+            const std::string name = NameIn(shown, forms);
+            if (!name.empty() && !HasMark(said, FoldedWords(name))) faults.Add(where, "names " + name + ": " + shown);
+        }
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
+}
+
+// ---- Phrases outside every topic --------------------------------------------
+
+// The answers of one source file, normalized CP866.
+std::set<std::string> AnswersOf(const std::string& fileName) {
+    std::set<std::string> answers;
+    for (const TSourceBlock& b : SourceBlocks(ReadSources()))
+        if (b.Where.rfind(fileName + ":", 0) == 0) answers.insert(NormalizePhrase(Utf8ToCp866(b.Lines.back())));
+    return answers;
+}
+
+// Once "qwzx" or a short English phrase drew the bare "?". Now a phrase
+// that matches nothing well gets one of the graceful replies that invite a
+// topic or teaching, and anything in Latin letters is told, in Russian,
+// that the program speaks Russian.
+TEST(ShippedMemory, PhrasesOutsideEveryTopicGetGracefulReplies) {
+    const std::set<std::string> graceful = AnswersOf("11-out-of-topic.txt");
+    ASSERT_GE(graceful.size(), 20u);
+    const char* const nonsense[] = {"qwzx", "xyz", "щщщ", "ъъъ", "жжж", "зюзя", "пыщь", "эээ", "42", ")))"};
+    const char* const english[] = {"hello", "hi", "how are you", "what is your name", "good morning",
+                                   "i love you", "where are you from", "thanks", "lol"};
+    TTempDir dir;
+    TBrain brain(kChatMem, dir.File("User.mem"));
+    TFaults faults;
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        const auto replyTo = [&](const char* phrase) {
+            brain.Clear();
+            brain.Insert(0, Typed(phrase));
+            RandSeed(seed);
+            std::string reply;
+            MakeReply(brain, false, reply);
+            return reply;
+        };
+        for (const char* phrase : nonsense) {
+            const std::string reply = replyTo(phrase);
+            if (graceful.count(reply) == 0) faults.Add(phrase, "not a graceful reply: " + Shown(reply));
+        }
+        for (const char* phrase : english) {
+            // "русск" as shown: normalization turns the Cyrillic р into the Latin p.
+            const std::string reply = replyTo(phrase);
+            if (Shown(reply).find("усск") == std::string::npos)
+                faults.Add(phrase, "does not say it speaks Russian: " + Shown(reply));
+        }
+    }
+    EXPECT_EQ(faults.Count, 0) << faults.Report();
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/ReplaceFile.h"
 
 namespace {
 // "Привет" in CP866 and in UTF-8.
@@ -57,18 +59,81 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"\xA4\xA0\" - \xAD\xE3.\r\n", 4, 0},
         TImportCase{"a character neither page holds is lost", "a\xF0\x9F\x98\x80" "b\n", "a?b\r\n", 0, 1},
         TImportCase{"the euro sign has no stand-in", "5€\n", "5?\r\n", 0, 1},
-        TImportCase{"a stray continuation byte is lost", "a\x80z\n", "a?z\r\n", 0, 1},
-        TImportCase{"an overlong form is lost byte by byte", "\xC0\xAF\n", "??\r\n", 0, 2},
-        TImportCase{"a truncated sequence at the end is lost", "a\xD0", "a?\r\n", 0, 1},
-        TImportCase{"NUL and tab pass unchanged", std::string("a\tb\0c\n", 6), std::string("a\tb\0c\r\n", 7), 0,
-                    0}),
+        TImportCase{"tab passes unchanged", "a\tb\n", "a\tb\r\n", 0, 0},
+        TImportCase{"UTF-16 LE with its mark is converted", std::string("\xFF\xFE" "a\0\x3F\x04\n\0", 8),
+                    "a\xAF\r\n", 0, 0},
+        TImportCase{"UTF-16 BE with its mark is converted", std::string("\xFE\xFF\0a\x04\x3F\0\n", 8),
+                    "a\xAF\r\n", 0, 0},
+        TImportCase{"UTF-16 surrogate pairs become one character", std::string("\xFF\xFE" "\x3D\xD8\x00\xDE", 6),
+                    "?\r\n", 0, 1}),
     [](const ::testing::TestParamInfo<TImportCase>& info) { return "Case" + std::to_string(info.index); });
+
+struct TRefusedCase {
+    const char* what;
+    std::string source;
+    std::string message;  // what() of the refusal
+};
+
+class ImportRefusalCases : public ::testing::TestWithParam<TRefusedCase> {};
+
+TEST_P(ImportRefusalCases, NameTheLineAndTheReason) {
+    // Regression: a NUL passed through, and the engine, which reads a memory
+    // file only up to its first NUL, never saw the rest; UTF-16 and other
+    // text that is not UTF-8 imported as question marks with a warning.
+    const TRefusedCase& c = GetParam();
+    try {
+        ImportMemoryText(c.source);
+        ADD_FAILURE() << c.what << ": imported";
+    } catch (const EMemoryImportError& e) {
+        EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MemoryImport, ImportRefusalCases,
+    ::testing::Values(
+        TRefusedCase{"a NUL", std::string("a\r\nb\r\nc\0d\n", 9),
+                     "Line 3: the control character U+0000 cannot be in a memory file "
+                     "(is the file UTF-16 without a byte-order mark?)"},
+        TRefusedCase{"UTF-16 without a mark", std::string("h\0i\0", 4),
+                     "Line 1: the control character U+0000 cannot be in a memory file "
+                     "(is the file UTF-16 without a byte-order mark?)"},
+        TRefusedCase{"an escape after lone CR and LF breaks", "a\rb\n\x1B[1m",
+                     "Line 3: the control character U+001B cannot be in a memory file"},
+        TRefusedCase{"DEL", "a\x7F\n", "Line 1: the control character U+007F cannot be in a memory file"},
+        TRefusedCase{"a C1 control", "a\n\n\xC2\x85", "Line 3: the control character U+0085 cannot be in a memory file"},
+        TRefusedCase{"a stray continuation byte", "ok\r\na\x80z\n", "Line 2: not UTF-8 text (save the file as UTF-8)"},
+        TRefusedCase{"an overlong form", "\xC0\xAF\n", "Line 1: not UTF-8 text (save the file as UTF-8)"},
+        TRefusedCase{"a truncated sequence at the end", "a\n\xD0", "Line 2: not UTF-8 text (save the file as UTF-8)"},
+        TRefusedCase{"Windows-1251 text", "\xCF\xF0\xE8\xE2\xE5\xF2\n", "Line 1: not UTF-8 text (save the file as UTF-8)"},
+        TRefusedCase{"UTF-16 with a lone surrogate", std::string("\xFF\xFE" "a\0\n\0\x00\xDC", 8),
+                     "Line 2: not valid UTF-16 (a lone low surrogate)"},
+        TRefusedCase{"UTF-16 of an odd length", std::string("\xFE\xFF\0a\0", 5),
+                     "Line 1: not valid UTF-16 (an odd number of bytes)"},
+        TRefusedCase{"UTF-16 holding a NUL", std::string("\xFF\xFE" "a\0\0\0", 6),
+                     "Line 1: the control character U+0000 cannot be in a memory file "
+                     "(is the file UTF-16 without a byte-order mark?)"}),
+    [](const ::testing::TestParamInfo<TRefusedCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(MemoryImport, CountsBlocksAndLinesAsTheEngineReadsThem) {
+    TMemoryImportStats stats;
+    // Blank and space-only lines separate; a tab-only line is no content.
+    ImportMemoryText("\n  \na\nb\n\t\nc\n\n\nd\ne\nf", stats);
+    EXPECT_EQ(stats.Blocks, 3);
+    EXPECT_EQ(stats.Lines, 6);
+    EXPECT_EQ(ImportSummary(stats, "User.mem"), "User.mem: 3 blocks, 6 lines; 0 characters given ASCII stand-ins\n");
+    ImportMemoryText("«a» €\n", stats);
+    EXPECT_EQ(ImportSummary(stats, "x"),
+              "x: 1 blocks, 1 lines; 2 characters given ASCII stand-ins\n"
+              "warning: 1 characters have no CP866 form and became \"?\"\n");
+}
 
 // The memory must hold the very bytes that a typed phrase reaches the engine
 // with (Windows-1251 input passed through WinToDos), or typed text never
 // matches it.
 TEST(MemoryImport, EveryWindows1251CharacterBecomesWhatTypingGives) {
     for (int b = 0x20; b < 0x100; ++b) {
+        if (b == 0x7F) continue;  // DEL is a control character: refused
         const std::string typed(1, static_cast<char>(b));
         const std::string utf8 = Cp1251ToUtf8(typed);
         EXPECT_EQ(ImportMemoryText(utf8), WinToDos(typed) + "\r\n") << "Windows-1251 byte " << b;
@@ -87,7 +152,7 @@ TEST(MemoryExport, WritesUtf8WithOneLfPerBreak) {
 TEST(MemoryRoundTrip, EveryByteSurvivesExportThenImport) {
     std::string all;
     for (int b = 0; b < 0x100; ++b)
-        if (b != '\r' && b != '\n') all += static_cast<char>(b);
+        if ((b >= 0x20 && b != 0x7F) || b == '\t') all += static_cast<char>(b);  // control bytes are refused
     const std::string memory = all + "\r\n" + kPrivetDos + "\r\n\r\nx\r\n";
     TMemoryImportStats stats;
     EXPECT_EQ(ImportMemoryText(ExportMemoryText(memory), stats), memory);
@@ -184,21 +249,57 @@ TEST(MemoryFiles, MissingInputThrowsAndLeavesTheOutputAlone) {
     }
 }
 
-TEST(MemoryFiles, UncreatableOutputThrowsOpenError) {
+TEST(MemoryFiles, UncreatableOutputIsRefused) {
     TTempDir dir;
     AppendBytes(dir.File("in.txt"), "a\n");
     const std::string out = dir.File("no-such-folder/User.mem");
     try {
         ImportMemory(dir.File("in.txt"), out);
         ADD_FAILURE() << "no error for an output in a missing folder";
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + out);
+    } catch (const EFReplaceError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + out);
     }
 }
 
+TEST(MemoryFiles, ConvertersKeepTheOutputsPermissionsAndRefuseAReadOnlyOne) {
+    // Regression: a read-only output was replaced by a 0644 file, and a 0600
+    // file converted in place came out 0644.
+    TTempDir dir;
+    AppendBytes(dir.File("in.txt"), "a\n");
+    AppendBytes(dir.File("private.mem"), "b\r\n");
+    AppendBytes(dir.File("readonly.mem"), "keep\r\n");
+    ASSERT_EQ(::chmod(dir.File("private.mem").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(dir.File("readonly.mem").c_str(), 0444), 0);
+    ExportMemory(dir.File("private.mem"), dir.File("private.mem"));
+    ImportMemory(dir.File("private.mem"), dir.File("private.mem"));
+    struct stat st{};
+    ASSERT_EQ(::stat(dir.File("private.mem").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_THROW(ImportMemory(dir.File("in.txt"), dir.File("readonly.mem")), EFReplaceError);
+    EXPECT_THROW(ExportMemory(dir.File("in.txt"), dir.File("readonly.mem")), EFReplaceError);
+    EXPECT_EQ(ReadWholeFile(dir.File("readonly.mem")), "keep\r\n");
+}
+
+TEST(MemoryFiles, ARefusedSourceIsNamedAndNothingIsWritten) {
+    TTempDir dir;
+    AppendBytes(dir.File("good.txt"), "a\n");
+    AppendBytes(dir.File("bad.txt"), std::string("b\nc\0\n", 6));
+    try {
+        ImportMemory(std::vector<std::string>{dir.File("good.txt"), dir.File("bad.txt")}, dir.File("out.mem"));
+        ADD_FAILURE() << "imported";
+    } catch (const EMemoryImportError& e) {
+        EXPECT_EQ(std::string(e.what()), dir.File("bad.txt") +
+                                             ": Line 2: the control character U+0000 cannot be in a memory file "
+                                             "(is the file UTF-16 without a byte-order mark?)");
+    }
+    EXPECT_FALSE(FileExists(dir.File("out.mem")));
+}
+
 // The command-line converter the build uses for the shipped memory.
-int RunTool(const std::string& args, const std::string& errFile) {
-    const std::string command = std::string("'") + VELMORA_MEMORY_TOOL + "' " + args + " 2>'" + errFile + "'";
+// outFile: where standard output goes ("": wherever args send it).
+int RunTool(const std::string& args, const std::string& errFile, const std::string& outFile = "") {
+    const std::string command = std::string("'") + VELMORA_MEMORY_TOOL + "' " + args +
+                                (outFile.empty() ? "" : " >'" + outFile + "'") + " 2>'" + errFile + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -228,7 +329,64 @@ TEST(MemoryTool, ReportsErrorsAndLostCharacters) {
     EXPECT_NE(ReadWholeFile(err).find("Cannot open file " + dir.File("missing")), std::string::npos);
 
     AppendBytes(dir.File("in.txt"), "5€\n");
-    EXPECT_EQ(RunTool("import '" + dir.File("in.txt") + "' '" + dir.File("out.mem") + "'", err), 0);
-    EXPECT_NE(ReadWholeFile(err).find("1 characters have no CP866 form"), std::string::npos);
+    const std::string out = dir.File("out.txt");
+    EXPECT_EQ(RunTool("import '" + dir.File("in.txt") + "' '" + dir.File("out.mem") + "'", err, out), 0);
+    EXPECT_EQ(ReadWholeFile(out), ImportSummary(TMemoryImportStats{1, 1, 0, 1}, dir.File("out.mem")));
+
+    AppendBytes(dir.File("nul.txt"), std::string("a\0\n", 3));
+    EXPECT_EQ(RunTool("import '" + dir.File("nul.txt") + "' '" + dir.File("nul.mem") + "'", err), 1);
+    EXPECT_NE(ReadWholeFile(err).find(dir.File("nul.txt") + ": Line 1: the control character U+0000"),
+              std::string::npos);
+}
+
+// probe rates as a reply does: the same ratings in the same order as the
+// engine's candidate list for the joined sources, each with the file and
+// line of its answer; a phrase without candidates says the reply is "?".
+TEST(MemoryTool, ProbeShowsTheEnginesBestCandidatesWithTheirSourceLines) {
+    TTempDir dir;
+    const std::string err = dir.File("err.txt");
+    const std::string one = "привет\nПривет! Как дела?\n\nкак дела\nХорошо!\n";
+    const std::string two = "Строка без ответа\n\nпривет всем\nВсем привет!\n\nпривет\nи тебе\nДобрый день!\n";
+    AppendBytes(dir.File("1.txt"), one);
+    AppendBytes(dir.File("2.txt"), two);
+    AppendBytes(dir.File("phrases.txt"), "# a comment\nпривет\n\nqwzx\n");
+    ASSERT_EQ(RunTool("probe '" + dir.File("phrases.txt") + "' '" + dir.File("1.txt") + "' '" + dir.File("2.txt") +
+                          "' >'" + dir.File("out.txt") + "'",
+                      err),
+              0)
+        << ReadWholeFile(err);
+
+    AppendBytes(dir.File("Chat.mem"), ImportMemoryText(JoinMemorySources({one, two})));
+    TBrain brain(dir.File("Chat.mem"), dir.File("User.mem"));
+    brain.Insert(0, WinToDos(Utf8ToCp1251("привет")));
+    const std::vector<TAnswer> found = ReplyCandidates(brain);
+    ASSERT_GE(found.size(), 2u);
+    const struct {
+        const char* Answer;
+        const char* Where;
+        const char* Context;
+    } blocks[] = {
+        {"Привет! Как дела?", "1.txt:2", "привет"},
+        {"Хорошо!", "1.txt:5", "как дела"},
+        {"Всем привет!", "2.txt:4", "привет всем"},
+        {"Добрый день!", "2.txt:8", "и тебе"},
+    };
+    const auto shown = [](const std::string& utf8) {
+        return Cp1251ToUtf8(DosToWin(NormalizePhrase(Utf8ToCp866(utf8))));
+    };
+    std::string expected = "привет\n";
+    for (std::size_t k = 0; k < found.size() && k < 3; ++k) {
+        char rating[32];
+        std::snprintf(rating, sizeof rating, "%.3f", found[k].Rating);
+        for (const auto& b : blocks)
+            if (NormalizePhrase(Utf8ToCp866(b.Answer)) == found[k].Text)
+                expected += std::string("  ") + rating + "  " + b.Where + "  " + shown(b.Context) + " -> " +
+                            shown(b.Answer) + "\n";
+    }
+    expected += "qwzx\n  -  no candidate: the reply is \"?\"\n";
+    EXPECT_EQ(ReadWholeFile(dir.File("out.txt")), expected);
+
+    EXPECT_EQ(RunTool("probe '" + dir.File("missing.txt") + "' '" + dir.File("1.txt") + "'", err), 1);
+    EXPECT_NE(ReadWholeFile(err).find("Cannot open file " + dir.File("missing.txt")), std::string::npos);
 }
 }  // namespace

@@ -324,3 +324,64 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheFile) {
     for (const auto& c : cases) EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), std::invalid_argument);
     EXPECT_EQ(ReadBytes(Path), "[A]\r\nk=1\r\n");
 }
+
+namespace {
+TEST_F(IniFileTest, KeyNamesThatReadAsACommentOrASectionAreRefused) {
+    // Regression (found by fuzzing): a key starting with ';' or '[' was
+    // written, never read back, and each write added one more line.
+    WriteBytes(Path, "[A]\r\nk=1\r\n");
+    TIniFile ini(Path);
+    for (const std::string key : {";k", "  ;k", "[k", "\t[k]", ";", "["})
+        EXPECT_THROW(ini.WriteString("A", key, "v"), std::invalid_argument) << key;
+    EXPECT_EQ(ReadBytes(Path), "[A]\r\nk=1\r\n");
+    // Inside a name both are ordinary characters.
+    for (const std::string key : {"k;", "k[x]", "a ;b"}) {
+        ini.WriteString("A", key, "v");
+        EXPECT_EQ(ini.ReadString("A", key, "missing"), "v") << key;
+    }
+}
+
+TEST_F(IniFileTest, ReadsSeeEveryChangeAnotherProgramMakes) {
+    // Reads keep the parsed file; each of these changes must still show at
+    // the next read, however soon after the last one it comes.
+    WriteBytes(Path, "[A]\r\nk=1\r\n");
+    const TIniFile ini(Path);
+    ASSERT_EQ(ini.ReadString("A", "k", ""), "1");
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"rewritten in place, same size", [&] { WriteBytes(Path, "[A]\r\nk=2\r\n"); }, "2"},
+        {"rewritten in place, longer", [&] { WriteBytes(Path, "[A]\r\nk=three\r\n"); }, "three"},
+        {"replaced by a rename, same size",
+         [&] {
+             WriteBytes(Dir / "other", "[A]\r\nk=thre4\r\n");
+             std::filesystem::rename(Dir / "other", Path);
+         },
+         "thre4"},
+        {"written through another object", [&] { TIniFile(Path).WriteString("A", "k", "5"); }, "5"},
+        {"deleted", [&] { std::filesystem::remove(Path); }, "default"},
+        {"created again", [&] { WriteBytes(Path, "[A]\r\nk=6\r\n"); }, "6"},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_EQ(ini.ReadString("A", "k", "default"), c.expected) << c.name;
+        EXPECT_EQ(ini.ReadString("A", "k", "default"), c.expected) << c.name << ", read again";
+    }
+}
+
+TEST_F(IniFileTest, LinesWithoutTheirMarkAreReadLikeOtherLines) {
+    // Regression: the search for '=' and ']' ran on past the end of the
+    // line into the rest of the file (quadratic in the line count); what a
+    // line is must depend on that line alone.
+    WriteBytes(Path, "[A]\r\njunk\r\n[B\r\nk=1\r\nnot a key\r\n]\r\nx=]\r\n");
+    const TIniFile ini(Path);
+    EXPECT_EQ(ini.ReadSection("A"), std::vector<std::string>{});
+    EXPECT_TRUE(ini.SectionExists("B"));
+    EXPECT_EQ(ini.ReadString("B", "k", ""), "1");
+    EXPECT_EQ(ini.ReadSection("B"), (std::vector<std::string>{"k", "x"}));
+    EXPECT_EQ(ini.ReadString("B", "x", ""), "]");
+}
+}  // namespace

@@ -169,6 +169,22 @@ TEST_F(ProgramTest, MemoryToolsConvertBothWays) {
     EXPECT_NE(Err.find("Cannot open file missing.txt"), std::string::npos) << Err;
 }
 
+TEST_F(ProgramTest, BothConvertersPrintTheSameImportStatistics) {
+    // Regression: "velmora --import-memory" printed nothing at all.
+    Write("source.txt", "«Привет»\n\nКак дела?\nЧудесно…\n");
+    ASSERT_EQ(Run("--import-memory source.txt out.mem", ""), 0) << Err;
+    const std::string fromProgram = Out;
+    EXPECT_EQ(fromProgram, "out.mem: 2 blocks, 3 lines; 3 characters given ASCII stand-ins\n");
+    const std::string tool = "cd '" + Dir.string() + "' && '" + VELMORA_MEMORY_TOOL +
+                             "' import source.txt out.mem > out.txt 2> err.txt";
+    ASSERT_EQ(std::system(tool.c_str()), 0) << Read("err.txt");
+    EXPECT_EQ(Read("out.txt"), fromProgram);
+
+    Write("nul.txt", std::string("a\n\0", 3));
+    EXPECT_EQ(Run("--import-memory nul.txt out.mem", ""), 1);
+    EXPECT_NE(Err.find("nul.txt: Line 2: the control character U+0000"), std::string::npos) << Err;
+}
+
 bool Installed(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) == 0;
 }

@@ -1,0 +1,29 @@
+#pragma once
+// The one way the program replaces the whole content of a file: the settings
+// file, the memory converters' output, anything rewritten rather than
+// appended to.
+#include <stdexcept>
+#include <string>
+
+// A replacement refused or failed; what() is "Unable to write to <path>",
+// the path as the caller gave it.
+struct EFReplaceError : std::runtime_error {
+    explicit EFReplaceError(const std::string& path);
+};
+
+// Makes bytes the whole content of the file at path, so that any reader sees
+// either the old content or the new one, never a mix, a part or nothing:
+// - the new bytes go to a temporary file with a fresh unique name (created
+//   exclusively, so no planted file or link can be written through) in the
+//   same folder, reach the disk (fsync), and are renamed over the old file;
+// - an existing file keeps its permission bits and, where the process may
+//   set them, its owner and group; a new file gets 0666 less the umask;
+// - a symbolic link stays a link: its target gets the new content;
+// - a target that is read-only (no write bit, whoever runs the program,
+//   because a rename would replace it regardless), not a regular file, or
+//   in a folder that is missing or not writable is refused, and so is any
+//   failure on the way: EFReplaceError, the file untouched and no temporary
+//   file left behind.
+// Two processes replacing the same file at once each leave a whole file;
+// the one that renames last wins.
+void ReplaceFile(const std::string& path, const std::string& bytes);
