@@ -54,8 +54,11 @@ int Probe(const std::vector<std::string>& args) {
         sources.push_back({std::filesystem::path(f).filename().string(), ReadWholeFile(f)});
     TMemoryProbe probe(sources);
     const std::string report = ProbeReport(probe, ReadWholeFile(args[1]), 3);
+    // A report that does not reach its reader (a full disk, a closed pipe) is a failure.
     std::fwrite(report.data(), 1, report.size(), stdout);
-    return 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fputs("velmora-memory: cannot write the probe report\n", stderr);
+    return 1;
 }
 }  // namespace
 
