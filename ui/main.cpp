@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/CodePages.h"
 #include "platform/Files.h"
 #include "platform/Params.h"
 #include "settings/USettings.h"
@@ -16,6 +19,7 @@
 #include "ui/FormMainImpl.h"
 #include "ui/core/CommandLine.h"
 #include "ui/core/ConsoleFrontEnd.h"
+#include "ui/core/FileLocations.h"
 
 #if __has_include("engine/UMemoryTools.h")
 #include "engine/UMemoryTools.h"
@@ -50,13 +54,41 @@ int RunMemoryTool(const TCommandLine& cl) {
 #endif
 }
 
-int RunWindow(int argc, char** argv, const TCommandLine& cl) {
+std::string CurrentDir() {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : cwd.string();
+}
+
+TFileLocations Locate(const TCommandLine& cl) {
+    return LocateFiles(ExecutablePath(), CurrentDir(), cl.Portable,
+                       XdgBaseDirs([](const char* name) { return std::getenv(name); }));
+}
+
+// Makes the folders and the first settings, and turns what was found wrong
+// into the notices the conversation shows after its banner.
+TTurnFiles Prepare(const TFileLocations& locations) {
+    const TPreparedFiles prepared = PrepareFiles(locations);
+    TTurnFiles files;
+    files.SystemMemory = locations.SystemMemory;
+    files.UserMemory = locations.UserMemory;
+    files.Log = locations.Log;
+    files.Writable = prepared.PersonalFilesWritable;
+    for (const std::string& notice : prepared.Notices) files.Notices.push_back(Utf8ToCp1251(notice));
+    return files;
+}
+
+int RunWindow(int argc, char** argv, const TCommandLine& cl, const TFileLocations& locations, TTurnFiles files) {
     TApplication app(argc, argv);
     TTurnOptions options;
     options.Seed = cl.Seed;
+    options.Files = std::move(files);
     TFormMain form(options);
 #ifdef VELMORA_HAVE_DIALOGS
     TFormAbout about(&form);
+    about.SetLocations(QString::fromStdString(LocationsTextRu(locations)));
+#else
+    (void)locations;
     TFormOptions formOptions(&form);
     TFormLog log(&form);
     TFormManual manual(&form);
@@ -79,7 +111,7 @@ int main(int argc, char** argv) {
         std::cerr << "velmora: " << cl.Error << "\nTry \"velmora --help\".\n";
         return 2;
     case TCommandLine::acHelp:
-        std::cout << HelpText();
+        std::cout << HelpText() << '\n' << LocationsText(Locate(cl));
         return 0;
     case TCommandLine::acVersion:
         std::cout << VELMORA_VERSION << '\n';
@@ -94,7 +126,9 @@ int main(int argc, char** argv) {
     for (const std::string& unknown : cl.Unknown)
         std::cerr << "velmora: unknown option \"" << unknown << "\" ignored\n";
     SetParams(cl.Params);
-    Settings = new TSettings(IniFileNameFor(ExecutablePath()));
+    const TFileLocations locations = Locate(cl);
+    TTurnFiles files = Prepare(locations);
+    Settings = new TSettings(locations.IniFile);
     int code = 0;
     const bool console =
         cl.Console || !HasDisplay([](const char* name) { return std::getenv(name); }, SystemDisplayProbe());
@@ -103,9 +137,10 @@ int main(int argc, char** argv) {
         TConsoleOptions options;
         options.Interactive = isatty(STDIN_FILENO) != 0;
         options.Seed = cl.Seed;
+        options.Files = std::move(files);
         code = RunConsole(std::cin, std::cout, std::cerr, options);
     } else {
-        code = RunWindow(argc, argv, cl);
+        code = RunWindow(argc, argv, cl, locations, std::move(files));
     }
     delete Settings;
     Settings = nullptr;

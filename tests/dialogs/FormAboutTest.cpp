@@ -42,6 +42,24 @@ TEST_F(FormAboutTest, ControlsStandWhereTheyAreDesigned) {
     EXPECT_EQ(about.Image1->size(), QSize(60, 80));
 }
 
+TEST_F(FormAboutTest, TheModeAndLongPathsFitUnderTheDescription) {
+    TFormAbout about;
+    const QString text = QString::fromUtf8(
+        "Режим: установленный\n"
+        "Настройки: /home/a.person.with.a.long.name/.config/velmora/velmora.ini\n"
+        "Память: /usr/local/share/velmora/Chat.mem\n"
+        "Выученное: /home/a.person.with.a.long.name/.local/share/velmora/User.mem\n"
+        "Журнал: /home/a.person.with.a.long.name/.local/share/velmora/Chat.log\n");
+    about.SetLocations(text);
+    EXPECT_EQ(about.Locations->text().remove(QChar(0x200B)), text) << "only wrapping points are added";
+    EXPECT_TRUE(about.Locations->wordWrap());
+    EXPECT_LE(about.Locations->heightForWidth(about.Locations->width()), about.Locations->height())
+        << "the paths fit in the box";
+    EXPECT_LE(about.Locations->geometry().bottom(), about.ButtonOk->geometry().top()) << "above the button";
+    EXPECT_GE(about.Locations->geometry().top(), about.Memo1->geometry().top() + about.Memo1->heightForWidth(about.Memo1->width()))
+        << "below the description";
+}
+
 TEST_F(FormAboutTest, OkClosesWithAccepted) {
     TFormAbout about;
     QTimer::singleShot(0, &about, [&] { about.ButtonOk->click(); });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,21 @@ protected:
         Write("in.txt", input);
         const std::string cmd = "cd '" + Dir.string() + "' && " + envPrefix + " ./velmora " + args +
                                 " < in.txt > out.txt 2> err.txt";
+        const int status = std::system(cmd.c_str());
+        Out = Read("out.txt");
+        Err = Read("err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Runs the program at exe (relative to the test folder) in the subfolder cwd
+    // with a clean environment plus env; stdout and stderr go to Out and Err.
+    int RunIn(const std::string& cwd, const std::string& exe, const std::string& env,
+              const std::string& args, const std::string& input) {
+        Write("in.txt", input);
+        const std::string dir = Dir.string();
+        const std::string cmd = "cd '" + dir + "/" + cwd + "' && env -i PATH=/usr/bin:/bin " + env + " '" + dir + "/" +
+                                exe + "' " + args + " < '" + dir + "/in.txt' > '" + dir + "/out.txt' 2> '" + dir +
+                                "/err.txt'";
         const int status = std::system(cmd.c_str());
         Out = Read("out.txt");
         Err = Read("err.txt");
@@ -167,6 +183,65 @@ TEST_F(ProgramTest, MemoryToolsConvertBothWays) {
     EXPECT_EQ(Read("again.mem"), memory);
     EXPECT_EQ(Run("--import-memory missing.txt out.mem", ""), 1);
     EXPECT_NE(Err.find("Cannot open file missing.txt"), std::string::npos) << Err;
+}
+
+TEST_F(ProgramTest, StartedAwayFromItsMemoryItTalksWithTheOneBesideIt) {
+    fs::create_directories(Dir / "elsewhere");
+    ASSERT_EQ(RunIn("elsewhere", "velmora", "", "--console --seed " + std::to_string(SeedWhere(false)),
+                    "Привет\n"),
+              0)
+        << Err;
+    EXPECT_EQ(Out, kBanner + "[* Human starts new dialog *]\n\nОго, какие люди!\n");
+    EXPECT_NE(Read("elsewhere/Chat.log"), "") << "the log stays in the current folder";
+}
+
+TEST_F(ProgramTest, NoMemoryAnywhereIsSaidOnceAndTheConversationGoesOn) {
+    fs::remove(Dir / "Chat.mem");
+    ASSERT_EQ(Run("--console --seed " + std::to_string(SeedWhere(false)), "Привет\nКак дела?\n"), 0) << Err;
+    EXPECT_EQ(Out, kBanner + "[* Не найдена память Chat.mem (искал: " + (Dir / "Chat.mem").string() +
+                       "). Без неё отвечаю только тем, чему научился. *]\n[* Human starts new dialog *]\n\n?\n?\n");
+    EXPECT_EQ(Err, "");
+}
+
+TEST_F(ProgramTest, AnInstalledCopyKeepsThePersonsFilesInTheXdgFolders) {
+    // <prefix>/bin/velmora with its data in <prefix>/share/velmora, found
+    // through the executable's own prefix (XDG_DATA_DIRS names none of it).
+    const std::string ini = "[Main]\r\nTeaching=1\r\nTeachingOnStart=2\r\nReplyOutputMethod=0\r\n";
+    fs::create_directories(Dir / "prefix/bin");
+    fs::create_directories(Dir / "prefix/share/velmora");
+    fs::create_directories(Dir / "cwd");
+    fs::copy_file(Dir / "velmora", Dir / "prefix/bin/velmora");
+    fs::copy_file(Dir / "Chat.mem", Dir / "prefix/share/velmora/Chat.mem");
+    Write("prefix/share/velmora/velmora.ini", ini);
+    const std::string env = "HOME='" + (Dir / "home").string() + "' XDG_DATA_DIRS=/nonexistent";
+    auto listing = [this] {
+        std::vector<std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(Dir / "prefix")) files.push_back(e.path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const std::vector<std::string> before = listing();
+
+    ASSERT_EQ(RunIn("cwd", "prefix/bin/velmora", env, "--help", ""), 0);
+    EXPECT_NE(Out.find("Mode: installed\n"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("shipped memory:   " + (Dir / "prefix/share/velmora/Chat.mem").string() + "\n"),
+              std::string::npos)
+        << Out;
+    EXPECT_FALSE(fs::exists(Dir / "home")) << "--help makes nothing";
+
+    ASSERT_EQ(RunIn("cwd", "prefix/bin/velmora", env,
+                    "--console --seed " + std::to_string(SeedWhere(false)), "Привет\nКак дела?\nПока\n"),
+              0)
+        << Err;
+    EXPECT_EQ(Err, "");
+    EXPECT_EQ(Out.find("[* Не"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("Ого, какие люди!\n"), std::string::npos) << Out;
+    EXPECT_EQ(Read("home/.config/velmora/velmora.ini"), ini) << "copied byte for byte, then only read";
+    EXPECT_NE(Read("home/.local/share/velmora/Chat.log").find(Dos("Как дела?")), std::string::npos);
+    EXPECT_NE(Read("home/.local/share/velmora/User.mem").find(Dos("Пока")), std::string::npos);
+    EXPECT_EQ(fs::status(Dir / "home/.local/share/velmora").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(Dir / "cwd")) << "nothing in the current folder";
+    EXPECT_EQ(listing(), before) << "nothing written into the installation";
 }
 
 TEST_F(ProgramTest, BothConvertersPrintTheSameImportStatistics) {

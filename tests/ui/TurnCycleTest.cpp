@@ -3,6 +3,8 @@
 // for byte, what the history holds, and when the reply comes out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "FakeView.h"
 #include "ScriptedEngine.h"
 #include "UiTestEnv.h"
@@ -437,4 +439,48 @@ TEST(JoinLinesTest, EveryRunOfLineBreaksBecomesOneSpace) {
     EXPECT_EQ(JoinLines("\r\na\tb\n"), " a\tb ") << "other control characters stay";
     EXPECT_EQ(JoinLines(""), "");
 }
+TEST_F(TurnCycleTest, TheFilesNamedInTheOptionsAreTheOnesUsed) {
+    Env.Write("sys.mem", "");
+    TTurnOptions options;
+    options.Files.SystemMemory = Env.Path("sys.mem");
+    options.Files.UserMemory = Env.Path("learned.mem");
+    options.Files.Log = Env.Path("talk.log");
+    Engine.Replies = {Dos("Да.")};
+    Start(std::move(options));
+    EXPECT_EQ(Cycle->Brain().SystemMemoryFile, Env.Path("sys.mem"));
+    EXPECT_EQ(Cycle->Brain().UserMemoryFile, Env.Path("learned.mem"));
+    TScriptedRandom human({0.25});
+    Cycle->Activate();
+    Say("Привет");
+    EXPECT_EQ(Env.Read("talk.log"), CRLF + "  \x97: " + Dos("Привет") + CRLF + "  \x91: " + Dos("Да.") + CRLF);
+    EXPECT_EQ(Env.Read("Chat.log"), "") << "the bare name is not used";
+}
+
+TEST_F(TurnCycleTest, StartNoticesAreShownOnceAfterTheBanner) {
+    TTurnOptions options;
+    options.Files.Notices = {Win("Не найдена память Chat.mem."), Win("Второе.")};
+    Start(std::move(options));
+    TScriptedRandom human({0.25});
+    Cycle->Activate();
+    Say("Привет");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{Texts::Banner(), Win("[* Не найдена память Chat.mem. *]"),
+                                                 Win("[* Второе. *]"), Texts::HumanStarts, "", Win("Привет"), "?", ""}));
+}
+
+TEST_F(TurnCycleTest, AnUnwritableFolderMeansNoLogAndNoTeachingButReplies) {
+    Settings->SetTeaching(true);
+    TTurnOptions options;
+    options.Files.Writable = false;
+    Engine.Replies = {Dos("Да.")};
+    Start(std::move(options));
+    TScriptedRandom human({0.25});
+    Cycle->Activate();
+    Say("Привет");
+    EXPECT_EQ(Texts().at(4), Win("Да.")) << "the reply still comes";
+    EXPECT_EQ(Engine.Teaching, (std::vector<bool>{false}));
+    EXPECT_TRUE(Settings->GetTeaching()) << "the stored switch is left as it was";
+    Cycle->Close();
+    EXPECT_FALSE(std::filesystem::exists(Env.Path("Chat.log")));
+}
+
 }  // namespace

@@ -45,6 +45,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             version = true;
         } else if (a == "--console") {
             cl.Console = true;
+        } else if (a == "--portable") {
+            cl.Portable = true;
         } else if (a == "--seed") {
             if (i + 1 >= args.size()) return fail("--seed needs a number");
             const std::string& v = args[++i];
@@ -82,14 +84,18 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string HelpText() {
-    return "Usage: velmora [--console] [--seed N] [/slow] [/autochat]\n"
+    return "Usage: velmora [--console] [--portable] [--seed N] [/slow] [/autochat]\n"
            "       velmora --import-memory IN OUT | --export-memory IN OUT\n"
            "A self-learning conversation program that people talk to in Russian.\n"
-           "The memory files Chat.mem and User.mem and the log Chat.log are used in\n"
-           "the current folder; the settings file lies beside the program.\n"
+           "Installed, it keeps the settings in $XDG_CONFIG_HOME/velmora/ and the\n"
+           "learned memory User.mem and the log Chat.log in $XDG_DATA_HOME/velmora/.\n"
+           "A portable copy (velmora.ini beside a writable executable, or --portable)\n"
+           "keeps the settings beside the program and the other files in the current\n"
+           "folder. The lines after this list show the mode and the files in use.\n"
            "\n"
            "  --console          talk in this terminal instead of a window (also the\n"
            "                     choice when there is no display)\n"
+           "  --portable         use the files as a portable copy does\n"
            "  --seed N           seed the random generator with N (repeatable runs)\n"
            "  /slow, --slow      compare phrases with the slow, finer measure\n"
            "  /autochat, --autochat\n"

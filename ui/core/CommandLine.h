@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line:
-//   velmora [--console] [--seed N] [/slow] [/autochat]
+//   velmora [--console] [--portable] [--seed N] [/slow] [/autochat]
 //   velmora --help | --version
 //   velmora --import-memory IN OUT | --export-memory IN OUT
 // "--slow" and "--autochat" stand for "/slow" and "/autochat". Arguments the
@@ -16,6 +16,7 @@ struct TCommandLine {
     enum TAction { acRun, acHelp, acVersion, acImportMemory, acExportMemory, acError };
     TAction Action = acRun;
     bool Console = false;
+    bool Portable = false;  // keep the files as a portable copy does (FileLocations.h)
     std::optional<std::uint32_t> Seed;
     std::vector<std::string> Params;  // for SetParams, the "--" forms of the switches mapped
     std::string In, Out;              // files of the memory tools
@@ -26,7 +27,8 @@ struct TCommandLine {
 // Parses argv[1..]. Never throws; a bad command line gives acError.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// The text of --help, ending with a line break.
+// The text of --help, ending with a line break; the program adds the mode
+// and the files in use (LocationsText).
 std::string HelpText();
 
 // Whether the display a variable names can really be opened (a display

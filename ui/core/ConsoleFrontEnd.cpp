@@ -87,6 +87,7 @@ int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const TCo
     }
     turn.Seed = options.Seed;
     turn.Engine = options.Engine;
+    turn.Files = options.Files;
 
     TConsoleView view(out);
     TTurnCycle cycle(view, turn);

@@ -18,6 +18,7 @@ struct TConsoleOptions {
     bool Interactive = false;
     std::optional<std::uint32_t> Seed;
     TReplyEngine Engine;  // empty: MakeReply
+    TTurnFiles Files;
 };
 
 // Runs the conversation until an exit phrase or the end of input; returns

@@ -60,12 +60,13 @@ TTurnCycle::~TTurnCycle() = default;
 void TTurnCycle::Create() {
     Columns.AddParagraph();
     Columns.AddMessage(Texts::Banner(), 2);
+    for (const std::string& notice : Opts.Files.Notices) Columns.AddMessage("[* " + notice + " *]", 2);
     if (Opts.Seed)
         RandSeed(*Opts.Seed);
     else
         Randomize();
     FirstActivation = true;
-    History = std::make_unique<TBrain>("Chat.mem", "User.mem");
+    History = std::make_unique<TBrain>(Opts.Files.SystemMemory, Opts.Files.UserMemory);
     switch (Settings->GetTeachingOnStart()) {
     case 0: Settings->SetTeaching(true); break;
     case 1: Settings->SetTeaching(false); break;
@@ -94,7 +95,7 @@ void TTurnCycle::StartByHuman() { StartDialog(false); }
 void TTurnCycle::StartDialog(bool bySystem) {
     if (IsBusy()) return;
     const TRunning running(Running);
-    AppendToFile(Opts.LogFileName, kLineBreak);
+    Log(kLineBreak);
     Columns.AddMessage(bySystem ? Texts::SystemStarts : Texts::HumanStarts, 2);
     Columns.AddMessage("", 2);
     History->Clear();
@@ -121,7 +122,7 @@ void TTurnCycle::ReplyTurn() {
     View.ProcessMessages();
     while (History->Count() > 4) History->Delete(History->Count() - 1);
     std::string reply;
-    Opts.Engine(*History, Settings->GetTeaching(), reply);
+    Opts.Engine(*History, Opts.Files.Writable && Settings->GetTeaching(), reply);
     reply = DosToWin(reply);
     View.SetStatus(Texts::Writing());
     if (!View.Ending()) TDialogColumn::Delay(std::max<std::int64_t>(0, deadline - Clock().NowMs()));
@@ -152,7 +153,7 @@ void TTurnCycle::Close() {
     if (Closed) return;
     Closed = true;
     History.reset();
-    AppendToFile(Opts.LogFileName, kLineBreak);
+    Log(kLineBreak);
 }
 
 void TTurnCycle::RecoverFromError() {
@@ -168,5 +169,6 @@ void TTurnCycle::Disconnect() {
 }
 
 void TTurnCycle::Log(const std::string& windowsText) {
-    AppendToFile(Opts.LogFileName, WinToDos(windowsText));
+    if (!Opts.Files.Writable) return;
+    AppendToFile(Opts.Files.Log, WinToDos(windowsText));
 }

@@ -4,8 +4,8 @@
 // conversation log "Chat.log", the teaching switch and the busy guard. The
 // main window and the console front end both drive it through TDialogView.
 //
-// Requires the global Settings to exist. Files are opened by bare name, in
-// the current directory. Errors of the files (EFOpenError, EFWriteError,
+// Requires the global Settings to exist. The files are the ones the options
+// name (the program entry passes full paths). Errors of the files (EFOpenError, EFWriteError,
 // EIniWriteError ...) propagate to the caller, which reports them and then
 // calls RecoverFromError.
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/UBrain.h"
 #include "ui/core/DialogColumn.h"
@@ -23,13 +24,27 @@ class TDialogView;
 // reply (CP866) for the dialog history; teaching tells whether to learn.
 using TReplyEngine = std::function<void(TBrain& brain, bool teaching, std::string& reply)>;
 
+// The conversation's files (the program entry passes full paths) and what
+// was found wrong with them at start.
+struct TTurnFiles {
+    std::string SystemMemory = "Chat.mem";
+    std::string UserMemory = "User.mem";
+    std::string Log = "Chat.log";
+    // False when the folder of the log and User.mem cannot be written: the
+    // conversation then goes on without log records and without teaching.
+    bool Writable = true;
+    // Problems found at start (Windows-1251), each shown once as a
+    // bracketed message right after the banner.
+    std::vector<std::string> Notices;
+};
+
 struct TTurnOptions {
     std::int64_t ThinkingMs = 2000;     // a reply starts this long after its turn began
     std::int64_t PartingPauseMs = 2000; // pause after "[* Disconnecting... *]"
     bool Animate = true;                // false: every reply comes out at once
     std::optional<std::uint32_t> Seed;  // set: RandSeed(*Seed) instead of Randomize()
     TReplyEngine Engine;                // empty: MakeReply
-    std::string LogFileName = "Chat.log";
+    TTurnFiles Files;
 };
 
 class TTurnCycle {
@@ -39,8 +54,9 @@ public:
     TTurnCycle(const TTurnCycle&) = delete;
     TTurnCycle& operator=(const TTurnCycle&) = delete;
 
-    // Window creation: opens the first paragraph, shows the banner, seeds
-    // the generator, creates the history over "Chat.mem" and "User.mem" and
+    // Window creation: opens the first paragraph, shows the banner and the
+    // notices, seeds the generator, creates the history over the two memory
+    // files and
     // applies the teaching-at-start option (0 on, 1 off, 2 as stored).
     void Create();
     // First activation: state " Слушаю.", then a new dialog begun by the

@@ -47,6 +47,14 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     Memo1->setFont(CaptionFont("Microsoft Sans Serif", 8));
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    Locations = new QLabel(panel);
+    Locations->setObjectName("Locations");
+    Locations->setGeometry(76, 64, 237, 121);
+    Locations->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Locations->setWordWrap(true);
+    Locations->setFont(CaptionFont("Microsoft Sans Serif", 7));
+    Locations->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     ButtonOk = new QPushButton("Ok", panel);
     ButtonOk->setObjectName("ButtonOk");
     ButtonOk->setGeometry(240, 191, 73, 25);
@@ -64,6 +72,14 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
 }
 
 int TFormAbout::ShowModal() { return exec(); }
+
+void TFormAbout::SetLocations(const QString& text) {
+    // A zero-width space after each slash lets a path longer than the line
+    // wrap there instead of running out of the box.
+    QString wrappable = text;
+    wrappable.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    Locations->setText(wrappable);
+}
 
 QString TFormAbout::VersionText() {
     return QStringLiteral("Velmora version " VELMORA_VERSION);

@@ -1,0 +1,215 @@
+#include "ui/core/FileLocations.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "settings/USettings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* const kFolder = "velmora";
+const char* const kIni = "velmora.ini";
+const char* const kSystemMemory = "Chat.mem";
+const char* const kUserMemory = "User.mem";
+const char* const kLog = "Chat.log";
+
+std::string Join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
+
+void AddOnce(std::vector<std::string>& list, const std::string& item) {
+    for (const std::string& s : list)
+        if (s == item) return;
+    list.push_back(item);
+}
+
+// The first regular file of the places, or the first place when none is.
+std::string FirstFile(const std::vector<std::string>& places, bool& found) {
+    for (const std::string& p : places)
+        if (FileExists(p)) {
+            found = true;
+            return p;
+        }
+    found = false;
+    return places.empty() ? std::string() : places.front();
+}
+
+std::string Listed(const std::vector<std::string>& places) {
+    std::string text;
+    for (const std::string& p : places) text += (text.empty() ? "" : ", ") + p;
+    return text;
+}
+
+// Makes the folder and its missing parents with mode 0700. Returns "" or
+// the system's reason for the failure.
+std::string MakeFolder(const std::string& dir) {
+    std::string prefix;
+    std::size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = dir.find('/', pos + 1);
+        prefix = dir.substr(0, pos);
+        struct stat st{};
+        if (prefix.empty() || ::stat(prefix.c_str(), &st) == 0) continue;
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
+    }
+    struct stat st{};
+    if (::stat(dir.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return {};
+}
+
+// Why the default settings cannot serve as the start of a person's
+// settings, or "" when they can.
+std::string DefaultIniProblem(const std::string& path) {
+    try {
+        ReadWholeFile(path);
+        const TIniFile ini(path);
+        if (!ini.SectionExists("Main") && !ini.SectionExists("StyleList"))
+            return "в нём нет разделов [Main] и [StyleList]";
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+// Writes the bytes as a new file at target, whole or not at all: through a
+// temporary file in the same folder, linked to its name only when complete.
+// An existing target (another instance's copy) is kept. Returns "" or the
+// system's reason for the failure.
+std::string CreateWhole(const std::string& target, const std::string& bytes) {
+    std::string temp = target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return std::strerror(errno);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::string error;
+    std::size_t done = 0;
+    while (error.empty() && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) error = std::strerror(n < 0 ? errno : ENOSPC);
+        else done += static_cast<std::size_t>(n);
+    }
+    if (error.empty() && ::fchmod(fd, 0666 & ~mask) != 0) error = std::strerror(errno);
+    if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
+    if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+    if (error.empty() && ::link(temp.c_str(), target.c_str()) != 0 && errno != EEXIST) error = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return error;
+}
+
+void CopyDefaultSettings(const TFileLocations& files, TPreparedFiles& prepared) {
+    if (FileExists(files.IniFile)) return;
+    const std::string builtIn = " Работаю со встроенными настройками.";
+    if (files.DefaultIni.empty()) {
+        prepared.Notices.push_back("Не найдены настройки по умолчанию (искал: " + Listed(files.DefaultIniSearched) +
+                                   ")." + builtIn);
+        return;
+    }
+    if (const std::string problem = DefaultIniProblem(files.DefaultIni); !problem.empty()) {
+        prepared.Notices.push_back("Настройки по умолчанию " + files.DefaultIni + " не годятся: " + problem + "." +
+                                   builtIn);
+        return;
+    }
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(files.DefaultIni);
+    } catch (const std::exception& e) {
+        prepared.Notices.push_back(std::string(e.what()) + "." + builtIn);
+        return;
+    }
+    if (const std::string error = CreateWhole(files.IniFile, bytes); !error.empty())
+        prepared.Notices.push_back("Не удалось создать файл настроек " + files.IniFile + ": " + error + "." + builtIn);
+}
+}  // namespace
+
+bool IsPortableFolder(const std::string& exePath) {
+    return FileExists(IniFileNameFor(exePath)) && ::access(ExtractFileDir(exePath).c_str(), W_OK) == 0;
+}
+
+TFileLocations LocateFiles(const std::string& exePath, const std::string& currentDir, bool portable,
+                           const TBaseDirs& base) {
+    TFileLocations files;
+    const std::string exeDir = ExtractFileDir(exePath);
+    if (portable || IsPortableFolder(exePath)) {
+        files.Mode = TFileMode::Portable;
+        files.IniFile = IniFileNameFor(exePath);
+        files.UserMemory = Join(currentDir, kUserMemory);
+        files.Log = Join(currentDir, kLog);
+        AddOnce(files.MemorySearched, Join(currentDir, kSystemMemory));
+        AddOnce(files.MemorySearched, Join(exeDir, kSystemMemory));
+    } else {
+        files.Mode = TFileMode::Installed;
+        files.ConfigDir = Join(base.ConfigHome, kFolder);
+        files.DataDir = Join(base.DataHome, kFolder);
+        files.IniFile = Join(files.ConfigDir, kIni);
+        files.UserMemory = Join(files.DataDir, kUserMemory);
+        files.Log = Join(files.DataDir, kLog);
+        std::vector<std::string> shipped;
+        for (const std::string& dir : base.DataDirs) AddOnce(shipped, Join(dir, kFolder));
+        AddOnce(shipped, (fs::path(exeDir).parent_path() / "share" / kFolder).lexically_normal().string());
+        AddOnce(files.MemorySearched, Join(files.DataDir, kSystemMemory));
+        for (const std::string& dir : shipped) {
+            AddOnce(files.MemorySearched, Join(dir, kSystemMemory));
+            AddOnce(files.DefaultIniSearched, Join(dir, kIni));
+        }
+        bool found = false;
+        files.DefaultIni = FirstFile(files.DefaultIniSearched, found);
+        if (!found) files.DefaultIni.clear();
+    }
+    files.SystemMemory = FirstFile(files.MemorySearched, files.SystemMemoryFound);
+    return files;
+}
+
+TPreparedFiles PrepareFiles(const TFileLocations& files) {
+    TPreparedFiles prepared;
+    if (files.Mode == TFileMode::Installed) {
+        if (const std::string error = MakeFolder(files.ConfigDir); !error.empty())
+            prepared.Notices.push_back("Не удалось создать папку настроек " + files.ConfigDir + ": " + error +
+                                       ". Работаю со встроенными настройками.");
+        else
+            CopyDefaultSettings(files, prepared);
+        if (const std::string error = MakeFolder(files.DataDir); !error.empty()) {
+            prepared.Notices.push_back("Не удалось создать папку " + files.DataDir + ": " + error +
+                                       ". Журнал и обучение отключены до следующего запуска.");
+            prepared.PersonalFilesWritable = false;
+        }
+    }
+    if (!files.SystemMemoryFound)
+        prepared.Notices.push_back("Не найдена память Chat.mem (искал: " + Listed(files.MemorySearched) +
+                                   "). Без неё отвечаю только тем, чему научился.");
+    return prepared;
+}
+
+namespace {
+struct TLabels {
+    const char *Portable, *Installed, *Mode, *Ini, *System, *NotFound, *User, *Log;
+};
+
+std::string Describe(const TFileLocations& files, const TLabels& l) {
+    std::string text = std::string(l.Mode) + (files.Mode == TFileMode::Portable ? l.Portable : l.Installed) + "\n";
+    text += std::string(l.Ini) + files.IniFile + "\n";
+    text += std::string(l.System) + files.SystemMemory + (files.SystemMemoryFound ? "" : l.NotFound) + "\n";
+    text += std::string(l.User) + files.UserMemory + "\n";
+    text += std::string(l.Log) + files.Log + "\n";
+    return text;
+}
+}  // namespace
+
+std::string LocationsText(const TFileLocations& files) {
+    return Describe(files, {"portable", "installed", "Mode: ", "  settings:         ", "  shipped memory:   ",
+                            " (not found)", "  learned memory:   ", "  conversation log: "});
+}
+
+std::string LocationsTextRu(const TFileLocations& files) {
+    return Describe(files, {"переносной", "установленный", "Режим: ", "Настройки: ", "Память: ",
+                            " (не найдена)", "Выученное: ", "Журнал: "});
+}
