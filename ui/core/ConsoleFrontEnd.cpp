@@ -73,7 +73,7 @@ void AddCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ostream& ou
     });
     commands.Add("new", "/new", "начать новый диалог", [&cycle](const std::string&) { cycle.StartByHuman(); });
     commands.Add("log", "/log", "последние строки лога", [&cycle, &out](const std::string&) {
-        out << LastLogLines(cycle.Options().LogFileName) << std::flush;
+        out << LastLogLines(cycle.Options().Files.Log) << std::flush;
     });
 }
 }  // namespace
