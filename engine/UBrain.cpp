@@ -169,7 +169,8 @@ std::string TeachingBlock(const TStringList& dialog) {
 void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
     if (teaching && !HasParam("/autochat") && brain.Count() > 0)
         AppendToFile(brain.UserMemoryFile, TeachingBlock(brain));
-    brain.ReplyCache.Get().Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, reply);
+    brain.ReplyCache.Get().Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, reply,
+                                 &brain.LastReply);
 }
 
 std::vector<TAnswer> ReplyCandidates(TBrain& brain) {

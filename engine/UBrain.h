@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/UReplyReport.h"
 #include "platform/StringList.h"
 
 // What NormalizePhrase replaces, position for position: the Cyrillic
@@ -76,6 +77,9 @@ public:
     // What MakeReply keeps from one reply to the next. It never changes a
     // reply: each one still sees the memory files as they are at that moment.
     TReplyCacheHolder ReplyCache;
+    // Where the last reply of MakeReply came from (its block, rating and the
+    // best other candidates).
+    TReplyReport LastReply;
 };
 
 // One memory block while it is rated: the list holds its context lines in

@@ -8,6 +8,7 @@
 #include "engine/UHelper.h"
 #include "engine/UNormalize.h"
 #include "engine/UParallel.h"
+#include "engine/UReplyReport.h"
 #include "engine/UPattern.h"
 #include "engine/URotationMeasure.h"
 #include "platform/Random.h"
@@ -246,7 +247,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                         rating = x + 0.5 * x * rating - 0.1;
                     }
                 }
-                if (rating > 0) out.push_back(TFound{rating, f, e[-1], context > 0});
+                if (rating > 0) out.push_back(TFound{rating, f, e[-1], static_cast<std::uint32_t>(k), context > 0});
             }
         });
         for (const auto& part : partFound) found.insert(found.end(), part.begin(), part.end());
@@ -281,28 +282,57 @@ std::string TReplyCache::AnswerText(const TFound& f) const {
     return NormalizePhrase(std::string(Files[f.File]->File.Line(f.Line)));
 }
 
+void TReplyCache::Describe(const TFound& f, double rating, TReplySource& into) const {
+    const TMemoryFile& file = Files[f.File]->File;
+    into.Text = AnswerText(f);
+    into.Rating = rating;
+    into.HasContext = f.HasContext;
+    into.File = static_cast<int>(f.File);
+    into.Block = f.Block;
+    into.Lines.clear();
+    for (const std::uint32_t* id = file.BlockBegin(f.Block); id != file.BlockEnd(f.Block); ++id)
+        into.Lines.emplace_back(file.Line(*id));
+}
+
 void TReplyCache::Reply(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
-                        const std::string& userFile, std::string& reply) {
+                        const std::string& userFile, std::string& reply, TReplyReport* report) {
     std::vector<TFound> found;
     std::vector<double> ratings;
     Scan(dialog, saidLines, systemFile, userFile, found, ratings);
     const std::vector<std::uint32_t> kept =
         KeptOrder(ratings, [&](std::uint32_t t) { return found[t].HasContext; });
+    std::uint32_t chosen = 0;
     if (kept.empty()) {
         reply.assign(1, '?');  // (not = "?": GCC 12 warns wrongly about that assignment here)
-        return;
-    }
-    double sum = 0;
-    for (std::uint32_t t : kept) sum += ratings[t];
-    double r = Random() * sum;
-    for (std::uint32_t t : kept) {
-        if (ratings[t] >= r) {
-            reply = AnswerText(found[t]);
-            return;
+    } else {
+        double sum = 0;
+        for (std::uint32_t t : kept) sum += ratings[t];
+        double r = Random() * sum;
+        chosen = kept.back();
+        for (std::uint32_t t : kept) {
+            if (ratings[t] >= r) {
+                chosen = t;
+                break;
+            }
+            r -= ratings[t];
         }
-        r -= ratings[t];
+        reply = AnswerText(found[chosen]);
     }
-    reply = AnswerText(found[kept.back()]);
+    if (!report) return;
+    *report = TReplyReport{};
+    report->Made = true;
+    report->SystemFile = systemFile;
+    report->UserFile = userFile;
+    report->Kept = kept.size();
+    if (kept.empty()) return;
+    report->HasChoice = true;
+    report->BestRating = ratings[kept.front()];
+    Describe(found[chosen], ratings[chosen], report->Chosen);
+    for (std::uint32_t t : kept) {
+        if (report->Others.size() == TReplyReport::MaxOthers) break;
+        if (t == chosen) continue;
+        Describe(found[t], ratings[t], report->Others.emplace_back());
+    }
 }
 
 std::vector<TAnswer> TReplyCache::Candidates(const TStringList& dialog, const TStringList& saidLines,

@@ -23,6 +23,7 @@
 #include "platform/StringList.h"
 
 struct TAnswer;
+struct TReplyReport;
 
 // One per dialog history; one call at a time (each call uses all cores).
 class TReplyCache {
@@ -35,8 +36,9 @@ public:
     // Steps 2 to 5 of MakeReply: scans the system and then the user memory
     // of the dialog and chooses the reply ("?" without candidates). Throws
     // EFOpenError for a memory file that exists but cannot be opened.
+    // report, when given, receives the chosen block and the best others.
     void Reply(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
-               const std::string& userFile, std::string& reply);
+               const std::string& userFile, std::string& reply, TReplyReport* report = nullptr);
 
     // The candidate list that the plain scan builds before Choose prunes it:
     // every candidate, in list order, with its rating after the repetition
@@ -54,6 +56,7 @@ public:
         double Rating;
         std::uint32_t File;  // 0: system memory, 1: user memory
         std::uint32_t Line;  // the answer's distinct line in that file
+        std::uint32_t Block; // the block's number in that file
         bool HasContext;
     };
 
@@ -62,6 +65,7 @@ private:
     void Scan(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
               const std::string& userFile, std::vector<TFound>& found, std::vector<double>& ratings);
     std::string AnswerText(const TFound& f) const;
+    void Describe(const TFound& f, double rating, struct TReplySource& into) const;
 
     std::unique_ptr<TFileState> Files[2];
 };

@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 TClock::~TClock() = default;
@@ -24,3 +25,12 @@ TClock* current = &systemClock;
 
 TClock& Clock() { return *current; }
 void SetClock(TClock* clock) { current = clock ? clock : &systemClock; }
+
+std::string LocalDateTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}

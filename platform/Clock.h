@@ -3,6 +3,7 @@
 // the monotonic clock and really sleeps; tests install a clock of their own
 // (see TManualClock) so that no test waits.
 #include <cstdint>
+#include <string>
 
 class TClock {
 public:
@@ -25,3 +26,6 @@ public:
     std::int64_t Now = 0;
     std::int64_t Slept = 0;  // total of all pauses
 };
+
+// The local date and time as "YYYY-MM-DD HH:MM:SS", for records that people read.
+std::string LocalDateTimeText();

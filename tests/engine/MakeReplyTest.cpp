@@ -155,3 +155,40 @@ TEST_F(MakeReplyTest, BrainAddRecordsAddedLinesInsertDoesNot) {
     EXPECT_EQ(b.UserMemoryFile, "u");
 }
 }  // namespace
+
+namespace {
+// The report names the block the reply came from, whichever the draw takes.
+TEST_F(MakeReplyTest, ReportNamesTheChosenBlockAndTheBestOthers) {
+    Dir.Write("Chat.mem", "zzz\r\nfar\r\n\r\nhello there\r\nsystem one\r\n\r\nhello\r\nsystem two\r\n");
+    Dir.Write("User.mem", "\r\n\r\nhello\r\nuser one\r\n");
+    Brain.Insert(0, "hello");
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        RandSeed(seed);
+        std::string reply;
+        MakeReply(Brain, false, reply);
+        const TReplyReport& r = Brain.LastReply;
+        ASSERT_TRUE(r.Made && r.HasChoice);
+        EXPECT_EQ(r.Chosen.Text, reply);
+        EXPECT_EQ(r.Chosen.Lines.back(), reply);
+        EXPECT_EQ(r.UserFile, "User.mem");
+        // The exact match in either file rates best; the others follow best first.
+        EXPECT_DOUBLE_EQ(r.BestRating, std::max(r.Chosen.Rating, r.Others.empty() ? 0.0 : r.Others[0].Rating));
+        for (std::size_t k = 1; k < r.Others.size(); ++k) EXPECT_GE(r.Others[k - 1].Rating, r.Others[k].Rating);
+        EXPECT_EQ(r.Kept, r.Others.size() + 1);
+        const std::map<std::string, std::pair<int, std::size_t>> where = {
+            {"system one", {0, 1}}, {"system two", {0, 2}}, {"user one", {1, 0}}, {"far", {0, 0}}};
+        EXPECT_EQ(std::make_pair(r.Chosen.File, r.Chosen.Block), where.at(reply)) << reply;
+    }
+}
+
+TEST_F(MakeReplyTest, ReportWithoutCandidatesSaysSo) {
+    Brain.Insert(0, "hello");
+    std::string reply;
+    MakeReply(Brain, false, reply);
+    EXPECT_EQ(reply, "?");
+    EXPECT_TRUE(Brain.LastReply.Made);
+    EXPECT_FALSE(Brain.LastReply.HasChoice);
+    EXPECT_EQ(Brain.LastReply.Kept, 0u);
+    EXPECT_EQ(Brain.LastReply.BestRating, 0.0);
+}
+}  // namespace

@@ -50,6 +50,8 @@ std::string TrimPhrase(const std::string& text) {
     return text.substr(b, e - b);
 }
 
+std::string PreparePhrase(const std::string& text) { return TrimPhrase(JoinLines(text)); }
+
 TTurnCycle::TTurnCycle(TDialogView& view, TTurnOptions options)
     : View(view), Columns(view), Opts(std::move(options)) {
     if (!Opts.Engine) Opts.Engine = MakeReply;
@@ -105,7 +107,7 @@ void TTurnCycle::StartDialog(bool bySystem) {
 void TTurnCycle::Say() {
     if (IsBusy()) return;
     const TRunning running(Running);
-    const std::string t = TrimPhrase(JoinLines(View.TakeInput()));
+    const std::string t = PreparePhrase(View.TakeInput());
     if (!t.empty()) Columns.AddMessage(t, 0);
     if (IsExitPhrase(t)) {
         Disconnect();

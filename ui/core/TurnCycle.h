@@ -135,3 +135,5 @@ private:
 std::string JoinLines(const std::string& text);
 // The phrase without leading and trailing bytes 0..32.
 std::string TrimPhrase(const std::string& text);
+// A typed text as one phrase: its line breaks joined, then trimmed.
+std::string PreparePhrase(const std::string& text);

@@ -1,0 +1,21 @@
+#pragma once
+// Rewriting a file that other running copies of the program may append to
+// (the user memory, the list of unanswered phrases) without losing what
+// they append meanwhile.
+#include <functional>
+#include <string>
+
+// Reads the file at path (a missing file reads as empty) and asks edit for
+// its new content; edit returns false to leave the file as it is. The new
+// content replaces the file whole through ReplaceFile (a reader sees the old
+// or the new one, never a mix; permissions kept); whatever another process appended to the
+// old file from the moment it was read until the replacement took its place
+// is appended again to the new one, so no append is lost to the rewrite.
+// Returns whether the file was rewritten.
+// Throws EFReplaceError ("Unable to write to <full path>") when the file
+// cannot be replaced (a read-only file or folder), leaving it as it was;
+// EFOpenError / EFReadError when it cannot be read.
+bool RewriteFile(const std::string& path, const std::function<bool(const std::string& old, std::string& out)>& edit);
+
+// The absolute form of path, for messages ("Unable to write to <full path>").
+std::string FullPath(const std::string& path);

@@ -1,0 +1,73 @@
+#include "ui/core/Lessons.h"
+
+#include <stdexcept>
+
+#include "engine/UBrain.h"
+#include "engine/UHelper.h"
+#include "platform/Files.h"
+#include "platform/RewriteFile.h"
+#include "ui/core/TurnCycle.h"
+
+namespace {
+
+// A text typed in the window, as a line of the memory.
+std::string MemoryLine(const std::string& win) { return WinToDos(PreparePhrase(win)); }
+
+}  // namespace
+
+TLessons::TLessons(std::string userMemoryFile) : UserMemoryFile(std::move(userMemoryFile)) {}
+
+void TLessons::TeachAnswer(const std::string& lineBeforeWin, const std::string& phraseWin,
+                           const std::string& answerWin) {
+    const std::string before = MemoryLine(lineBeforeWin);
+    const std::string phrase = MemoryLine(phraseWin);
+    const std::string answer = MemoryLine(answerWin);
+    if (phrase.empty() || answer.empty()) throw std::invalid_argument("the phrase and the answer must not be empty");
+    TStringList dialog;  // newest first, as the history holds it
+    dialog.Add(answer);
+    dialog.Add(phrase);
+    if (!before.empty()) dialog.Add(before);
+    const std::string block = TeachingBlock(dialog);
+    AppendToFile(UserMemoryFile, block);
+    Appended(block);
+}
+
+void TLessons::Appended(const std::string& blockBytes) {
+    if (!blockBytes.empty()) Journal.push_back(blockBytes);
+}
+
+TLessons::TUndo TLessons::UndoLast() {
+    if (Journal.empty()) return TUndo::NothingToUndo;
+    const std::string& last = Journal.back();
+    bool matched = false;
+    RewriteFile(UserMemoryFile, [&](const std::string& old, std::string& out) {
+        matched = old.size() >= last.size() && old.compare(old.size() - last.size(), last.size(), last) == 0;
+        if (!matched) return false;
+        out = old.substr(0, old.size() - last.size());
+        return true;
+    });
+    if (!matched) return TUndo::FileChanged;
+    Journal.pop_back();
+    return TUndo::Undone;
+}
+
+TLessons::TListing TLessons::List(const std::string& needleWin) const {
+    TListing l;
+    if (FileExists(UserMemoryFile)) l.Bytes = ReadWholeFile(UserMemoryFile);
+    l.Blocks = SplitMemoryBlocks(l.Bytes);
+    const std::string needle = WinToDos(needleWin);
+    for (std::size_t k = l.Blocks.size(); k-- > 0;)
+        if (BlockMatches(l.Blocks[k], needle)) l.Shown.push_back(k);
+    return l;
+}
+
+TLessons::TForget TLessons::Forget(const TListing& listing, const std::vector<std::size_t>& blocks) {
+    bool same = false;
+    RewriteFile(UserMemoryFile, [&](const std::string& old, std::string& out) {
+        same = old == listing.Bytes;
+        if (!same) return false;
+        out = WithoutBlocks(old, listing.Blocks, blocks);
+        return true;
+    });
+    return same ? TForget::Forgotten : TForget::FileChanged;
+}

@@ -1,0 +1,76 @@
+#include "ui/core/WhyText.h"
+
+#include <cstdio>
+#include <map>
+
+#include "engine/UHelper.h"
+#include "engine/UMemoryBlocks.h"
+#include "engine/UReplyReport.h"
+#include "platform/CodePages.h"
+#include "platform/Files.h"
+
+namespace {
+
+// Texts of this window, written in UTF-8 here for the reader of the code.
+std::string W(const char* utf8) { return Utf8ToCp1251(utf8); }
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Rating(double r) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", r);
+    return text;
+}
+
+// The line numbers of every block of the report's two files.
+class TLineNumbers {
+public:
+    explicit TLineNumbers(const TReplyReport& r) : Files{r.SystemFile, r.UserFile} {}
+    int Of(int file, std::size_t block) {
+        auto it = Blocks.find(file);
+        if (it == Blocks.end()) {
+            std::vector<TMemoryBlock> blocks;
+            try {
+                if (FileExists(Files[file])) blocks = SplitMemoryBlocks(ReadWholeFile(Files[file]));
+            } catch (const std::exception&) {
+                // Line numbers are a help, not the answer: leave them out.
+            }
+            it = Blocks.emplace(file, std::move(blocks)).first;
+        }
+        return block < it->second.size() ? it->second[block].FirstLine : 0;
+    }
+
+private:
+    std::string Files[2];
+    std::map<int, std::vector<TMemoryBlock>> Blocks;
+};
+
+std::string Where(const TReplyReport& r, const TReplySource& s, TLineNumbers& lines) {
+    std::string text = BaseName(s.File == 0 ? r.SystemFile : r.UserFile) + W(", блок ") + std::to_string(s.Block + 1);
+    if (const int line = lines.Of(s.File, s.Block); line > 0) text += W(", строка ") + std::to_string(line);
+    return text;
+}
+
+}  // namespace
+
+std::string WhyText(const TReplyReport& r) {
+    if (!r.Made) return W("Я еще ничего не ответил.\n");
+    if (!r.HasChoice) return W("Ни один блок памяти не подошел к разговору, поэтому я ответил \"?\".\n");
+    TLineNumbers lines(r);
+    std::string t = W("Ответ: ") + DosToWin(r.Chosen.Text) + "\n";
+    t += W("Из памяти: ") + Where(r, r.Chosen, lines) + W("; оценка ") + Rating(r.Chosen.Rating) + "\n";
+    t += W("Блок:\n");
+    for (std::size_t k = 0; k < r.Chosen.Lines.size(); ++k)
+        t += (k + 1 == r.Chosen.Lines.size() ? W("  -> ") : "     ") + DosToWin(r.Chosen.Lines[k]) + "\n";
+    t += W("Подходящих блоков: ") + std::to_string(r.Kept) + W(", лучшая оценка ") + Rating(r.BestRating) +
+         W(". Ответ выбран случайно, с весом по оценке.\n");
+    if (!r.Others.empty()) {
+        t += W("Другие кандидаты:\n");
+        for (const TReplySource& o : r.Others)
+            t += "  " + Rating(o.Rating) + "  " + DosToWin(o.Text) + "  (" + Where(r, o, lines) + ")\n";
+    }
+    return t;
+}

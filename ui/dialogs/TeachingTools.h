@@ -1,0 +1,110 @@
+#pragma once
+// The windows of the teaching tools: "Научить ответу" (teach an answer
+// directly), "Почему так?" (where the last reply came from), "Чему я
+// научился" (the blocks of the user memory, searched and forgotten) and the
+// page "Без ответа" (phrases answered weakly) of the log viewer. The rules
+// live in ui/core (TLessons, TUnanswered, WhyText); these only show them.
+// Errors go to the error reporter; no exception leaves a handler.
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/core/Lessons.h"
+#include "ui/core/Unanswered.h"
+#include "ui/dialogs/DialogErrors.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+// Windows-1251 bytes and Qt's text, at the widget boundary of these windows.
+QString WinText(const std::string& win);
+std::string TextWin(const QString& text);
+
+class TFormTeach : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormTeach(TLessons& lessons, QWidget* parent = nullptr);
+    void SetErrorReporter(TErrorReporter reporter) { Report = std::move(reporter); }
+    // Empties the fields, puts phrase (Windows-1251) into "Когда мне
+    // говорят:" and the cursor into the field still to fill.
+    void Prefill(const std::string& phraseWin);
+    // "Научить": appends the block and closes; an empty phrase or answer
+    // is said in the dialog, which stays open; a file error is reported.
+    void ButtonTeachClick();
+
+    QLineEdit* EditBefore = nullptr;
+    QLineEdit* EditPhrase = nullptr;
+    QLineEdit* EditAnswer = nullptr;
+    QLabel* LabelHint = nullptr;
+    QPushButton* ButtonTeach = nullptr;
+    QPushButton* ButtonCancel = nullptr;
+
+private:
+    TLessons& Lessons;
+    TErrorReporter Report;
+};
+
+class TFormWhy : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormWhy(QWidget* parent = nullptr);
+    // Shows the text (Windows-1251) of WhyText.
+    void SetText(const std::string& win);
+    QPlainTextEdit* MemoWhy = nullptr;
+    QPushButton* ButtonOk = nullptr;
+};
+
+class TFormLearned : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormLearned(TLessons& lessons, QWidget* parent = nullptr);
+    void SetErrorReporter(TErrorReporter reporter) { Report = std::move(reporter); }
+    // Lists the blocks that match the search box, newest first.
+    void Reload();
+    // "Забыть": removes the selected blocks; when the file changed since it
+    // was listed, lists it again instead and says so.
+    void ButtonForgetClick();
+
+    QLineEdit* EditSearch = nullptr;
+    QListWidget* ListBlocks = nullptr;
+    QLabel* LabelState = nullptr;
+    QPushButton* ButtonForget = nullptr;
+    QPushButton* ButtonClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TLessons& Lessons;
+    TLessons::TListing Listing;
+    TErrorReporter Report;
+};
+
+class TUnansweredPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TUnansweredPage(QWidget* parent = nullptr);
+    void SetErrorReporter(TErrorReporter reporter) { Report = std::move(reporter); }
+    // The list to show (set before Reload).
+    void SetFile(const std::string& fileName) { File = TUnanswered(fileName); }
+    // Called with the selected phrase (Windows-1251) by "Научить ответу…".
+    std::function<void(const std::string& phraseWin)> OnTeach;
+    void Reload();
+    void ButtonTeachClick();
+    // "Убрать": drops the selected line from the file.
+    void ButtonRemoveClick();
+
+    QListWidget* ListPhrases = nullptr;
+    QPushButton* ButtonTeach = nullptr;
+    QPushButton* ButtonRemove = nullptr;
+
+private:
+    TUnanswered File{"Unanswered.txt"};
+    std::vector<TUnanswered::TEntry> Entries;
+    TErrorReporter Report;
+};
