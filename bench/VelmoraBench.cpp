@@ -1,6 +1,8 @@
 // Speed of the engine beside the plain reference engine, on generated
-// CP866 dialog text. Prints one table: each figure for the engine and for
-// the reference, their ratio, and the target where there is one.
+// CP866 dialog text. Prints one table: each figure for the reference and,
+// side by side, for the engine at each processor tier the machine runs
+// (UCpuTier.h), with the ratio to the reference and the target where there
+// is one (judged for every tier).
 //
 //   velmora_bench            the full run (a few minutes on 2 cores)
 //   velmora_bench --quick    smaller memories, for a smoke test
@@ -25,6 +27,7 @@
 #include "PairCases.h"
 #include "ReferenceEngine.h"
 #include "engine/UBrain.h"
+#include "engine/UCpuTier.h"
 #include "engine/UParallel.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
@@ -63,16 +66,25 @@ std::string Human(double seconds) {
     return buf;
 }
 
-struct TRow {
-    std::string Figure, Fast, Reference, Ratio, Target, Verdict;
-};
-std::vector<TRow> Rows;
+// The tiers measured, in the table's column order.
+std::vector<TCpuTier> Tiers;
 
-void Row(const std::string& figure, const std::string& fast, const std::string& reference, const std::string& ratio,
+// Runs f once per tier with that tier in use; their results in column order.
+template <class F>
+auto PerTier(F f) {
+    std::vector<decltype(f())> out;
+    for (TCpuTier tier : Tiers) {
+        UseCpuTier(tier);
+        out.push_back(f());
+    }
+    return out;
+}
+
+void Row(const std::string& figure, const std::string& reference, const std::vector<std::string>& tiers,
          const std::string& target = "", const std::string& verdict = "") {
-    Rows.push_back({figure, fast, reference, ratio, target, verdict});
-    std::printf("  %-58s %12s %14s %9s %-14s %s\n", figure.c_str(), fast.c_str(), reference.c_str(), ratio.c_str(),
-                target.c_str(), verdict.c_str());
+    std::printf("  %-58s %14s", figure.c_str(), reference.c_str());
+    for (std::size_t t = 0; t < Tiers.size(); ++t) std::printf(" %20s", t < tiers.size() ? tiers[t].c_str() : "");
+    std::printf("  %-10s %s\n", target.c_str(), verdict.c_str());
     std::fflush(stdout);
 }
 
@@ -82,15 +94,28 @@ std::string Times(double r) {
     return buf;
 }
 
-void TimeRow(const std::string& figure, double fast, double reference, double targetRatio,
-             const std::string& referenceNote = "") {
-    const double ratio = reference / fast;
-    std::string target, verdict;
-    if (targetRatio > 0) {
-        target = ">= " + Times(targetRatio);
-        verdict = ratio >= targetRatio ? "ok" : "MISSED";
+// The verdicts of every tier, in column order: "ok" or "MISSED".
+std::string Verdicts(const std::vector<bool>& met) {
+    std::string out;
+    for (bool m : met) out += std::string(out.empty() ? "" : " ") + (m ? "ok" : "MISSED");
+    return out;
+}
+
+// A time per tier beside the reference's, with the ratio; judged against
+// a least ratio (targetRatio > 0) or a longest time (limit > 0).
+void TimeRow(const std::string& figure, const std::vector<double>& fast, double reference, double targetRatio,
+             double limit = 0, const std::string& referenceNote = "") {
+    std::vector<std::string> cells;
+    std::vector<bool> met;
+    for (double f : fast) {
+        cells.push_back(Human(f) + (reference > 0 ? " (" + Times(reference / f) + ")" : ""));
+        met.push_back((targetRatio <= 0 || reference / f >= targetRatio) && (limit <= 0 || f <= limit));
     }
-    Row(figure, Human(fast), Human(reference) + referenceNote, Times(ratio), target, verdict);
+    std::string target;
+    if (targetRatio > 0) target = ">= " + Times(targetRatio);
+    if (limit > 0) target += (target.empty() ? "<= " : ", <= ") + Human(limit);
+    Row(figure, reference > 0 ? Human(reference) + referenceNote : referenceNote, cells, target,
+        target.empty() ? "" : Verdicts(met));
 }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
@@ -115,23 +140,23 @@ void PairFigures(bool quick) {
     double sink = 0;
     const double budget = quick ? 0.2 : 1.0;
     {
-        const double f = TimePerCall([&] { for (auto& p : typical) sink += FastSimilarity(p.first, p.second); }, budget) / typical.size();
+        const auto f = PerTier([&] { return TimePerCall([&] { for (auto& p : typical) sink += FastSimilarity(p.first, p.second); }, budget) / typical.size(); });
         const double r = TimePerCall([&] { for (auto& p : typical) sink += reference::FastSimilarity(p.first, p.second); }, budget) / typical.size();
-        TimeRow("fast measure, typical pair (phrases of 5..80 bytes)", f, r, 20);
+        TimeRow("fast measure, typical pair (phrases of 5..80 bytes)", f, r, 25);
     }
     {
         std::vector<std::pair<std::string, std::string>> few(typical.begin(), typical.begin() + 300);
-        const double f = TimePerCall([&] { for (auto& p : few) sink += SlowSimilarity(p.first, p.second); }, budget) / few.size();
+        const auto f = PerTier([&] { return TimePerCall([&] { for (auto& p : few) sink += SlowSimilarity(p.first, p.second); }, budget) / few.size(); });
         const double r = TimePerCall([&] { for (auto& p : few) sink += reference::SlowSimilarity(p.first, p.second); }, budget) / few.size();
-        TimeRow("slow measure, typical pair (phrases of 5..80 bytes)", f, r, 50);
+        TimeRow("slow measure, typical pair (phrases of 5..80 bytes)", f, r, 100);
     }
     for (std::size_t n : {std::size_t{1000}, std::size_t{10000}}) {
         const std::string a = testgen::DialogText(gen, n), b = testgen::DialogText(gen, n);
         const std::string label = std::to_string(n) + "-byte pair";
-        const double f = TimePerCall([&] { sink += FastSimilarity(a, b); }, budget);
+        const auto f = PerTier([&] { return TimePerCall([&] { sink += FastSimilarity(a, b); }, budget); });
         const double r = TimePerCall([&] { sink += reference::FastSimilarity(a, b); }, n > 1000 ? 0.0 : budget);
         TimeRow("fast measure, " + label, f, r, 0);
-        const double fs2 = TimePerCall([&] { sink += SlowSimilarity(a, b); }, budget);
+        const auto fs2 = PerTier([&] { return TimePerCall([&] { sink += SlowSimilarity(a, b); }, budget); });
         const double rs = TimePerCall([&] { sink += reference::SlowSimilarity(a, b); }, budget / 2);
         TimeRow("slow measure, " + label + " (both cut to 256)", fs2, rs, 0);
     }
@@ -308,7 +333,8 @@ void FloorFigures(const TMemorySet& m, const std::string& label) {
             ForEachLine(buffer.data(), buffer.size(), [&](const char*, std::size_t) { ++sink; });
         }
     }, 0.0, 3);
-    Row("floor, " + label + ": read + split, warm buffer | plain", Human(warm), Human(plain), "", "", "");
+    // The same for every tier: shown in the first column.
+    Row("floor, " + label + ": read + split (plain | warm buffer)", Human(plain), {Human(warm)});
     if (sink == 1) std::puts("");
 }
 }  // namespace
@@ -328,9 +354,16 @@ int main(int argc, char** argv) {
     }
     const fs::path root(tmpl);
     const auto start = Clock::now();
-    std::printf("velmora_bench: engine (\"fast\") beside the plain reference engine; %zu worker threads; "
-                "times are the best of a few runs unless noted\n\n", WorkerCount());
-    std::printf("  %-58s %12s %14s %9s %-14s\n", "figure", "fast", "reference", "ratio", "target");
+    // What a plain run of the program would use (VELMORA_CPU included).
+    const TCpuTier chosen = CurrentCpuTier();
+    const std::string chosenTarget = CpuTargetName();
+    Tiers = SupportedCpuTiers();
+    std::printf("velmora_bench: the engine at each processor tier beside the plain reference engine; %zu worker "
+                "threads; times are the best of a few runs unless noted.\nA plain run here uses tier %s (%s).\n\n",
+                WorkerCount(), CpuTierName(chosen), chosenTarget.c_str());
+    std::printf("  %-58s %14s", "figure", "reference");
+    for (TCpuTier t : Tiers) std::printf(" %20s", CpuTierName(t));
+    std::printf("  %-10s %s\n", "target", "verdict per tier");
 
     PairFigures(quick);
 
@@ -363,37 +396,56 @@ int main(int argc, char** argv) {
 
     // Replies: a fresh history (nothing kept) for the first reply; then
     // the same history turn after turn, teaching on, as the window runs it.
-    const TReplyTimes fastSmall = ReplySeries(CopyMemory(smallSet, root / "fast-small"), MakeReply, 3, 5);
-    const TReplyTimes plainSmall = ReplySeries(CopyMemory(smallSet, root / "plain-small"), PlainReply, 1, 2);
-    const TReplyTimes fastLarge = ReplySeries(CopyMemory(largeSet, root / "fast-large"), MakeReply, 3, 5);
-    const TReplyTimes plainLarge = ReplySeries(CopyMemory(largeSet, root / "plain-large"), PlainReply, 1, 1);
-    const bool same = std::equal(plainSmall.Replies.begin(), plainSmall.Replies.end(), fastSmall.Replies.begin()) &&
-                      std::equal(plainLarge.Replies.begin(), plainLarge.Replies.end(), fastLarge.Replies.begin());
-    TimeRow("MakeReply " + smallLabel + ", first reply", fastSmall.First, plainSmall.First, 0);
-    TimeRow("MakeReply " + smallLabel + ", following reply (median)", fastSmall.Following, plainSmall.Following, 0);
-    TimeRow("MakeReply " + largeLabel + ", first reply", fastLarge.First, plainLarge.First, 30);
-    TimeRow("MakeReply " + largeLabel + ", following reply (median)", fastLarge.Following, plainLarge.Following, 30);
-    Row("MakeReply " + largeLabel + ", first reply under 0.5 s", Human(fastLarge.First), "", "", "< 0.5 s",
-        fastLarge.First < 0.5 ? "ok" : "MISSED");
-    Row("MakeReply " + largeLabel + ", following faster than first", Human(fastLarge.Following), "", "", "< first",
-        fastLarge.Following < fastLarge.First ? "ok" : "MISSED");
+    // Each tier teaches its own copy of the memory.
+    int copy = 0;
+    const auto series = [&](const TMemorySet& set, TReplyFn fn, int firsts, int following) {
+        return ReplySeries(CopyMemory(set, root / ("copy-" + std::to_string(copy++))), fn, firsts, following);
+    };
+    const std::vector<TReplyTimes> fastSmall = PerTier([&] { return series(smallSet, MakeReply, 3, 5); });
+    const TReplyTimes plainSmall = series(smallSet, PlainReply, 1, 2);
+    const std::vector<TReplyTimes> fastLarge = PerTier([&] { return series(largeSet, MakeReply, 3, 5); });
+    const TReplyTimes plainLarge = series(largeSet, PlainReply, 1, 1);
+    const auto field = [](const std::vector<TReplyTimes>& v, double TReplyTimes::*f) {
+        std::vector<double> out;
+        for (const auto& t : v) out.push_back(t.*f);
+        return out;
+    };
+    std::vector<std::string> sameCells;
+    std::vector<bool> sameMet;
+    for (std::size_t t = 0; t < Tiers.size(); ++t) {
+        const bool same =
+            std::equal(plainSmall.Replies.begin(), plainSmall.Replies.end(), fastSmall[t].Replies.begin()) &&
+            std::equal(plainLarge.Replies.begin(), plainLarge.Replies.end(), fastLarge[t].Replies.begin());
+        sameCells.push_back(same ? "yes" : "NO");
+        sameMet.push_back(same);
+    }
+    TimeRow("MakeReply " + smallLabel + ", first reply", field(fastSmall, &TReplyTimes::First), plainSmall.First, 0);
+    TimeRow("MakeReply " + smallLabel + ", following reply (median)", field(fastSmall, &TReplyTimes::Following),
+            plainSmall.Following, 0);
+    TimeRow("MakeReply " + largeLabel + ", first reply", field(fastLarge, &TReplyTimes::First), plainLarge.First, 0,
+            quick ? 0 : 0.30);
+    TimeRow("MakeReply " + largeLabel + ", following reply (median)", field(fastLarge, &TReplyTimes::Following),
+            plainLarge.Following, 0, quick ? 0 : 0.15);
     Row("same replies as the reference (" + std::to_string(plainSmall.Replies.size() + plainLarge.Replies.size()) +
             " turns)",
-        same ? "yes" : "NO", "", "", "", same ? "ok" : "MISSED");
+        "", sameCells, "all", Verdicts(sameMet));
 
     FloorFigures(largeSet, largeLabel);
 
-    // Peak memory in separate processes.
+    // Peak memory in separate processes, at the tier a plain run uses.
     {
+        UseCpuTier(chosen);
         const double fastPeak = PeakMegabytes(argv[0], largeSet.Dir, "fast");
         const double plainPeak = PeakMegabytes(argv[0], largeSet.Dir, "plain");
         const double size = static_cast<double>(largeSet.Bytes) / mb;
-        char f[64], r[64], ratio[64];
-        std::snprintf(f, sizeof f, "%.0f MB", fastPeak);
+        char f[64], r[64];
+        std::snprintf(f, sizeof f, "%.0f MB, %.2fx size", fastPeak, fastPeak / size);
         std::snprintf(r, sizeof r, "%.0f MB", plainPeak);
-        std::snprintf(ratio, sizeof ratio, "%.2fx size", fastPeak / size);
-        Row("peak memory, " + largeLabel + " (" + std::to_string(static_cast<int>(size)) + " MB of memory files)", f, r,
-            ratio, "< 2.5x size", fastPeak / size < 2.5 ? "ok" : "MISSED");
+        std::vector<std::string> cells(Tiers.size());
+        for (std::size_t t = 0; t < Tiers.size(); ++t)
+            if (Tiers[t] == chosen) cells[t] = f;
+        Row("peak memory, " + largeLabel + " (" + std::to_string(static_cast<int>(size)) + " MB of memory files)", r,
+            cells, "< 2.5x size", fastPeak / size < 2.5 ? "ok" : "MISSED");
     }
 
     // A 10 MB memory of one line, and a 10,000-byte phrase.
@@ -414,15 +466,14 @@ int main(int argc, char** argv) {
             fn(brain, false, reply);
             return Seconds(t);
         };
-        const double f = one(MakeReply), r = one(PlainReply);
+        const auto f = PerTier([&] { return one(MakeReply); });
+        const double r = one(PlainReply);
         const std::string label = std::to_string(line.size() / mb) + " MB one-line memory, 10,000-byte phrase";
-        TimeRow("MakeReply, " + label, f, r, 0);
-        Row("  ... answers in under a second", Human(f), "", "", "< 1 s", f < 1 ? "ok" : "MISSED");
+        TimeRow("MakeReply, " + label, f, r, 0, 1.0);
         // The same line as the context of a block: now it is measured.
         WriteFile(dir / "User.mem", line + "\r\n" + gen.Phrase() + "\r\n");
-        const double f2 = one(MakeReply);
-        Row("MakeReply, the same line as context (measured against it)", Human(f2), "(not run)", "", "< 1 s",
-            f2 < 1 ? "ok" : "MISSED");
+        const auto f2 = PerTier([&] { return one(MakeReply); });
+        TimeRow("MakeReply, the same line as context (measured against it)", f2, 0, 0, 1.0, "(not run)");
 
         // The line came back as the reply: now it is the dialog, and the
         // context lines of 4,000 ordinary blocks face it.
@@ -439,6 +490,7 @@ int main(int argc, char** argv) {
             (run.Outcome.empty() ? Human(run.Seconds) : run.Outcome) + ", " + peak, "(not run)", "", "< 2 s, < 500 MB",
             met ? "ok" : "MISSED");
     }
+    UseCpuTier(chosen);
 
     std::printf("\nFirst reply: best of 3 fresh histories (the reference: one). Following: the dialog moved on by "
                 "one turn, teaching on (median of 5; the reference: of 1..2).\nPeak memory: resident maximum of a "

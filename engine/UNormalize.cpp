@@ -1,33 +1,43 @@
+// The normalization, compiled once per processor target by Highway
+// (foreach_target.h re-includes this file for each): a vector form that
+// handles the common text - already normal once the three replacements
+// are made - and the byte-at-a-time general form for everything else.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/UNormalize.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+#include "engine/UBrain.h"
+#include "engine/UKernelDispatch.h"
 #include "engine/UNormalize.h"
 #include "engine/UNormalizeForms.h"
 
-#include "engine/UBrain.h"
-
-#include <array>
-#include <cstring>
-
+#ifndef VELMORA_NORMALIZE_SHARED
+#define VELMORA_NORMALIZE_SHARED
+// Compiled once, for every processor.
 namespace {
 // How the normalization treats each byte.
 enum : unsigned char { Plain = 0, Blank = 1, Mark = 2 };
 
 struct TByteTable {
-    std::array<unsigned char, 256> Kind{};
-    std::array<char, 256> Byte{};  // the byte after replacement
+    unsigned char Kind[256] = {};
+    char Byte[256] = {};  // the byte after replacement
     // BadPair[a][b]: bytes of kinds a, b side by side (after replacement)
     // mean the normalization would change the text: a space before a
     // space or a mark, or a mark before anything but a space or a mark.
     unsigned char BadPair[3][3] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 0}};
-    TByteTable() {
-        for (int b = 0; b < 256; ++b) Byte[static_cast<std::size_t>(b)] = static_cast<char>(b);
+    constexpr TByteTable() {
+        for (int b = 0; b < 256; ++b) Byte[b] = static_cast<char>(b);
         for (std::size_t k = 0; k < ReplacedChars.size(); ++k)
             Byte[static_cast<unsigned char>(ReplacedChars[k])] = ReplacementChars[k];
         // A blank is a byte that is a space once replaced (the tab).
         for (int b = 0; b < 256; ++b)
-            if (Byte[static_cast<std::size_t>(b)] == ' ') Kind[static_cast<std::size_t>(b)] = Blank;
+            if (Byte[b] == ' ') Kind[b] = Blank;
         for (char c : SpacedPunctuation) Kind[static_cast<unsigned char>(c)] = Mark;
     }
 };
-const TByteTable Table;
+// Built by the compiler: no start-up code.
+constexpr TByteTable Table;
 
 // The common case, checked and done in one branch-free pass: once the three
 // bytes are replaced, the text needs nothing else (its ends are bytes
@@ -88,6 +98,11 @@ std::size_t NormalizeGeneral(const unsigned char* p, std::size_t size, char* bas
     return last;
 }
 
+// Marks by the two halves of their byte (all marks are below 0x80): bit h
+// of HighNibble[x >> 4] and of LowNibble[x & 15] both set. ! ) , . are
+// 0x2_, : ; ? 0x3_, ] 0x5_, } 0x7_.
+alignas(16) constexpr unsigned char HighNibble[16] = {0, 0, 1, 2, 0, 4, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
+alignas(16) constexpr unsigned char LowNibble[16] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 1, 4 | 8, 1, 2};
 }  // namespace
 
 std::size_t NormalizePlain(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
@@ -97,43 +112,114 @@ std::size_t NormalizePlain(const unsigned char* p, std::size_t size, char* out, 
     }
     return NormalizeGeneral(p, size, out, fixpoint);
 }
+#endif  // VELMORA_NORMALIZE_SHARED
 
-bool NormalizeAvx512Usable() {
-#ifdef VELMORA_AVX512_NORMALIZE
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+HWY_BEFORE_NAMESPACE();
+namespace velmora {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_TARGET == HWY_AVX3_DL
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// GCC 12 takes the lanes its own intrinsics leave undefined on purpose
+// (_mm512_undefined_*, in permutes and casts) for uninitialized reads.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include "engine/UNormalizeAvx512-inl.h"
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+std::size_t Normalize(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
+    return avx512::Normalize(p, size, out, fixpoint);
+}
 #else
-    return false;
-#endif
+// The simple case (see NormalizeSimplePlain) for bytes 1 .. size - 1, a
+// vector of Lanes(d) <= size - 1 bytes at a time; the last step overlaps
+// the one before. Each byte's kind is paired with the kind of the byte
+// before it, read by a second load one byte back.
+template <class D>
+bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out) {
+    using V = hn::Vec<D>;
+    const std::size_t n = hn::Lanes(d);
+    const V lowTable = hn::LoadDup128(d, LowNibble), highTable = hn::LoadDup128(d, HighNibble);
+    const V space = hn::Set(d, ' '), tab = hn::Set(d, '\t'), fifteen = hn::Set(d, 15);
+    const V from1 = hn::Set(d, 0x8D), to1 = hn::Set(d, 'H'), from2 = hn::Set(d, 0xE0), to2 = hn::Set(d, 'p');
+    const auto blank = [&](V v) { return hn::Or(hn::Eq(v, space), hn::Eq(v, tab)); };
+    const auto mark = [&](V v) {
+        const V hit = hn::And(hn::TableLookupBytes(lowTable, hn::And(v, fifteen)),
+                              hn::TableLookupBytes(highTable, hn::ShiftRight<4>(v)));
+        return hn::Ne(hit, hn::Zero(d));
+    };
+    auto bad = hn::FirstN(d, 0);
+    for (std::size_t i = 1;; i += n) {
+        if (i + n > size) i = size - n;
+        const V v = hn::LoadU(d, p + i), before = hn::LoadU(d, p + i - 1);
+        const auto b = blank(v), m = mark(v), bBefore = blank(before), mBefore = mark(before);
+        const auto spaceOrMark = hn::Or(b, m);
+        bad = hn::Or(bad, hn::Or(hn::And(bBefore, spaceOrMark), hn::AndNot(spaceOrMark, mBefore)));
+        V mapped = hn::IfThenElse(hn::Eq(v, from1), to1, v);
+        mapped = hn::IfThenElse(hn::Eq(v, from2), to2, mapped);
+        mapped = hn::IfThenElse(hn::Eq(v, tab), space, mapped);
+        hn::StoreU(mapped, d, reinterpret_cast<unsigned char*>(out) + i);
+        if (i + n >= size) break;
+    }
+    return hn::AllFalse(d, bad);
 }
 
-#ifndef VELMORA_AVX512_NORMALIZE
-// Built without the vector form: never usable, so never called; it only
-// keeps the name defined for code that asks NormalizeAvx512Usable() first.
-std::size_t NormalizeAvx512(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
+std::size_t Normalize(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
+#if HWY_TARGET == HWY_SCALAR
+    // One lane: the byte-at-a-time form is the vector form.
     return NormalizePlain(p, size, out, fixpoint);
+#else
+    const hn::ScalableTag<unsigned char> full;
+    const hn::CappedTag<unsigned char, 16> half;
+    // Vectors need at least one byte after the first; the ends are checked here.
+    if (size >= 2 && static_cast<unsigned char>(Table.Byte[p[0]]) > 0x20 &&
+        static_cast<unsigned char>(Table.Byte[p[size - 1]]) > 0x20) {
+        if (size - 1 >= hn::Lanes(half)) {
+            out[0] = Table.Byte[p[0]];
+            const bool simple =
+                size - 1 >= hn::Lanes(full) ? SimpleVector(full, p, size, out) : SimpleVector(half, p, size, out);
+            if (simple) {
+                fixpoint = true;
+                return size;
+            }
+            return NormalizeGeneral(p, size, out, fixpoint);
+        }
+    }
+    return NormalizePlain(p, size, out, fixpoint);
+#endif
 }
 #endif
+
+}  // namespace HWY_NAMESPACE
+}  // namespace velmora
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace velmora {
+// Unqualified inside the namespace: with a single target compiled the
+// dispatch is a plain call of N_<TARGET>::Normalize.
+HWY_EXPORT(Normalize);
+std::size_t Dispatch(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
+    return VELMORA_DISPATCH(Normalize)(p, size, out, fixpoint);
+}
+}  // namespace velmora
+
+std::size_t NormalizeKernel(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
+    return velmora::Dispatch(p, size, out, fixpoint);
+}
 
 namespace {
-using TNormalize = std::size_t (*)(const unsigned char*, std::size_t, char*, bool&);
-
-TNormalize ChooseNormalize() {
-#ifdef VELMORA_AVX512_NORMALIZE
-    if (NormalizeAvx512Usable()) return NormalizeAvx512;
-#endif
-    return NormalizePlain;
-}
-
-const TNormalize NormalizeBest = ChooseNormalize();
-
 std::string_view Normalize(const char* text, std::size_t size, std::string& out, bool& fixpoint) {
-    // The result can at most double the length; the vector form writes
-    // whole 64-byte blocks past its end.
+    // The result can at most double the length; the vector forms write
+    // whole vectors past its end.
     if (out.size() < 2 * size + 64) out.resize(2 * size + 64);
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    return std::string_view(out.data(), NormalizeBest(p, size, out.data(), fixpoint));
+    return std::string_view(out.data(), NormalizeKernel(p, size, out.data(), fixpoint));
 }
 }  // namespace
 
@@ -149,3 +235,4 @@ std::string_view NormalizeTwiceInto(const char* text, std::size_t size, std::str
     if (fixpoint) return once;
     return Normalize(once.data(), once.size(), out, fixpoint);
 }
+#endif  // HWY_ONCE

@@ -1,5 +1,4 @@
 #include "engine/UPattern.h"
-#include "engine/UPatternVector.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -69,63 +68,4 @@ double TUnificator::Unify(const std::string& a, const std::string& b, std::strin
     FillTable(ca, cb);
     unification = Cell(static_cast<int>(ca.size()), static_cast<int>(cb.size()));
     return LetterCount(unification);
-}
-
-namespace {
-inline std::uint32_t Max(std::uint32_t x, std::uint32_t y) { return x ^ ((x ^ y) & (0u - static_cast<std::uint32_t>(x < y))); }
-}  // namespace
-
-bool UnificationAvx512Usable() {
-#ifdef VELMORA_AVX512_UNIFY
-    static const bool usable = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return usable;
-#else
-    return false;
-#endif
-}
-
-int UnificationLetterCount(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min<std::size_t>(a.size(), TUnificator::MaxLength);
-    const std::size_t m = std::min<std::size_t>(b.size(), TUnificator::MaxLength);
-#ifdef VELMORA_AVX512_UNIFY
-    if (UnificationAvx512Usable())
-        return UnificationLetterCountAvx512(reinterpret_cast<const unsigned char*>(a.data()), n,
-                                            reinterpret_cast<const unsigned char*>(b.data()), m);
-#endif
-    return UnificationLetterCountPlain(a.substr(0, n), b.substr(0, m));
-}
-
-int UnificationLetterCountPlain(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min<std::size_t>(a.size(), TUnificator::MaxLength);
-    const std::size_t m = std::min<std::size_t>(b.size(), TUnificator::MaxLength);
-    // For the previous row and, as the row advances, the current one:
-    // count[j] is the cell's letter count; stepped[j] the letter count of
-    // the cell once stepped past one byte (its last letter, if it ends in
-    // one, turned into the gap mark). Row 0 and column 0 ("#" and the empty
-    // cell) are all zero. A coinciding byte extends the diagonal cell; any
-    // other takes the richest of the diagonal and the two neighbours
-    // stepped past, and then ends in a gap mark (stepped = count).
-    std::uint32_t count[TUnificator::MaxLength + 1] = {};
-    std::uint32_t stepped[TUnificator::MaxLength + 1] = {};
-    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto ai = static_cast<unsigned char>(a[i]);
-        const std::uint32_t letter = ai != '#';
-        std::uint32_t diagonal = 0;  // cell (i - 1, j - 1)
-        std::uint32_t left = 0;      // stepped count of cell (i, j - 1)
-        for (std::size_t j = 1; j <= m; ++j) {
-            const std::uint32_t up = count[j];
-            // Branch-free (masks instead of conditions): whether bytes
-            // coincide, and which neighbour is richest, cannot be predicted.
-            const std::uint32_t du = Max(diagonal, stepped[j]);
-            const std::uint32_t richest = Max(du, left);
-            const std::uint32_t same = 0u - static_cast<std::uint32_t>(ai == pb[j - 1]);
-            const std::uint32_t s = richest ^ ((richest ^ diagonal) & same);
-            count[j] = richest ^ ((richest ^ (diagonal + letter)) & same);
-            stepped[j] = s;
-            left = s;
-            diagonal = up;
-        }
-    }
-    return static_cast<int>(count[m]);
 }

@@ -9,28 +9,15 @@
 namespace {
 using u64 = std::uint64_t;
 
-const TRotationKernels& Kernels() {
-    static const TRotationKernels& chosen = RotationKernelsBest();
-    return chosen;
-}
+// The set of the tier in use, looked up on each call so that a change of
+// tier (UseCpuTier) takes effect at once.
+const TRotationKernels& Kernels() { return RotationKernels(); }
 
 std::size_t WordsFor(std::size_t length) { return (length + 63) / 64; }
 
 const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 }  // namespace
-
-const TRotationKernels& RotationKernelsBest() {
-#ifdef VELMORA_AVX512_KERNELS
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("popcnt"))
-        return RotationKernelsAvx512();
-#endif
-#ifdef VELMORA_POPCNT_KERNELS
-    if (__builtin_cpu_supports("popcnt")) return RotationKernelsPopcnt();
-#endif
-    return RotationKernelsPlain();
-}
 
 namespace {
 TPhraseMasks& Scratch() {

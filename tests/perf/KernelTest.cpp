@@ -1,10 +1,10 @@
 // Every implementation of the rotation measure's sum against its
-// definition: the plain and population-count kernels, the AVX-512 ones
-// where the processor runs them, and the suffix automaton in both of its
-// table forms.
+// definition: the kernel set of each processor tier the machine runs, and
+// the suffix automaton in both of its table forms.
 #include <gtest/gtest.h>
 
 #include "PairCases.h"
+#include "engine/UCpuTier.h"
 #include "engine/URotationKernels.h"
 #include "engine/URotationMeasure.h"
 #include "engine/USuffixAutomaton.h"
@@ -29,12 +29,15 @@ std::uint64_t Definition(const std::string& s, const std::string& l) {
     return total;
 }
 
+// Each tier's set (the baseline's, the AVX2 one, the AVX-512 one).
 std::vector<const TRotationKernels*> UsableKernelSets() {
-    std::vector<const TRotationKernels*> sets{&RotationKernelsPlain()};
-#if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("popcnt")) sets.push_back(&RotationKernelsPopcnt());
-#endif
-    if (&RotationKernelsBest() != sets.back()) sets.push_back(&RotationKernelsBest());
+    std::vector<const TRotationKernels*> sets;
+    const TCpuTier was = CurrentCpuTier();
+    for (TCpuTier tier : SupportedCpuTiers()) {
+        UseCpuTier(tier);
+        sets.push_back(&RotationKernels());
+    }
+    UseCpuTier(was);
     return sets;
 }
 
@@ -43,6 +46,7 @@ const unsigned char* Bytes(const std::string& s) { return reinterpret_cast<const
 
 TEST(Kernel, EveryKernelSetGivesTheDefinedSum) {
     auto masks = std::make_unique<TPhraseMasks>();
+    const std::vector<const TRotationKernels*> sets = UsableKernelSets();
     for (const auto& [x, y] : testgen::MakePairs(31, 2500, 256)) {
         if (x.empty() || y.empty()) continue;
         const std::string& s = x.size() <= y.size() ? x : y;
@@ -51,7 +55,7 @@ TEST(Kernel, EveryKernelSetGivesTheDefinedSum) {
         const std::uint64_t expected = Definition(s, l);
         masks->Set(l, true);
         const std::size_t w = masks->Words();
-        for (const TRotationKernels* set : UsableKernelSets()) {
+        for (const TRotationKernels* set : sets) {
             ASSERT_EQ(set->Cyclic[w](masks->Masks(), masks->Counts(), Bytes(l), l.size(), Bytes(s), s.size()), expected)
                 << "cyclic, " << s.size() << " / " << l.size();
             if (!set->NeedsMasks[w]) {
@@ -61,7 +65,7 @@ TEST(Kernel, EveryKernelSetGivesTheDefinedSum) {
         }
         masks->Clear();
         masks->Set(s, true);
-        for (const TRotationKernels* set : UsableKernelSets())
+        for (const TRotationKernels* set : sets)
             ASSERT_EQ(set->Linear[masks->Words()](masks->Masks(), masks->Counts(), s.size(), Bytes(l), l.size()), expected)
                 << "linear, " << s.size() << " / " << l.size();
         masks->Clear();

@@ -1,9 +1,10 @@
 // The engine's measures against the plain ones, bit for bit, on generated
-// pairs of every kind.
+// pairs of every kind, once per processor tier.
 #include <gtest/gtest.h>
 
 #include "PairCases.h"
 #include "ReferenceEngine.h"
+#include "support/CpuTierTest.h"
 #include "engine/UBrain.h"
 #include "engine/UNormalize.h"
 #include "engine/UNormalizeForms.h"
@@ -16,9 +17,11 @@ namespace {
 std::string Show(const std::string& s) {
     return s.size() <= 60 ? s : s.substr(0, 60) + "... (" + std::to_string(s.size()) + " bytes)";
 }
+
+class MeasureDiff : public TCpuTierTest {};
 }  // namespace
 
-TEST(MeasureDiff, NormalizationMatchesOnceAndTwice) {
+TEST_P(MeasureDiff, NormalizationMatchesOnceAndTwice) {
     for (const auto& [a, b] : testgen::MakePairs(1, 3000, 1000)) {
         for (const std::string* s : {&a, &b}) {
             const std::string once = reference::NormalizePhrase(*s);
@@ -31,7 +34,7 @@ TEST(MeasureDiff, NormalizationMatchesOnceAndTwice) {
     }
 }
 
-TEST(MeasureDiff, FastMeasureMatchesOnGeneratedPairs) {
+TEST_P(MeasureDiff, FastMeasureMatchesOnGeneratedPairs) {
     for (const auto& [a, b] : testgen::MakePairs(2, 4000, 1000)) {
         ASSERT_EQ(Bits(FastSimilarity(a, b)), Bits(reference::FastSimilarity(a, b)))
             << Show(a) << " | " << Show(b);
@@ -42,7 +45,7 @@ TEST(MeasureDiff, FastMeasureMatchesOnGeneratedPairs) {
 
 // The prepared form used when one dialog line meets a whole memory: both
 // roles (the fixed phrase rotating or not), bit-parallel and automaton sizes.
-TEST(MeasureDiff, PreparedFastMeasureMatchesInBothRoles) {
+TEST_P(MeasureDiff, PreparedFastMeasureMatchesInBothRoles) {
     const auto pairs = testgen::MakePairs(3, 3000, 1000);
     TRotationMeasure measure;
     auto masks = std::make_unique<TPhraseMasks>();
@@ -64,7 +67,7 @@ TEST(MeasureDiff, PreparedFastMeasureMatchesInBothRoles) {
 
 // A long fixed phrase with none, one or both of its automata (measured
 // pair by pair where one is missing), and with them added later.
-TEST(MeasureDiff, PreparedFastMeasureMatchesWithAnyAutomata) {
+TEST_P(MeasureDiff, PreparedFastMeasureMatchesWithAnyAutomata) {
     using TAutomata = TRotationMeasure::TAutomata;
     const auto pairs = testgen::MakePairs(5, 1500, 1000);
     for (TAutomata automata : {TAutomata::None, TAutomata::Shorter, TAutomata::All}) {
@@ -82,7 +85,7 @@ TEST(MeasureDiff, PreparedFastMeasureMatchesWithAnyAutomata) {
 }
 
 // Phrases of one repeated byte give the longest runs and the largest sums.
-TEST(MeasureDiff, FastMeasureMatchesOnRepeatedBytes) {
+TEST_P(MeasureDiff, FastMeasureMatchesOnRepeatedBytes) {
     for (std::size_t n : {1u, 2u, 63u, 64u, 65u, 128u, 255u, 256u, 257u, 700u}) {
         for (std::size_t m : {1u, 5u, 64u, 256u, 257u, 1000u}) {
             const std::string a(n, 'a'), b(m, 'a');
@@ -94,14 +97,14 @@ TEST(MeasureDiff, FastMeasureMatchesOnRepeatedBytes) {
     }
 }
 
-TEST(MeasureDiff, SlowMeasureMatchesOnGeneratedPairs) {
+TEST_P(MeasureDiff, SlowMeasureMatchesOnGeneratedPairs) {
     for (const auto& [a, b] : testgen::MakePairs(4, 2500, 120)) {
         ASSERT_EQ(Bits(SlowSimilarity(a, b)), Bits(reference::SlowSimilarity(a, b)))
             << Show(a) << " | " << Show(b);
     }
 }
 
-TEST(MeasureDiff, SlowMeasureMatchesAroundTheCut) {
+TEST_P(MeasureDiff, SlowMeasureMatchesAroundTheCut) {
     for (const auto& [a, b] : testgen::MakePairs(5, 60, 1000)) {
         ASSERT_EQ(Bits(SlowSimilarity(a, b)), Bits(reference::SlowSimilarity(a, b)))
             << Show(a) << " | " << Show(b);
@@ -109,7 +112,7 @@ TEST(MeasureDiff, SlowMeasureMatchesAroundTheCut) {
 }
 
 // The letter count alone, on raw bytes with "#" in them (no normalization).
-TEST(MeasureDiff, UnificationLetterCountMatchesTheTable) {
+TEST_P(MeasureDiff, UnificationLetterCountMatchesTheTable) {
     for (const auto& [a, b] : testgen::MakePairs(6, 2500, 90)) {
         std::string unification;
         const double expected = reference::Unificator().Unify(a, b, unification);
@@ -125,17 +128,17 @@ TEST(MeasureDiff, UnificationLetterCountMatchesTheTable) {
     }
 }
 
-// Both implementations of the normalization (where the processor runs the
-// vector one), on every kind of text and at the 64-byte steps of the vector
-// form; and their flag: a result said to be final normalizes to itself.
-TEST(MeasureDiff, NormalizationImplementationsMatch) {
+// Both implementations of the normalization (the tier's vector form), on
+// every kind of text and around the steps of the vector forms (16, 32 and
+// 64 bytes); and their flag: a result said to be final normalizes to itself.
+TEST_P(MeasureDiff, NormalizationImplementationsMatch) {
     std::vector<std::string> texts;
     for (const auto& [a, b] : testgen::MakePairs(7, 3000, 300)) {
         texts.push_back(a);
         texts.push_back(b);
     }
     testgen::TRng rng(8);
-    for (std::size_t n : {62u, 63u, 64u, 65u, 66u, 127u, 128u, 129u, 200u}) {
+    for (std::size_t n : {3u, 15u, 16u, 17u, 18u, 31u, 32u, 33u, 34u, 62u, 63u, 64u, 65u, 66u, 127u, 128u, 129u, 200u}) {
         for (int k = 0; k < 40; ++k) {
             std::string s = testgen::FromAlphabet(rng, n, std::string(" \t,.!a\x01\xE0", 8));
             texts.push_back(s);
@@ -149,9 +152,14 @@ TEST(MeasureDiff, NormalizationImplementationsMatch) {
         const auto* p = reinterpret_cast<const unsigned char*>(t.data());
         bool fixpoint = false;
         ASSERT_EQ(std::string(out.data(), NormalizePlain(p, t.size(), out.data(), fixpoint)), expected) << Show(t);
-        if (fixpoint) ASSERT_EQ(reference::NormalizePhrase(expected), expected) << Show(t);
-        if (!NormalizeAvx512Usable()) continue;
-        ASSERT_EQ(std::string(out.data(), NormalizeAvx512(p, t.size(), out.data(), fixpoint)), expected) << Show(t);
-        if (fixpoint) ASSERT_EQ(reference::NormalizePhrase(expected), expected) << Show(t);
+        if (fixpoint) {
+            ASSERT_EQ(reference::NormalizePhrase(expected), expected) << Show(t);
+        }
+        ASSERT_EQ(std::string(out.data(), NormalizeKernel(p, t.size(), out.data(), fixpoint)), expected) << Show(t);
+        if (fixpoint) {
+            ASSERT_EQ(reference::NormalizePhrase(expected), expected) << Show(t);
+        }
     }
 }
+
+VELMORA_ON_EVERY_CPU_TIER(MeasureDiff);

@@ -7,6 +7,7 @@
 #include "PairCases.h"
 #include "ReferenceEngine.h"
 #include "SameCandidates.h"
+#include "support/CpuTierTest.h"
 #include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "platform/Params.h"
@@ -44,14 +45,18 @@ void Fill(TBrain& brain, const std::vector<std::string>& lines) {
     for (const auto& l : lines) brain.Insert(brain.Count(), l);
 }
 
-class ReplyDiff : public ::testing::Test {
+// Once per processor tier: the kernels of every tier give the same replies.
+class ReplyDiff : public TCpuTierTest {
 protected:
-    void TearDown() override { SetParams({}); }
+    void TearDown() override {
+        SetParams({});
+        TCpuTierTest::TearDown();
+    }
     TTempDir Dir;
 };
 }  // namespace
 
-TEST_F(ReplyDiff, GeneratedMemoriesGiveTheSameListAndReply) {
+TEST_P(ReplyDiff, GeneratedMemoriesGiveTheSameListAndReply) {
     testgen::TDialogGenerator gen(11);
     const std::string system = gen.Memory(60000), user = gen.Memory(250000);
     Dir.Write("Chat.mem", system);
@@ -67,7 +72,7 @@ TEST_F(ReplyDiff, GeneratedMemoriesGiveTheSameListAndReply) {
 }
 
 // Said lines halve the ratings of answers equal to them (once per time said).
-TEST_F(ReplyDiff, RepetitionPenaltyGivesTheSameList) {
+TEST_P(ReplyDiff, RepetitionPenaltyGivesTheSameList) {
     testgen::TDialogGenerator gen(12);
     const std::string user = gen.Memory(150000);
     Dir.Write("User.mem", user);
@@ -83,7 +88,7 @@ TEST_F(ReplyDiff, RepetitionPenaltyGivesTheSameList) {
 
 // Many equal ratings: duplicated blocks, and the opening of a dialog, where
 // every single-line block rates 1.0 and none has context (no cap of 30).
-TEST_F(ReplyDiff, EqualRatingsKeepTheirInsertionPlaces) {
+TEST_P(ReplyDiff, EqualRatingsKeepTheirInsertionPlaces) {
     testgen::TDialogGenerator gen(13);
     std::string memory;
     for (int i = 0; i < 400; ++i) {
@@ -108,7 +113,7 @@ TEST_F(ReplyDiff, EqualRatingsKeepTheirInsertionPlaces) {
 
 // Every break rule, separators of blanks and control bytes, a NUL, lines
 // longer than the bit-parallel kernels, blocks longer than the dialog.
-TEST_F(ReplyDiff, OddMemoryFilesGiveTheSameList) {
+TEST_P(ReplyDiff, OddMemoryFilesGiveTheSameList) {
     testgen::TDialogGenerator gen(14);
     testgen::TRng& rng = gen.Rng();
     const std::string breaks[] = {"\r\n", "\n", "\r", "\n\r", "\r\r\n", "\r\n\r\n", " \t\r\n", "\x01\n"};
@@ -140,7 +145,7 @@ TEST_F(ReplyDiff, OddMemoryFilesGiveTheSameList) {
     }
 }
 
-TEST_F(ReplyDiff, SlowMeasureGivesTheSameListAndReply) {
+TEST_P(ReplyDiff, SlowMeasureGivesTheSameListAndReply) {
     SetParams({"/SLOW"});
     testgen::TDialogGenerator gen(15);
     const std::string user = gen.Memory(25000);
@@ -156,7 +161,7 @@ TEST_F(ReplyDiff, SlowMeasureGivesTheSameListAndReply) {
 
 // Teaching appends the same bytes, and the appended block is scanned in the
 // same call, turn after turn.
-TEST_F(ReplyDiff, TeachingTurnsGiveTheSameRepliesAndFiles) {
+TEST_P(ReplyDiff, TeachingTurnsGiveTheSameRepliesAndFiles) {
     testgen::TDialogGenerator gen(16);
     const std::string user = gen.Memory(80000);
     TTempDir other;
@@ -186,7 +191,7 @@ TEST_F(ReplyDiff, TeachingTurnsGiveTheSameRepliesAndFiles) {
 
 // Blocks of up to 30 lines met by dialogs of up to 20: context lines face
 // dialog lines far from the newest, more than eight distinct ones at once.
-TEST_F(ReplyDiff, LongBlocksAndLongDialogsGiveTheSameList) {
+TEST_P(ReplyDiff, LongBlocksAndLongDialogsGiveTheSameList) {
     testgen::TDialogGenerator gen(17);
     testgen::TRng& rng = gen.Rng();
     std::vector<std::string> pool;
@@ -207,3 +212,5 @@ TEST_F(ReplyDiff, LongBlocksAndLongDialogsGiveTheSameList) {
         ExpectSameReplies(brain, std::to_string(lines) + " dialog lines");
     }
 }
+
+VELMORA_ON_EVERY_CPU_TIER(ReplyDiff);

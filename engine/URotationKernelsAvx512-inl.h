@@ -1,6 +1,6 @@
-// The cyclic rotation kernels for phrases of up to 128 bytes with AVX-512
-// (this file gets -mavx512f -mavx512bw -mavx512vpopcntdq; used only where
-// the processor has them).
+// The cyclic rotation kernels for phrases of up to 128 bytes written by hand
+// for AVX-512 with VPOPCNTDQ. Included by URotationKernels.cpp inside its
+// per-target namespace for Highway's AVX3_DL target only.
 //
 // Same sums as the plain kernels, computed eight rows at a time: a row's
 // mask over L comes from the byte-mask table when there is one, else from
@@ -10,21 +10,9 @@
 // level j of row k is level j - 1 of row k and'ed with R[k - j + 1] (a run
 // of at least j ending at row k; rows before row 0 are empty), until the
 // level is empty in all eight rows.
-#include <immintrin.h>
-
-#include <cstring>
-
-#include "engine/URotationKernels.h"
-
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12 takes the lanes its own intrinsics leave undefined on purpose
-// (_mm512_undefined_*, in shifts and reductions) for uninitialized reads.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-namespace {
-using u64 = std::uint64_t;
+//
+// No vector lives outside a function: constants are built in the calls.
+namespace avx512 {
 
 constexpr std::size_t MaxRows = 128;  // |S| <= |L| <= 128
 constexpr std::size_t Front = 128;    // empty rows before row 0
@@ -155,15 +143,4 @@ u64 Cyclic2(const u64* masks, const u64*, const unsigned char* l, std::size_t ll
     const u64 deeper = static_cast<u64>(_mm512_reduce_add_epi64(sum));
     return m + 2 * deeper;
 }
-}  // namespace
-
-const TRotationKernels& RotationKernelsAvx512() {
-    static const TRotationKernels kernels = [] {
-        TRotationKernels k = RotationKernelsPopcnt();
-        k.Cyclic[1] = Cyclic1;
-        k.Cyclic[2] = Cyclic2;
-        k.NeedsMasks[1] = k.NeedsMasks[2] = false;
-        return k;
-    }();
-    return kernels;
-}
+}  // namespace avx512

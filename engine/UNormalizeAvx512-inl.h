@@ -1,6 +1,7 @@
-// The normalization with AVX-512 (this file gets -mavx512f -mavx512bw
-// -mavx512vbmi -mavx512vbmi2 -mbmi2; used only where the processor has
-// them): 64 bytes per step instead of one.
+// The normalization written by hand for AVX-512 with VBMI, VBMI2 and BMI2:
+// 64 bytes per step instead of one. Included by UNormalize.cpp inside its
+// per-target namespace for Highway's AVX3_DL target only, so it is compiled
+// with those instructions allowed and runs only where the processor has them.
 //
 // The normalized phrase keeps, in order, every byte of the text that is not
 // a blank (space or tab), from the first byte > 0x20 to the last one, with
@@ -11,21 +12,9 @@
 // runs of spaces shrink to one). Here that is worked out with bit masks
 // for 64 bytes at once, and the bytes and spaces to keep are packed
 // together with one compress.
-#include <immintrin.h>
-
-#include <cstddef>
-#include <cstdint>
-
-#include "engine/UNormalizeForms.h"
-
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12 takes the lanes its own intrinsics leave undefined on purpose
-// (_mm512_undefined_*, in permutes and casts) for uninitialized reads.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-namespace {
+//
+// No vector lives outside a function: constants are built in the calls.
+namespace avx512 {
 using u64 = std::uint64_t;
 
 inline __mmask64 Below(std::size_t n) { return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1; }
@@ -59,9 +48,8 @@ inline TChunk Classify(const unsigned char* p, std::size_t n, __m512i markLow, _
     return c;
 }
 
-}  // namespace
 
-std::size_t NormalizeAvx512(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
+std::size_t Normalize(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
     // Vector constants live here, not at file scope: a file-scope vector is
     // built by start-up code, which would run these instructions before any
     // check of the processor.
@@ -131,3 +119,4 @@ std::size_t NormalizeAvx512(const unsigned char* p, std::size_t size, char* out,
     }
     return o;
 }
+}  // namespace avx512

@@ -1,27 +1,15 @@
-// The unification letter count with AVX-512 (this file gets -mavx512f
-// -mavx512bw; used only where the processor has them): a row of the table
-// 32 cells at a time.
+// The unification letter count written by hand for AVX-512 (F and BW): a
+// row of the table 32 cells at a time. Included by UUnificationCount.cpp
+// inside its per-target namespace for Highway's AVX-512 targets only.
 //
 // Along a row, a cell's stepped count is the richest of the diagonal and
 // the cell above stepped past, or of the cell to its left stepped past;
 // where the bytes coincide it is the diagonal count instead, and the chain
 // starts again from there. That is a running maximum that restarts at
 // every coinciding byte (a segmented scan), done in five doubling steps.
-#include <immintrin.h>
-
-#include <cstddef>
-#include <cstdint>
-
-#include "engine/UPatternVector.h"
-
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12 takes the lanes its own intrinsics leave undefined on purpose
-// (_mm512_undefined_*, in permutes and casts) for uninitialized reads.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-namespace {
+//
+// No vector lives outside a function: constants are built in the calls.
+namespace avx512 {
 constexpr std::size_t Lanes = 32;
 constexpr std::size_t MaxVectors = 8;  // 256 columns
 
@@ -41,9 +29,8 @@ inline __m512i Shift(__m512i x, int d) {
     const __mmask32 keep = static_cast<__mmask32>(~0u << d);
     return _mm512_maskz_permutexvar_epi16(keep, index, x);
 }
-}  // namespace
 
-int UnificationLetterCountAvx512(const unsigned char* a, std::size_t n, const unsigned char* b, std::size_t m) {
+int LetterCount(const unsigned char* a, std::size_t n, const unsigned char* b, std::size_t m) {
     if (n == 0 || m == 0) return 0;
     const std::size_t vectors = (m + Lanes - 1) / Lanes;
     __m512i count[MaxVectors], stepped[MaxVectors], bytes[MaxVectors];
@@ -84,3 +71,4 @@ int UnificationLetterCountAvx512(const unsigned char* a, std::size_t n, const un
     _mm512_store_si512(last, count[(m - 1) / Lanes]);
     return last[(m - 1) % Lanes];
 }
+}  // namespace avx512
