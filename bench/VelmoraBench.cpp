@@ -385,8 +385,8 @@ int main(int argc, char** argv) {
         const double turn = TimePerCall([&] {
             for (int k = 0; k < 9; ++k) sink += ini.ReadString("Style0", "Name", "").size();
         }, 0.2);
-        Row("ini of 160,000 lines: first read", Human(first), "", "", "", "");
-        Row("ini of 160,000 lines: the nine reads of a turn, unchanged file", Human(turn), "", "", "< 1 ms",
+        Row("ini of 160,000 lines: first read", "", {Human(first)});
+        Row("ini of 160,000 lines: the nine reads of a turn, unchanged file", "", {Human(turn)}, "< 1 ms",
             turn < 0.001 ? "ok" : "MISSED");
         if (sink == 1) std::puts("");
     }
@@ -487,7 +487,7 @@ int main(int argc, char** argv) {
         std::snprintf(peak, sizeof peak, "%.0f MB", run.PeakMegabytes);
         const bool met = run.Outcome.empty() && run.Seconds < 2 && run.PeakMegabytes < 500;
         Row("MakeReply, the " + std::to_string(line.size() / mb) + " MB line in the dialog, 4,000 blocks facing it",
-            (run.Outcome.empty() ? Human(run.Seconds) : run.Outcome) + ", " + peak, "(not run)", "", "< 2 s, < 500 MB",
+            "(not run)", {(run.Outcome.empty() ? Human(run.Seconds) : run.Outcome) + ", " + peak}, "< 2 s, < 500 MB",
             met ? "ok" : "MISSED");
     }
     UseCpuTier(chosen);

@@ -28,6 +28,29 @@ std::string NormalizePhrase(const std::string& phrase) {
     return out;
 }
 
+std::string RestoreLookAlikes(const std::string& phrase) {
+    const std::string_view lookAlikes = ReplacementChars.substr(0, LookAlikeCount);
+    const auto isLookAlike = [&](char c) { return lookAlikes.find(c) != std::string_view::npos; };
+    // The Russian letters of CP866: the 64 of DosLetters, Ё and ё.
+    const auto isCyrillic = [](char c) {
+        return DosLetters.find(c) != std::string_view::npos || c == '\xF0' || c == '\xF1';
+    };
+    std::string out(phrase);
+    const std::size_t n = out.size();
+    for (std::size_t i = 0; i < n;) {
+        if (!isLookAlike(out[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && isLookAlike(out[j])) ++j;
+        if ((i > 0 && isCyrillic(out[i - 1])) || (j < n && isCyrillic(out[j])))
+            for (std::size_t k = i; k < j; ++k) out[k] = ReplacedChars[lookAlikes.find(out[k])];
+        i = j;
+    }
+    return out;
+}
+
 std::string RotateLeft(const std::string& s) {
     if (s.size() < 2) return s;
     return s.substr(1) + s[0];
@@ -167,10 +190,24 @@ std::string TeachingBlock(const TStringList& dialog) {
 }
 
 void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
-    if (teaching && !HasParam("/autochat") && brain.Count() > 0)
-        AppendToFile(brain.UserMemoryFile, TeachingBlock(brain));
-    brain.ReplyCache.Get().Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, reply,
-                                 &brain.LastReply);
+    TReplyCache& cache = brain.ReplyCache.Get();
+    if (!teaching || HasParam("/autochat") || brain.Count() == 0) {
+        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, reply, &brain.LastReply);
+        return;
+    }
+    // Only an exchange that gets its reply is taught: a memory that cannot
+    // be opened fails the reply before the block is written, and a scan
+    // that fails after it takes the block back.
+    CheckReadable(brain.SystemMemoryFile);
+    CheckReadable(brain.UserMemoryFile);
+    const std::string block = TeachingBlock(brain);
+    const std::uint64_t end = AppendToFile(brain.UserMemoryFile, block);
+    try {
+        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, reply, &brain.LastReply);
+    } catch (...) {
+        TakeBackAppend(brain.UserMemoryFile, end, block.size());
+        throw;
+    }
 }
 
 std::vector<TAnswer> ReplyCandidates(TBrain& brain) {

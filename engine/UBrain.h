@@ -20,6 +20,9 @@
 // Latin 'p', the tab by a space.
 inline constexpr std::string_view ReplacedChars{"\x8D\xE0\x09", 3};
 inline constexpr std::string_view ReplacementChars{"Hp ", 3};
+// The first LookAlikeCount pairs are letters: Cyrillic letters stored as
+// the Latin letters they look like.
+inline constexpr std::size_t LookAlikeCount = 2;
 // The marks that get one space after them and lose one space before them.
 inline constexpr std::string_view SpacedPunctuation{"!),.:;?]}", 9};
 
@@ -28,6 +31,13 @@ inline constexpr std::string_view SpacedPunctuation{"!),.:;?]}", 9};
 // after it and loses the one space directly before it; then bytes <= 0x20 are trimmed from both ends and every
 // run of spaces shrinks to one. Linear in the phrase's length.
 std::string NormalizePhrase(const std::string& phrase);
+
+// The phrase (CP866) with the Latin look-alikes of ReplacedChars turned
+// back into their Cyrillic letters wherever they stand next to a Cyrillic
+// letter: each run of look-alikes that touches one on either side ("Пpивет",
+// "Hpав"). Other runs stay Latin ("PHP", "http"). Lengths stay equal;
+// NormalizePhrase of the result equals NormalizePhrase of the phrase.
+std::string RestoreLookAlikes(const std::string& phrase);
 
 // s with its first byte moved to the end; shorter than 2 bytes: unchanged.
 std::string RotateLeft(const std::string& s);

@@ -68,8 +68,8 @@ bool HasParam(const std::string& text) {
     return false;
 }
 
-void AppendToFile(const std::string& fileName, const std::string& text) {
-    AppendBytes(fileName, text);
+std::uint64_t AppendToFile(const std::string& fileName, const std::string& text) {
+    return AppendBytes(fileName, text);
 }
 
 std::string DosToWin(const std::string& text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small routines shared by the engine and the windows: the command-line
 // switch test, the file append, the code-page converters and the exit test.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,9 @@ bool HasParam(const std::string& text);
 // Appends text to the file with a single write, creating the file when it
 // does not exist; adds nothing (no line break). Throws EFOpenError when the
 // file cannot be opened or created and EFWriteError when the write fails or
-// falls short, so a failure never passes as success.
-void AppendToFile(const std::string& fileName, const std::string& text);
+// falls short, so a failure never passes as success. Returns where the text
+// ends in the file (see TakeBackAppend in platform/Files.h).
+std::uint64_t AppendToFile(const std::string& fileName, const std::string& text);
 
 // The 64 letters of the Russian alphabet without Ё and ё (the 32 capitals,
 // then the 32 small letters), position for position in CP866 and in

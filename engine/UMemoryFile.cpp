@@ -15,6 +15,7 @@
 
 #include "engine/UParallel.h"
 #include "platform/Errors.h"
+#include "platform/FileCalls.h"
 #include "platform/Files.h"
 
 namespace {
@@ -24,28 +25,13 @@ constexpr std::size_t ChunkSize = std::size_t{1} << 20;
 std::size_t ReadFull(int fd, char* into, std::size_t n, const std::string& name) {
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t r = ::read(fd, into + done, n - done);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            throw EFReadError(name);
-        }
+        const ssize_t r = FileRead(fd, into + done, n - done, name);
+        if (r < 0) throw EFReadError(name, errno);
         if (r == 0) break;
         done += static_cast<std::size_t>(r);
     }
     return done;
 }
-
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int fd) : Fd(fd) {}
-    ~TFileDescriptor() { ::close(Fd); }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int Get() const { return Fd; }
-
-private:
-    int Fd;
-};
 
 bool IsContent(const char* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
@@ -114,10 +100,11 @@ TMemoryFile::TState TMemoryFile::Update() {
         for (TLineTable& t : Tables) t.Clear(0);
         return TState::Absent;
     }
-    const TFileDescriptor file(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) throw EFOpenError(FileName);
+    const TOpenFile file(FileOpen(FileName, O_RDONLY | O_CLOEXEC), FileName);
+    if (file.Get() < 0) throw EFOpenError(FileName, errno);
     struct stat st{};
-    if (::fstat(file.Get(), &st) != 0 || S_ISDIR(st.st_mode)) throw EFOpenError(FileName);
+    if (FileDescriptorStat(file.Get(), st, FileName) != 0) throw EFOpenError(FileName, errno);
+    if (S_ISDIR(st.st_mode)) throw EFOpenError(FileName, EISDIR);
     const auto sizeHint = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
 
     const std::size_t kept = Text.Size();
@@ -134,7 +121,7 @@ TMemoryFile::TState TMemoryFile::Update() {
         }
         // Anything but an append: read it all again (simpler than resuming
         // at the first difference, and rare).
-        if (::lseek(file.Get(), 0, SEEK_SET) != 0) throw EFReadError(FileName);
+        if (FileSeek(file.Get(), 0, SEEK_SET, FileName) != 0) throw EFReadError(FileName, errno);
     }
     Forget();
     Text.ClearAndTrim(sizeHint);

@@ -1,13 +1,20 @@
 #include "platform/Errors.h"
 
-EFOpenError::EFOpenError(const std::string& fileName)
-    : std::runtime_error("Cannot open file " + fileName) {}
+#include <cstring>
 
-EFWriteError::EFWriteError(const std::string& fileName)
-    : std::runtime_error("Cannot write to file " + fileName) {}
+EFileError::EFileError(const std::string& text, const std::string& path, int error, bool writing)
+    : std::runtime_error(text), Path(path), Errno(error), Writing(writing) {}
 
-EFReadError::EFReadError(const std::string& fileName)
-    : std::runtime_error("Cannot read file " + fileName) {}
+std::string EFileError::Reason() const { return Errno != 0 ? std::strerror(Errno) : std::string(); }
+
+EFOpenError::EFOpenError(const std::string& fileName, int error, bool writing)
+    : EFileError("Cannot open file " + fileName, fileName, error, writing) {}
+
+EFWriteError::EFWriteError(const std::string& fileName, int error)
+    : EFileError("Cannot write to file " + fileName, fileName, error, true) {}
+
+EFReadError::EFReadError(const std::string& fileName, int error)
+    : EFileError("Cannot read file " + fileName, fileName, error, false) {}
 
 EIniWriteError::EIniWriteError(const std::string& fullPath)
     : std::runtime_error("Unable to write to " + fullPath) {}

@@ -1,21 +1,34 @@
 #pragma once
-// The platform's file errors. what() is the exact text shown to the person.
+// The platform's file errors. what() is the exact text shown to the person;
+// Path and Errno tell a front end which file failed and why, so that it can
+// word the report itself.
 #include <stdexcept>
 #include <string>
 
-// A file that exists but cannot be opened, or cannot be created.
-struct EFOpenError : std::runtime_error {
-    explicit EFOpenError(const std::string& fileName);
+// Any failure of a file operation.
+struct EFileError : std::runtime_error {
+    EFileError(const std::string& text, const std::string& path, int error, bool writing);
+    std::string Path;  // the file's name as the program used it
+    int Errno;         // the system's error code; 0 when not known
+    bool Writing;      // the file was being written (or opened to be written)
+    // The system's wording of Errno ("Permission denied"); empty when 0.
+    std::string Reason() const;
+};
+
+// A file that exists but cannot be opened, or cannot be created; writing:
+// it was opened to be written.
+struct EFOpenError : EFileError {
+    explicit EFOpenError(const std::string& fileName, int error = 0, bool writing = false);
 };
 
 // A write that failed or wrote fewer bytes than asked.
-struct EFWriteError : std::runtime_error {
-    explicit EFWriteError(const std::string& fileName);
+struct EFWriteError : EFileError {
+    explicit EFWriteError(const std::string& fileName, int error = 0);
 };
 
 // A file that was opened but could not be read to its end.
-struct EFReadError : std::runtime_error {
-    explicit EFReadError(const std::string& fileName);
+struct EFReadError : EFileError {
+    explicit EFReadError(const std::string& fileName, int error = 0);
 };
 
 // A settings write refused; the name is the full path of the ini file.

@@ -6,35 +6,29 @@
 #include <unistd.h>
 
 #include "platform/Errors.h"
+#include "platform/FileCalls.h"
 
 bool FileExists(const std::string& name) {
     struct stat st{};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return FileStat(name, st) == 0 && S_ISREG(st.st_mode);
 }
 
 void ReadWholeFile(const std::string& name, std::string& into) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EFOpenError(name);
+    TOpenFile file(FileOpen(name, O_RDONLY | O_CLOEXEC), name);
+    if (file.Get() < 0) throw EFOpenError(name, errno);
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw EFOpenError(name);
-    }
+    if (FileDescriptorStat(file.Get(), st, name) != 0) throw EFOpenError(name, errno);
+    if (S_ISDIR(st.st_mode)) throw EFOpenError(name, EISDIR);
     // The size is a hint: the file may grow or shrink while we read it.
     into.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
     std::size_t done = 0;
     for (;;) {
         if (done == into.size()) into.resize(into.size() + 65536);
-        const ssize_t n = ::read(fd, into.data() + done, into.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            throw EFReadError(name);
-        }
+        const ssize_t n = FileRead(file.Get(), into.data() + done, into.size() - done, name);
+        if (n < 0) throw EFReadError(name, errno);
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     into.resize(done);
 }
 
@@ -44,34 +38,63 @@ std::string ReadWholeFile(const std::string& name) {
     return s;
 }
 
-void AppendBytes(const std::string& name, const std::string& bytes) {
+void CheckReadable(const std::string& name) {
+    if (!FileExists(name)) return;
+    TOpenFile file(FileOpen(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK), name);
+    if (file.Get() < 0) throw EFOpenError(name, errno);
+}
+
+std::uint64_t AppendBytes(const std::string& name, const std::string& bytes) {
     // O_NONBLOCK only for the open: a named pipe without a reader fails at
     // once instead of blocking the program.
-    const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) throw EFOpenError(name);
+    TOpenFile file(FileOpen(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644), name);
+    const int fd = file.Get();
+    if (fd < 0) throw EFOpenError(name, errno, true);
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        throw EFOpenError(name);
-    }
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) throw EFOpenError(name, errno, true);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = FileWrite(fd, bytes.data() + done, bytes.size() - done, name);
         if (n <= 0) {
+            const int err = n < 0 ? errno : ENOSPC;
             // Take back what part of the text did reach a regular file (a
             // full disk mid-write), so no half record stays behind - unless
             // another writer has appended after it meanwhile.
             struct stat st{};
-            const off_t end = ::lseek(fd, 0, SEEK_CUR);
-            if (done > 0 && end >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == end)
-                (void)::ftruncate(fd, end - static_cast<off_t>(done));
-            ::close(fd);
-            throw EFWriteError(name);
+            const off_t end = FileSeek(fd, 0, SEEK_CUR, name);
+            if (done > 0 && end >= 0 && FileDescriptorStat(fd, st, name) == 0 && S_ISREG(st.st_mode) &&
+                st.st_size == end)
+                (void)FileTruncate(fd, end - static_cast<off_t>(done), name);
+            throw EFWriteError(name, err);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) throw EFWriteError(name);
+    const off_t end = FileSeek(fd, 0, SEEK_CUR, name);
+    if (file.Close() != 0) throw EFWriteError(name, errno);
+    return end > 0 ? static_cast<std::uint64_t>(end) : 0;
+}
+
+bool TakeBackAppend(const std::string& name, std::uint64_t end, std::size_t size) {
+    if (size == 0 || end < size) return false;
+    TOpenFile file(FileOpen(name, O_WRONLY | O_CLOEXEC | O_NONBLOCK), name);
+    if (file.Get() < 0) return false;
+    struct stat st{};
+    if (FileDescriptorStat(file.Get(), st, name) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) != end)
+        return false;
+    return FileTruncate(file.Get(), static_cast<off_t>(end - size), name) == 0;
+}
+
+bool EndsWithLineBreak(const std::string& name) {
+    if (!FileExists(name)) return true;
+    TOpenFile file(FileOpen(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK), name);
+    if (file.Get() < 0) throw EFOpenError(name, errno);
+    struct stat st{};
+    if (FileDescriptorStat(file.Get(), st, name) != 0) throw EFOpenError(name, errno);
+    if (st.st_size <= 0) return true;
+    char last = 0;
+    if (FilePRead(file.Get(), &last, 1, st.st_size - 1, name) != 1) throw EFReadError(name, errno);
+    return last == '\n' || last == '\r';
 }
 
 std::string ExtractFileDir(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file reading and appending, with the platform's file errors.
+#include <cstdint>
 #include <string>
 
 // True when name is an existing regular file (a folder is not a file).
@@ -11,11 +12,28 @@ std::string ReadWholeFile(const std::string& name);
 // Same, into a caller's buffer (its capacity is reused).
 void ReadWholeFile(const std::string& name, std::string& into);
 
+// Throws EFOpenError (with the system's reason) when name is a regular file
+// that cannot be opened for reading; anything else passes (the memory scan
+// takes a missing file, or one that is not a regular file, as empty).
+void CheckReadable(const std::string& name);
+
 // Appends bytes at the end of the file with one write, creating the file
 // empty first when it does not exist. Throws EFOpenError when the file
 // cannot be opened or created, EFWriteError when fewer bytes than asked
 // reach the file. Concurrent appenders never interleave inside one call.
-void AppendBytes(const std::string& name, const std::string& bytes);
+// Returns the file's size right after the write (where the bytes end).
+// The errors carry the system's reason (EFileError::Errno).
+std::uint64_t AppendBytes(const std::string& name, const std::string& bytes);
+
+// Takes back an append of size bytes that ended at end: truncates the file
+// to end - size, but only while it is a regular file whose size is still
+// end (nobody has appended after it). Returns true when taken back.
+bool TakeBackAppend(const std::string& name, std::uint64_t end, std::size_t size);
+
+// False when name is a file whose last byte is neither LF nor CR (a torn
+// last record or a hand edit); true for a missing or empty file. Throws
+// EFOpenError / EFReadError when the file cannot be read.
+bool EndsWithLineBreak(const std::string& name);
 
 // The folder part of a path, without the final slash ("." for a bare name).
 std::string ExtractFileDir(const std::string& path);

@@ -14,6 +14,7 @@
 #include "platform/CodePages.h"
 #include "platform/CommaText.h"
 #include "platform/Errors.h"
+#include "platform/FileCalls.h"
 #include "platform/Files.h"
 #include "platform/ReplaceFile.h"
 
@@ -274,7 +275,7 @@ TIniFile::~TIniFile() = default;
 std::shared_ptr<const TIniFile::TSnapshot> TIniFile::Current() const {
     static const auto missing = std::make_shared<const TSnapshot>();
     struct stat st{};
-    if (::stat(Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return missing;
+    if (FileStat(Path, st) != 0 || !S_ISREG(st.st_mode)) return missing;
     const TFileStamp stamp = StampOf(st);
     {
         const std::lock_guard<std::mutex> lock(CacheLock);
@@ -351,7 +352,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
     // The current bytes, read now: a file that exists but cannot be read is
     // refused, since rewriting what we cannot read would lose it.
     struct stat st{};
-    const bool exists = ::stat(Path.c_str(), &st) == 0;
+    const bool exists = FileStat(Path, st) == 0;
     if (!exists && errno != ENOENT) throw EIniWriteError(Path);
     std::shared_ptr<const TSnapshot> file = std::make_shared<const TSnapshot>();
     if (exists) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileCalls.h"
 #include "platform/Files.h"
 
 EFReplaceError::EFReplaceError(const std::string& path) : std::runtime_error("Unable to write to " + path) {}
@@ -28,11 +29,10 @@ mode_t CurrentUmask() {
 // anything.
 bool ReadOnlyByMode(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const std::string& bytes, const std::string& name) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = FileWrite(fd, bytes.data() + done, bytes.size() - done, name);
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
@@ -42,25 +42,25 @@ bool WriteAll(int fd, const std::string& bytes) {
 // Makes the rename itself durable; a folder that cannot be synced (some
 // file systems refuse) leaves the rename done all the same.
 void SyncFolder(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = FileOpen(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
+    (void)FileSync(fd, dir);
+    FileClose(fd, dir);
 }
 }  // namespace
 
 void ReplaceFile(const std::string& path, const std::string& bytes) {
     std::string target = path;
     struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (FileLinkStat(path, st) == 0 && S_ISLNK(st.st_mode)) {
         char resolved[PATH_MAX];
         if (!::realpath(path.c_str(), resolved)) throw EFReplaceError(path);  // a dangling link
         target = resolved;
     }
 
-    const bool exists = ::stat(target.c_str(), &st) == 0;
+    const bool exists = FileStat(target, st) == 0;
     if (exists) {
-        if (!S_ISREG(st.st_mode) || ReadOnlyByMode(st) || ::access(target.c_str(), W_OK) != 0)
+        if (!S_ISREG(st.st_mode) || ReadOnlyByMode(st) || FileAccess(target, W_OK) != 0)
             throw EFReplaceError(path);
     } else if (errno != ENOENT) {
         throw EFReplaceError(path);
@@ -68,27 +68,27 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
 
     const std::string dir = ExtractFileDir(target);
     struct stat dirSt{};
-    if (::stat(dir.c_str(), &dirSt) != 0 || !S_ISDIR(dirSt.st_mode) || ReadOnlyByMode(dirSt) ||
-        ::access(dir.c_str(), W_OK | X_OK) != 0)
+    if (FileStat(dir, dirSt) != 0 || !S_ISDIR(dirSt.st_mode) || ReadOnlyByMode(dirSt) ||
+        FileAccess(dir, W_OK | X_OK) != 0)
         throw EFReplaceError(path);
 
     const auto slash = target.find_last_of('/');
     std::string temp = dir + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const int fd = FileCreateUnique(temp);
     if (fd < 0) throw EFReplaceError(path);
     const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
     bool ok = true;
     // Owner first: changing the owner may clear set-id bits the mode restores.
     if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
-        (void)!::fchown(fd, st.st_uid, st.st_gid);  // only the superuser may; others keep their own
-    ok = ::fchmod(fd, mode) == 0;
+        (void)!FileChown(fd, st.st_uid, st.st_gid, temp);  // only the superuser may; others keep their own
+    ok = FileChmod(fd, mode, temp) == 0;
     // The data reaches the disk before the rename, so a crash leaves either
     // the old file or the new one, never an empty one.
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    ok = ok && WriteAll(fd, bytes, temp) && FileSync(fd, temp) == 0;
+    ok = (FileClose(fd, temp) == 0) && ok;
+    ok = ok && FileRename(temp, target) == 0;
     if (!ok) {
-        ::unlink(temp.c_str());
+        FileUnlink(temp);
         throw EFReplaceError(path);
     }
     SyncFolder(dir);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
+#include "platform/CodePages.h"
 #include "settings/USettings.h"
 #include "ui/ParagraphColumn.h"
 #include "ui/QtBridge.h"
@@ -198,18 +199,15 @@ const std::vector<TFrameParagraph*>& TFormMain::Paragraphs() const { return Colu
 
 template <class F>
 void TFormMain::Guarded(F&& handler) {
-    std::string error;
     try {
         handler();
         return;
-    } catch (const std::exception& e) {
-        error = e.what();
     } catch (...) {
-        error = "Unknown error";
-    }
-    try {
-        if (ReportError) ReportError(error);
-    } catch (...) {
+        try {
+            const std::string error = Turns->FailureNotice(std::current_exception());
+            if (ReportError && !error.empty()) ReportError(Cp1251ToUtf8(error));
+        } catch (...) {
+        }
     }
     try {
         Turns->RecoverFromError();
@@ -301,7 +299,7 @@ void TFormMain::ToolbarResize() {
 void TFormMain::FormSetFocus() { Edit->setFocus(Qt::OtherFocusReason); }
 
 void TFormMain::SpeedButtonTeachingRedraw() {
-    const bool on = Settings->GetTeaching();
+    const bool on = Turns ? Turns->TeachingActive() : Settings->GetTeaching();
     QPixmap glyph(kGlyphSize, kGlyphSize);
     glyph.fill(Qt::transparent);
     {

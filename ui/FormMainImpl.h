@@ -73,7 +73,8 @@ public:
     // Applies the current style: teaching glyph, colours of the window, the
     // dialog area and the input line, and lays out every paragraph again.
     void FormApplySettings();
-    // Shows the stored teaching state on its button and in panel 2.
+    // Shows the teaching state on its button and in panel 2: the stored one,
+    // or off while the turn cycle has teaching suspended.
     void SpeedButtonTeachingRedraw();
 
     // Event handlers.
@@ -113,6 +114,7 @@ public:
     std::string TakeInput() override;
     void Terminate() override;
     bool Ending() override { return Terminating; }
+    void TeachingChanged() override { SpeedButtonTeachingRedraw(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,8 +2,11 @@
 // the main window with its message loop or the console front end.
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <iostream>
@@ -18,6 +21,7 @@
 #include "ui/FormMainImpl.h"
 #include "ui/core/CommandLine.h"
 #include "ui/core/ConsoleFrontEnd.h"
+#include "ui/core/DescriptorOutput.h"
 #include "ui/core/FileLocations.h"
 
 #if __has_include("engine/UMemoryTools.h")
@@ -50,6 +54,23 @@ int RunMemoryTool(const TCommandLine& cl) {
     std::cerr << "velmora: the memory tools are not part of this build\n";
     return 2;
 #endif
+}
+
+// The console over the process's standard streams. A closed pipe makes a
+// write fail with EPIPE instead of killing the program: the conversation
+// then ends quietly with its log whole; any other failed write is reported.
+int RunConsoleOnStandardOutput(const TConsoleOptions& options) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::cout.flush();
+    TDescriptorOutput output(STDOUT_FILENO, "standard output");
+    int code = RunConsole(std::cin, output.Stream(), std::cerr, options);
+    output.Stream().flush();
+    if (output.Error() != 0) {
+        if (output.Error() != EPIPE)
+            std::cerr << "velmora: cannot write to standard output: " << std::strerror(output.Error()) << '\n';
+        code = 1;
+    }
+    return code;
 }
 
 std::string CurrentDir() {
@@ -131,7 +152,7 @@ int main(int argc, char** argv) {
         options.Interactive = isatty(STDIN_FILENO) != 0;
         options.Seed = cl.Seed;
         options.Files = std::move(files);
-        code = RunConsole(std::cin, std::cout, std::cerr, options);
+        code = RunConsoleOnStandardOutput(options);
     } else {
         code = RunWindow(argc, argv, cl, locations, std::move(files));
     }

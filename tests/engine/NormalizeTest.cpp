@@ -97,3 +97,29 @@ TEST(RotateLeft, MovesFirstCharToEnd) {
     EXPECT_EQ(RotateLeft("cart"), "artc");
 }
 }  // namespace
+
+namespace {
+// Regression: replies showed the Latin look-alikes that normalization
+// stores for the Cyrillic "р" (0xE0) and "Н" (0x8D).
+TEST(RestoreLookAlikesTest, LookAlikesNextToCyrillicLettersBecomeCyrillicAgain) {
+    const std::string P = "\x8F", ri = "\xA8", v = "\xA2", e = "\xA5", t = "\xE2", a = "\xA0", yo = "\xF1";
+    struct TCase {
+        std::string In, Out;
+    };
+    const TCase cases[] = {
+        {P + "p" + ri + v + e + t, P + "\xE0" + ri + v + e + t},  // "Пpивет"
+        {"Hp" + a + v, "\x8D\xE0" + a + v},                       // a run of look-alikes touching a letter
+        {a + "H", a + "\x8D"},                                      // at the end
+        {"p" + yo, "\xE0" + yo},                                    // ё counts as a Cyrillic letter
+        {"PHP " + a, "PHP " + a},                                   // a Latin word stays
+        {"Hp p H", "Hp p H"},                                       // nothing Cyrillic near
+        {"x" + a + "p", "x" + a + "\xE0"},
+        {"help " + a, "help " + a},                                 // a space is no letter
+        {"", ""},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(RestoreLookAlikes(c.In), c.Out) << c.In;
+        EXPECT_EQ(NormalizePhrase(RestoreLookAlikes(c.In)), NormalizePhrase(c.In)) << "matching is unchanged";
+    }
+}
+}  // namespace

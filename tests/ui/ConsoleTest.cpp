@@ -2,10 +2,13 @@
 // temporary folder with a manual clock.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
 
 #include "UiTestEnv.h"
 #include "engine/UHelper.h"
+#include "platform/CodePages.h"
+#include "ui/core/Texts.h"
 #include "settings/USettings.h"
 #include "ui/core/ConsoleFrontEnd.h"
 
@@ -30,6 +33,10 @@ protected:
         options.Interactive = interactive;
         options.Engine = [this](TBrain& brain, bool, std::string& reply) {
             Seen.push_back(brain.Lines());
+            if (OutOfMemory > 0) {
+                --OutOfMemory;
+                throw std::bad_alloc();
+            }
             reply = Next < Replies.size() ? Replies[Next++] : "?";
         };
         EXPECT_EQ(RunConsole(in, out, err, options), 0);
@@ -41,6 +48,7 @@ protected:
     std::vector<std::vector<std::string>> Seen;
     std::vector<double> Draws;
     std::size_t Next = 0;
+    int OutOfMemory = 0;  // the next calls of the engine that run out of memory
 };
 
 TEST_F(ConsoleTest, APipedConversationPrintsMessagesAndRepliesWithoutWaiting) {
@@ -81,13 +89,26 @@ TEST_F(ConsoleTest, CharactersWindows1251CannotHoldBecomeQuestionMarks) {
               CRLF + "  \x97: " + WinToDos(Win("привет ? ?? «ёж»")) + CRLF + "  \x91: ok" + CRLF + CRLF);
 }
 
-TEST_F(ConsoleTest, AnErrorIsPrintedAndTheConversationGoesOn) {
+TEST_F(ConsoleTest, AnUnwritableLogIsSaidOnceAndEveryPhraseIsAnswered) {
+    // Regression: "Cannot open file Chat.log" after every phrase, and no reply.
     Env.Block("Chat.log");
-    Replies = {"ok"};
+    Replies = {"ok", "fine"};
     const TRun run = Run("one\ntwo\n");
-    EXPECT_NE(run.Err.find("Cannot open file Chat.log"), std::string::npos) << run.Err;
-    EXPECT_TRUE(Seen.empty()) << "no turn gets past the log";
-    EXPECT_EQ(run.Out.substr(0, kBanner.size()), kBanner);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(Seen.size(), 2u);
+    const std::string notice = Cp1251ToUtf8(Texts::LogSuspended(Env.Path("Chat.log"), "Is a directory"));
+    EXPECT_EQ(run.Out, kBanner + notice + "\n[* Human starts new dialog *]\n\nok\nfine\n");
+}
+
+TEST_F(ConsoleTest, OutOfMemoryIsPrintedInPlainRussianOnceAndTheConversationGoesOn) {
+    // Regression: each turn printed "std::bad_alloc".
+    OutOfMemory = 2;
+    Replies = {"ok"};
+    const TRun run = Run("one\ntwo\nthree\n");
+    EXPECT_EQ(run.Err, Cp1251ToUtf8(Texts::OutOfMemory()) + "\n");
+    EXPECT_NE(run.Out.find(Cp1251ToUtf8(Texts::SameErrorAgain())), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.substr(run.Out.size() - 3), "ok\n");
+    EXPECT_EQ(Seen.back(), std::vector<std::string>{"three"}) << "no unanswered phrase stays in the history";
 }
 
 TEST_F(ConsoleTest, AtATerminalItThinksTypesAndPrompts) {

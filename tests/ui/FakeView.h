@@ -52,13 +52,14 @@ public:
     }
     void Terminate() override { ++Terminations; }
     bool Ending() override { return Closed; }
+    void TeachingChanged() override { ++TeachingRedraws; }
 
     std::vector<TFakeParagraph> Paragraphs;
     std::vector<TSnapshot> Snapshots;
     std::vector<std::pair<std::int64_t, int>> KindChanges;  // (time, kind) of every SetLastKind
     std::vector<std::string> StatusLog;
     std::string Status, Input;
-    int Pumps = 0, Terminations = 0;
+    int Pumps = 0, Terminations = 0, TeachingRedraws = 0;
     bool Closed = false;  // the person has closed the window
     std::function<void()> OnPump;  // runs inside ProcessMessages: the person acting meanwhile
 };

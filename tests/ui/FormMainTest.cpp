@@ -120,7 +120,7 @@ private slots:
     void aUserMemoryThatCannotBeWrittenLosesNothing();
     void aRefusedSettingsWriteIsReportedAndChangesNothing();
     void textWindows1251CannotHoldBecomesQuestionMarks();
-    void aHugePasteIsTakenWhole();
+    void aHugePasteIsCutToThePhraseLimitWithOneNotice();
     void aPastedTextWithLineBreaksIsOnePhrase();
     void clickingIntoTheDialogReturnsTheFocusToTheInputLine();
     void exitButtonEndsTheProgramAndTheLogClosesWithABreak();
@@ -655,42 +655,39 @@ void FormMainTest::dialogsOpenOnlyWhileListening() {
 }
 
 void FormMainTest::aLogThatCannotBeWrittenIsReportedAndTheWindowListensAgain() {
+    // Regression: a message box after every phrase, and no reply.
     TWindow w;
-    w.Engine.Replies = {"one"};
-    w.Open();
+    w.Engine.Replies = {"one", "two"};
     w.Env.Block("Chat.log");
+    w.Open();
     w.Type(U("hi"));
-    QCOMPARE(w.Errors, std::vector<std::string>{"Cannot open file Chat.log"});
-    QCOMPARE(w.Status(), Texts::Listening());
-    QCOMPARE(w.Paragraph(0)->GetText(), std::string());  // an open paragraph waits for the next text
-
-    w.Env.Unblock("Chat.log");
     w.Type(U("again"));
-    QCOMPARE(w.Env.Read("Chat.log"), "  \x97: again" + CRLF + "  \x91: one" + CRLF);
-    QCOMPARE(w.Errors.size(), std::size_t{1});
+    QVERIFY(w.Errors.empty());
+    QCOMPARE(w.Status(), Texts::Listening());
+    int notices = 0, replies = 0;
+    for (TFrameParagraph* p : w.Form->Paragraphs()) {
+        notices += p->GetText() == Texts::LogSuspended(w.Env.Path("Chat.log"), "Is a directory");
+        replies += p->GetText() == "one" || p->GetText() == "two";
+    }
+    QCOMPARE(notices, 1);
+    QCOMPARE(replies, 2);
 }
 
 void FormMainTest::aUserMemoryThatCannotBeWrittenLosesNothing() {
+    // Regression: no reply, and the indicator went on showing teaching on.
     TWindow w(TTurnOptions{}, false);  // the real engine over files in the folder
-    const std::string knowledge = Dos("старое") + CRLF + Dos("знание") + CRLF;
     w.Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
-    w.Env.Write("User.mem", knowledge);
     Settings->SetTeaching(true);
     w.Open();
     w.Env.Block("User.mem");
+    w.Form->SpeedButtonTeachingRedraw();
+    QCOMPARE(w.Form->StatusBar->PanelText(2), FromWin(Texts::TeachingOn()));
     w.Type(U("привет"));
-    QCOMPARE(w.Errors, std::vector<std::string>{"Cannot open file User.mem"});
+    QVERIFY(w.Errors.empty());
     QCOMPARE(w.Status(), Texts::Listening());
-    const std::string log = w.Env.Read("Chat.log");
-
-    w.Env.Unblock("User.mem");
-    w.Env.Write("User.mem", knowledge);
-    w.Type(U("привет"));
-    QCOMPARE(w.Errors.size(), std::size_t{1});
-    QCOMPARE(w.Env.Read("Chat.log").substr(0, log.size()), log);
-    QCOMPARE(w.Env.Read("User.mem").substr(0, knowledge.size()), knowledge);
-    QVERIFY(w.Env.Read("User.mem").size() > knowledge.size());
-    QVERIFY(!w.Paragraph(1)->GetText().empty());
+    QVERIFY(w.Env.Read("Chat.log").find(Dos("и тебе привет")) != std::string::npos);
+    QCOMPARE(w.Form->StatusBar->PanelText(2), FromWin(Texts::TeachingOff()));
+    QVERIFY(Settings->GetTeaching());  // suspended for this run, not switched off in the ini
 }
 
 void FormMainTest::aRefusedSettingsWriteIsReportedAndChangesNothing() {
@@ -720,7 +717,9 @@ void FormMainTest::textWindows1251CannotHoldBecomesQuestionMarks() {
     QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x97: " + Dos("смайл ? и ??") + CRLF + "  \x91: ok" + CRLF);
 }
 
-void FormMainTest::aHugePasteIsTakenWhole() {
+void FormMainTest::aHugePasteIsCutToThePhraseLimitWithOneNotice() {
+    // Regression: a pasted text of any size went whole into the history, the
+    // log and the memory.
     TWindow w;
     w.Engine.Replies = {"ok"};
     w.Open();
@@ -730,9 +729,11 @@ void FormMainTest::aHugePasteIsTakenWhole() {
     w.Form->Edit->setText(paste);
     QCOMPARE(w.Form->Edit->text().size(), paste.size());
     QTest::keyClick(w.Form->Edit, Qt::Key_Return);
-    QCOMPARE(w.Paragraph(2)->GetText().size(), std::size_t(99999));
-    QCOMPARE(w.Engine.Seen.at(0).at(0).size(), std::size_t(99999));
-    QVERIFY(w.Paragraph(2)->DisplayLineCount() > 100);
+    QCOMPARE(w.Paragraph(3)->GetText().size(), MaxPhraseBytes - 1);  // cut after a word, the blank trimmed
+    QCOMPARE(w.Paragraph(2)->GetText(), Texts::PhraseCut(MaxPhraseBytes));
+    QCOMPARE(w.Paragraph(1)->GetText(), std::string("ok"));
+    QCOMPARE(w.Engine.Seen.at(0).at(0).size(), MaxPhraseBytes - 1);
+    QVERIFY(w.Paragraph(3)->DisplayLineCount() > 5);
     QCOMPARE(w.Status(), Texts::Listening());
 }
 

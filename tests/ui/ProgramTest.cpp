@@ -3,6 +3,7 @@
 // in the real window under a virtual X server, typed with xdotool.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -99,6 +100,40 @@ TEST_F(ProgramTest, ConsoleConversationByPipe) {
     EXPECT_EQ(Err, "");
     EXPECT_EQ(Read("Chat.log"), CRLF + "  \x97: " + Dos("Привет") + CRLF + "  \x91: " + Dos("Ого, какие люди!") + CRLF +
                                     "  \x97: " + Dos("Как дела?") + CRLF + "  \x91: " + Dos("Чудесно.") + CRLF + CRLF);
+}
+
+TEST_F(ProgramTest, AFailedWriteToStandardOutputIsReportedAndTheExitIsNotZero) {
+    // Regression: "--console < in.txt > /dev/full" exited 0 and said nothing.
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    Write("in.txt", "Привет\nbye\n");
+    const std::string cmd = "cd '" + Dir.string() + "' && ./velmora --console < in.txt > /dev/full 2> err.txt";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read("err.txt"), "velmora: cannot write to standard output: No space left on device\n");
+}
+
+TEST_F(ProgramTest, AClosedPipeOnStandardOutputEndsQuietlyWithANonZeroExit) {
+    // Regression: the status said success although the reader saw nothing.
+    Write("in.txt", "Привет\nbye\n");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);  // no reader, ever
+    const std::string cmd = "cd '" + Dir.string() + "' && exec ./velmora --console < in.txt 2> err.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read("err.txt"), "");
+    EXPECT_EQ(Read("Chat.log").substr(Read("Chat.log").size() - 2), CRLF) << "the log is closed as usual";
 }
 
 TEST_F(ProgramTest, TheSameSeedRepeatsTheRunExactly) {

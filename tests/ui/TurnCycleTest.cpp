@@ -2,13 +2,18 @@
 // clock and a temporary folder: what is shown, what "Chat.log" receives byte
 // for byte, what the history holds, and when the reply comes out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
-#include "FakeView.h"
-#include "ScriptedEngine.h"
-#include "UiTestEnv.h"
+#include "Conversation.h"
 #include "engine/UHelper.h"
+#include "support/FileFaults.h"
 #include "platform/Errors.h"
 #include "settings/USettings.h"
 #include "ui/core/Texts.h"
@@ -365,47 +370,261 @@ TEST_F(TurnCycleTest, WithoutAnimationThereIsNoWaitAtAll) {
     EXPECT_EQ(View.Terminations, 1);
 }
 
-TEST_F(TurnCycleTest, ALogThatCannotBeWrittenIsReportedAndTheNextPhraseWorks) {
-    Engine.Replies = {"one", "two"};
-    StartListening();
-    Env.Block("Chat.log");
-    View.Input = "hi";
-    try {
-        Cycle->Say();
-        FAIL() << "the failed write must not pass as success";
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file Chat.log");
-    }
-    Cycle->RecoverFromError();
-    EXPECT_EQ(View.Status, Texts::Listening());
-    EXPECT_EQ(View.Paragraphs.back(), (TFakeParagraph{2, ""})) << "the open paragraph is ready again";
-
-    Env.Unblock("Chat.log");
-    Say("again");
-    EXPECT_EQ(Env.Read("Chat.log"), "  \x97: again" + CRLF + "  \x91: one" + CRLF);
+// The notices (kind 2) shown after paragraph from, in order.
+std::vector<std::string> NoticesFrom(const TFakeView& view, std::size_t from) {
+    std::vector<std::string> notices;
+    for (std::size_t i = from; i < view.Paragraphs.size(); ++i)
+        if (view.Paragraphs[i].Kind == 2 && view.Paragraphs[i].Text.rfind("[* ", 0) == 0 &&
+            view.Paragraphs[i].Text != Texts::Banner() && view.Paragraphs[i].Text != Texts::HumanStarts &&
+            view.Paragraphs[i].Text != Texts::SystemStarts && view.Paragraphs[i].Text != Texts::Disconnecting)
+            notices.push_back(view.Paragraphs[i].Text);
+    return notices;
 }
 
-TEST_F(TurnCycleTest, AUserMemoryThatCannotBeWrittenLeavesEverythingElseIntact) {
-    Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
+// How many system replies (kind 1) the view shows.
+int RepliesShown(const TFakeView& view) {
+    int n = 0;
+    for (const auto& p : view.Paragraphs) n += p.Kind == 1;
+    return n;
+}
+
+// A log or user memory that cannot be written, made in one of the ways a
+// person meets it. Some need a user the file permissions hold for.
+struct TUnwritable {
+    const char* What;
+    const char* Reason;  // strerror's wording
+    std::function<void(TUiTestEnv&, TScopedFileFaults&, const std::string&)> Make;
+    bool NeedsNonRoot = false;
+};
+
+std::vector<TUnwritable> UnwritableFiles() {
+    return {
+        {"a folder", "Is a directory", [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) { env.Block(name); }},
+        {"a named pipe without reader", "No such device or address",
+         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
+             ASSERT_EQ(::mkfifo(env.Path(name).c_str(), 0644), 0);
+         }},
+        {"a link to /dev/full", "No space left on device",
+         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
+             std::filesystem::create_symlink("/dev/full", env.Path(name));
+         }},
+        {"a dangling link", "No such file or directory",
+         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
+             std::filesystem::create_symlink(env.Path("gone/" + name), env.Path(name));
+         }},
+        {"a full disk", "No space left on device",
+         [](TUiTestEnv&, TScopedFileFaults& faults, const std::string& name) {
+             faults.Fail(TFileCall::Write, name, ENOSPC);
+         }},
+        {"a read-only file", "Permission denied",
+         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
+             env.Write(name, "");
+             std::filesystem::permissions(env.Path(name), std::filesystem::perms::owner_read);
+         },
+         true},
+    };
+}
+
+TEST_F(TurnCycleTest, AnUnwritableLogIsSaidOnceAndEveryPhraseStillGetsItsReply) {
+    // Regression: the failed log write ended every turn before its reply,
+    // and with the log unwritable at start no dialog began at all.
+    for (const TUnwritable& u : UnwritableFiles()) {
+        if (u.NeedsNonRoot && ::geteuid() == 0) continue;
+        TConversation c;
+        TScopedFileFaults faults;
+        u.Make(c.Env, faults, "Chat.log");
+        c.Engine.Replies = {"one", "two"};
+        TTurnCycle& cycle = c.Open();
+        c.Say("hi");
+        c.Say("again");
+        cycle.Close();
+        const TUiTestEnv& env = c.Env;
+        const TFakeView& view = c.View;
+        EXPECT_EQ(RepliesShown(view), 2) << u.What;
+        EXPECT_EQ(view.Status, Texts::Listening()) << u.What;
+        EXPECT_TRUE(cycle.LoggingSuspended()) << u.What;
+        EXPECT_EQ(NoticesFrom(view, 0), std::vector<std::string>{Texts::LogSuspended(env.Path("Chat.log"), u.Reason)})
+            << u.What;
+        EXPECT_EQ(view.Paragraphs[2].Text, Texts::HumanStarts) << "the dialog begins, after the notice";
+    }
+}
+
+TEST_F(TurnCycleTest, AUserMemoryThatRefusesTheBlockGivesTheReplyAndSuspendsTeachingOnce) {
+    // Regression: every phrase printed only "Cannot open file User.mem" and
+    // no reply came.
+    for (const TUnwritable& u : UnwritableFiles()) {
+        if (u.NeedsNonRoot && ::geteuid() == 0) continue;
+        TConversation c;
+        c.Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
+        TScopedFileFaults faults;
+        u.Make(c.Env, faults, "User.mem");
+        Settings->SetTeachingOnStart(0);
+        TTurnCycle& cycle = c.Open(false);  // the real engine
+        const std::size_t from = c.View.Paragraphs.size();
+        c.Say(Win("привет"));
+        c.Say(Win("привет"));
+        const TUiTestEnv& env = c.Env;
+        const TFakeView& view = c.View;
+        EXPECT_EQ(RepliesShown(view), 2) << u.What;
+        EXPECT_EQ(view.Paragraphs[from + 1], (TFakeParagraph{1, Win("и тебе привет")})) << "after the notice: " << u.What;
+        EXPECT_EQ(NoticesFrom(view, 0),
+                  std::vector<std::string>{Texts::TeachingSuspended(env.Path("User.mem"), u.Reason)})
+            << u.What;
+        EXPECT_FALSE(cycle.TeachingActive()) << u.What;
+        EXPECT_TRUE(Settings->GetTeaching()) << "the stored option stays: " << u.What;
+        EXPECT_EQ(view.TeachingRedraws, 1) << u.What;
+        EXPECT_NE(env.Read("Chat.log").find(Dos("и тебе привет")), std::string::npos) << u.What;
+    }
+}
+
+TEST_F(TurnCycleTest, AFailedTurnTeachesNothingAndLeavesNoUnansweredPhrase) {
+    // Regression: the block was taught before the memories were read and the
+    // phrase stayed in the history, so failed turns taught human lines only,
+    // and a later block held four of the person's phrases in a row.
+    struct TCase {
+        const char* What;
+        TFileCall Call;
+        const char* File;
+    };
+    for (const TCase c : {TCase{"system memory unopenable", TFileCall::Open, "Chat.mem"},
+                          TCase{"system memory unreadable", TFileCall::Read, "Chat.mem"},
+                          TCase{"user memory unreadable", TFileCall::Read, "User.mem"}}) {
+        TConversation conversation;
+        TUiTestEnv& env = conversation.Env;
+        TFakeView& view = conversation.View;
+        env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
+        env.Write("User.mem", Dos("старое") + CRLF);
+        Settings->SetTeachingOnStart(0);
+        TTurnCycle& cycle = conversation.Open(false);
+        conversation.Say(Win("привет"));
+        const std::string taught = env.Read("User.mem");
+        const std::vector<std::string> history = cycle.Brain().Lines();
+        {
+            TScopedFileFaults faults;
+            faults.Fail(c.Call, c.File, EIO);
+            for (const char* phrase : {"потерянная фраза", "ещё одна"}) {
+                view.Input = Win(phrase);
+                EXPECT_THROW(cycle.Say(), EFileError) << c.What;
+                cycle.RecoverFromError();
+            }
+        }
+        EXPECT_EQ(env.Read("User.mem"), taught) << c.What;
+        EXPECT_EQ(cycle.Brain().Lines(), history) << c.What;
+
+        view.Input = Win("снова");
+        cycle.Say();
+        EXPECT_EQ(env.Read("User.mem"), taught + CRLF + CRLF + Dos("привет") + CRLF + Dos("и тебе привет") + CRLF +
+                                            Dos("снова") + CRLF)
+            << c.What << ": the block holds the exchanges that happened";
+    }
+}
+
+TEST_F(TurnCycleTest, APhraseLongerThanTheLimitIsCutOnceBeforeItIsShownLoggedOrKept) {
+    // Regression: a pasted 10 MB phrase went whole into the history, the log
+    // and the memory, and one reply took tens of seconds and gigabytes.
+    struct TCase {
+        std::string Typed, Kept;
+        bool Cut;
+    };
+    const std::string limit(MaxPhraseBytes, '\xE0');
+    for (const TCase& c : {TCase{limit, limit, false}, TCase{limit + "\xE1", limit, true},
+                           TCase{std::string(MaxPhraseBytes - 1, 'a') + "  tail", std::string(MaxPhraseBytes - 1, 'a'), true},
+                           TCase{std::string(10'000'000, '\xE2'), std::string(MaxPhraseBytes, '\xE2'), true}}) {
+        TConversation conversation;
+        const TUiTestEnv& env = conversation.Env;
+        const TFakeView& view = conversation.View;
+        conversation.Engine.Replies = {"ok"};
+        conversation.Open();
+        const std::size_t from = view.Paragraphs.size() - 1;
+        conversation.Say(c.Typed);
+        const TScriptedEngine& engine = conversation.Engine;
+        std::vector<TFakeParagraph> expected{{0, c.Kept}};
+        if (c.Cut) expected.push_back({2, Texts::PhraseCut(MaxPhraseBytes)});
+        expected.push_back({1, "ok"});
+        expected.push_back({2, ""});
+        EXPECT_EQ(std::vector<TFakeParagraph>(view.Paragraphs.begin() + static_cast<long>(from), view.Paragraphs.end()),
+                  expected)
+            << c.Typed.size();
+        EXPECT_EQ(engine.Seen.at(0), std::vector<std::string>{WinToDos(c.Kept)});
+        EXPECT_EQ(env.Read("Chat.log"), CRLF + "  \x97: " + WinToDos(c.Kept) + CRLF + "  \x91: ok" + CRLF);
+    }
+}
+
+TEST_F(TurnCycleTest, RepliesShowLogAndKeepTheLatinLookAlikesAsCyrillicLetters) {
+    // Regression: replies came from normalized memory lines and showed
+    // "Пpивет" with a Latin p, which no search for "привет" finds.
+    Engine.Replies = {Dos("П") + "p" + Dos("ивет, ") + "H" + Dos("ина! ") + "PHP, Hp."};
+    StartListening();
+    Say("hi");
+    const std::string expected = Win("Привет, Нина! PHP, Hp.");
+    EXPECT_EQ(View.Paragraphs[View.Paragraphs.size() - 2], (TFakeParagraph{1, expected}));
+    EXPECT_EQ(Env.Read("Chat.log"), CRLF + "  \x97: hi" + CRLF + "  \x91: " + WinToDos(expected) + CRLF);
+    EXPECT_EQ(Cycle->Brain()[0], WinToDos(expected));
+}
+
+TEST_F(TurnCycleTest, OutOfMemoryIsSaidInPlainRussianOnceAndTheConversationGoesOn) {
+    // Regression: every turn under memory pressure printed "std::bad_alloc".
+    int failures = 2;
     TTurnOptions options;
-    Cycle = std::make_unique<TTurnCycle>(View, options);  // the real engine
-    Settings->SetTeachingOnStart(0);
+    options.Engine = [&](TBrain&, bool, std::string& reply) {
+        if (failures-- > 0) throw std::bad_alloc();
+        reply = "ok";
+    };
+    Cycle = std::make_unique<TTurnCycle>(View, options);
     Cycle->Create();
     TScriptedRandom human({0.1});
     Cycle->Activate();
-    Env.Block("User.mem");
-    View.Input = Win("привет");
-    EXPECT_THROW(Cycle->Say(), EFOpenError);
-    EXPECT_EQ(View.Status, Texts::Thinking()) << "the turn was cut short while thinking";
-    const std::string log = Env.Read("Chat.log");
-    Cycle->RecoverFromError();
+    std::vector<std::string> reports;
+    for (const char* phrase : {"one", "two", "three"}) {
+        View.Input = phrase;
+        try {
+            Cycle->Say();
+        } catch (...) {
+            reports.push_back(Cycle->FailureNotice(std::current_exception()));
+            Cycle->RecoverFromError();
+        }
+    }
+    EXPECT_EQ(reports, (std::vector<std::string>{Texts::OutOfMemory(), ""}));
+    EXPECT_EQ(NoticesFrom(View, 0), std::vector<std::string>{Texts::SameErrorAgain()})
+        << "the repeat is told in the dialog, not as a second report";
+    EXPECT_EQ(Cycle->Brain().Lines(), (std::vector<std::string>{"ok", "three"}));
     EXPECT_EQ(View.Status, Texts::Listening());
+}
 
-    Env.Unblock("User.mem");
-    View.Input = Win("привет");
-    Cycle->Say();
-    EXPECT_EQ(Env.Read("Chat.log").substr(0, log.size()), log) << "nothing already logged is lost";
-    EXPECT_NE(Env.Read("User.mem"), "") << "teaching writes again";
+TEST_F(TurnCycleTest, FailureNoticesNameTheFileAndTheReasonInRussian) {
+    StartListening();
+    struct TCase {
+        std::exception_ptr Error;
+        std::string Text;
+    };
+    for (const TCase& c :
+         {TCase{std::make_exception_ptr(EFOpenError("Chat.mem", EACCES)),
+                Texts::FileFailed(Env.Path("Chat.mem"), "Permission denied")},
+          TCase{std::make_exception_ptr(EFReadError("sub/../User.mem", EIO)),
+                Texts::FileFailed(Env.Path("User.mem"), "Input/output error")},
+          TCase{std::make_exception_ptr(std::out_of_range("vector::_M_range_check")),
+                Texts::UnexpectedError("vector::_M_range_check")},
+          TCase{std::make_exception_ptr(EIniWriteError("/x/velmora.ini")), "Unable to write to /x/velmora.ini"}})
+        EXPECT_EQ(Cycle->FailureNotice(c.Error), c.Text);
+}
+
+TEST_F(TurnCycleTest, AFileFoundWithoutALineEndAtStartIsReportedOnceAndKeptAsItIs) {
+    // Regression: a torn last record (or a hand edit) went unnoticed, and the
+    // next block or record was glued to it.
+    const std::string user = Dos("старое") + CRLF + Dos("обрыв"), log = CRLF + "  \x97: " + Dos("обры");
+    Env.Write("User.mem", user);
+    Env.Write("Chat.log", log);
+    Settings->SetTeachingOnStart(0);
+    Cycle = std::make_unique<TTurnCycle>(View, TTurnOptions{});
+    Cycle->Create();
+    EXPECT_EQ(NoticesFrom(View, 0),
+              (std::vector<std::string>{Texts::TornFile(Env.Path("User.mem")), Texts::TornFile(Env.Path("Chat.log"))}));
+    TScriptedRandom human({0.1});
+    Cycle->Activate();
+    Say("привет");
+    EXPECT_EQ(Env.Read("User.mem").substr(0, user.size()), user);
+    EXPECT_EQ(Env.Read("Chat.log").substr(0, log.size()), log);
+    EXPECT_EQ(NoticesFrom(View, 0).size(), 2u);
 }
 
 TEST_F(TurnCycleTest, APastedPhraseWithLineBreaksStaysOneLineInTheLogAndTheMemory) {

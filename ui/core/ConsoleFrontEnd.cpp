@@ -19,12 +19,13 @@ void Guarded(TTurnCycle& cycle, TConsoleView& view, std::ostream& err, F&& step)
     try {
         step();
         return;
-    } catch (const std::exception& e) {
-        view.FinishLine();
-        err << e.what() << std::endl;
     } catch (...) {
-        view.FinishLine();
-        err << "Unknown error" << std::endl;
+        try {
+            view.FinishLine();
+            const std::string text = cycle.FailureNotice(std::current_exception());
+            if (!text.empty()) err << Cp1251ToUtf8(text) << std::endl;
+        } catch (...) {
+        }
     }
     try {
         cycle.RecoverFromError();
@@ -49,7 +50,9 @@ int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const TCo
     Guarded(cycle, view, err, [&] { cycle.Create(); });
     Guarded(cycle, view, err, [&] { cycle.Activate(); });
     std::string line;
-    while (!view.Terminated()) {
+    // Output that can no longer be written (a full disk, a reader gone)
+    // ends the conversation like the end of input.
+    while (!view.Terminated() && out) {
         if (options.Interactive) {
             const bool nick = Settings->GetShowNickNames();
             out << Cp1251ToUtf8(nick ? Texts::HumanPrefix() : std::string("> ")) << std::flush;
@@ -66,5 +69,5 @@ int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const TCo
     view.FinishLine();
     Guarded(cycle, view, err, [&] { cycle.Close(); });
     out.flush();
-    return 0;
+    return out ? 0 : 1;
 }

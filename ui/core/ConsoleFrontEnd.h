@@ -21,6 +21,6 @@ struct TConsoleOptions {
     TTurnFiles Files;
 };
 
-// Runs the conversation until an exit phrase or the end of input; returns
-// the process exit code (0).
+// Runs the conversation until an exit phrase, the end of input or a failed
+// write to out; returns the process exit code (0, or 1 when out failed).
 int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const TConsoleOptions& options);

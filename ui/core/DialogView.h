@@ -39,6 +39,10 @@ public:
     // in the loop, so the caller's turn runs to its end first.
     virtual void Terminate() = 0;
 
+    // Teaching was suspended or resumed for the rest of the run (see
+    // TTurnCycle::TeachingActive): a view that shows the state redraws it.
+    virtual void TeachingChanged() {}
+
     // True once the program has been asked to end (the window closed, the
     // loop told to end): a turn still under way then runs to its end without
     // any pause (the rest of a reply comes out at once), so that the program

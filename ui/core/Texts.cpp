@@ -20,3 +20,37 @@ VELMORA_TEXT(SystemPrefix, "С: ")
 VELMORA_TEXT(HumanRecord, "  Ч: ")
 VELMORA_TEXT(SystemRecord, "  С: ")
 VELMORA_TEXT(Banner, "[* Velmora, a self-learning conversation program *]")
+VELMORA_TEXT(OutOfMemory, "[* Не хватило памяти: этот шаг не выполнен. Разговор продолжается. *]")
+VELMORA_TEXT(SameErrorAgain, "[* Ответа нет: снова та же ошибка, что и раньше. *]")
+
+namespace {
+std::string Win(const char* utf8) { return Utf8ToCp1251(utf8); }
+}  // namespace
+
+std::string Texts::PhraseCut(std::size_t limit) {
+    return Win("[* Фраза длиннее ") + std::to_string(limit) + Win(" символов: оставлены первые ") +
+           std::to_string(limit) + Win(". *]");
+}
+
+std::string Texts::LogSuspended(const std::string& path, const std::string& reason) {
+    return Win("[* Журнал ") + path + Win(" не записывается: ") + reason +
+           Win(". До конца работы программы журнал не ведётся. *]");
+}
+
+std::string Texts::TeachingSuspended(const std::string& path, const std::string& reason) {
+    return Win("[* Память ") + path + Win(" недоступна для обучения: ") + reason +
+           Win(". До конца работы программы обучение приостановлено (настройка не изменена). *]");
+}
+
+std::string Texts::TornFile(const std::string& path) {
+    return Win("[* Файл ") + path +
+           Win(" не кончается концом строки (прерванная запись или правка вручную). Он оставлен как есть. *]");
+}
+
+std::string Texts::FileFailed(const std::string& path, const std::string& reason) {
+    return Win("[* Ошибка файла ") + path + ": " + reason + Win(". Этот шаг не выполнен. *]");
+}
+
+std::string Texts::UnexpectedError(const std::string& detail) {
+    return Win("[* Непредвиденная ошибка (") + detail + Win("): этот шаг не выполнен. Разговор продолжается. *]");
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The program's own texts that the turn cycle and the front ends share, as
 // Windows-1251 bytes (the screen's code page).
+#include <cstddef>
 #include <string>
 
 namespace Texts {
@@ -24,6 +25,17 @@ const std::string& SystemRecord();  // "  С: "
 
 // The one-line banner shown when the window opens.
 const std::string& Banner();
+
+// Notices of the turn cycle (Windows-1251). path is the file's full path
+// and reason the system's wording of the failure, both Windows-1251.
+std::string PhraseCut(std::size_t limit);  // a phrase cut to limit characters
+std::string LogSuspended(const std::string& path, const std::string& reason);
+std::string TeachingSuspended(const std::string& path, const std::string& reason);
+std::string TornFile(const std::string& path);  // a file not ending with a line end
+std::string FileFailed(const std::string& path, const std::string& reason);
+const std::string& OutOfMemory();
+std::string UnexpectedError(const std::string& detail);
+const std::string& SameErrorAgain();  // a failure already reported comes back
 
 // Bracketed system messages (plain ASCII).
 inline constexpr const char* SystemStarts = "[* System starts new dialog *]";

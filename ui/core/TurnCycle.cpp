@@ -1,9 +1,14 @@
 #include "ui/core/TurnCycle.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <new>
 
 #include "engine/UHelper.h"
 #include "platform/Clock.h"
+#include "platform/CodePages.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Random.h"
 #include "settings/USettings.h"
 #include "ui/core/DialogView.h"
@@ -69,6 +74,8 @@ void TTurnCycle::Create() {
         Randomize();
     FirstActivation = true;
     History = std::make_unique<TBrain>(Opts.Files.SystemMemory, Opts.Files.UserMemory);
+    ReportTornFile(History->UserMemoryFile);
+    ReportTornFile(Opts.Files.Log);
     switch (Settings->GetTeachingOnStart()) {
     case 0: Settings->SetTeaching(true); break;
     case 1: Settings->SetTeaching(false); break;
@@ -107,15 +114,29 @@ void TTurnCycle::StartDialog(bool bySystem) {
 void TTurnCycle::Say() {
     if (IsBusy()) return;
     const TRunning running(Running);
-    const std::string t = PreparePhrase(View.TakeInput());
+    std::string t = PreparePhrase(View.TakeInput());
+    const bool cut = t.size() > MaxPhraseBytes;
+    // Every byte is one character (Windows-1251), so any cut is at a
+    // character boundary.
+    if (cut) t = TrimPhrase(t.substr(0, MaxPhraseBytes));
     if (!t.empty()) Columns.AddMessage(t, 0);
+    if (cut) Columns.AddMessage(Texts::PhraseCut(MaxPhraseBytes), 2);
     if (IsExitPhrase(t)) {
         Disconnect();
         return;
     }
     Log(Texts::HumanRecord() + t + kLineBreak);
     History->Insert(0, WinToDos(t));
-    ReplyTurn();
+    Unanswered = true;
+    try {
+        ReplyTurn();
+    } catch (...) {
+        // A phrase that got no reply leaves the history: the next turn and
+        // the next taught block hold only exchanges that happened.
+        if (Unanswered) History->Delete(0);
+        Unanswered = false;
+        throw;
+    }
 }
 
 void TTurnCycle::ReplyTurn() {
@@ -123,14 +144,13 @@ void TTurnCycle::ReplyTurn() {
     View.SetStatus(Texts::Thinking());
     View.ProcessMessages();
     while (History->Count() > 4) History->Delete(History->Count() - 1);
-    std::string reply;
-    Opts.Engine(*History, Opts.Files.Writable && Settings->GetTeaching(), reply);
-    reply = DosToWin(reply);
+    const std::string reply = DosToWin(RestoreLookAlikes(Think()));
     View.SetStatus(Texts::Writing());
     if (!View.Ending()) TDialogColumn::Delay(std::max<std::int64_t>(0, deadline - Clock().NowMs()));
     Columns.OutputReply(reply, OutputMethod());
     Log(Texts::SystemRecord() + reply + kLineBreak);
     History->Insert(0, WinToDos(reply));
+    Unanswered = false;
     if (IsExitPhrase(reply)) Disconnect();
     View.SetStatus(Texts::Listening());
 }
@@ -139,6 +159,66 @@ int TTurnCycle::OutputMethod() {
     const int method = Settings->GetReplyOutputMethod();
     return Opts.Animate ? method : omSimple;
 }
+
+std::string TTurnCycle::Think() {
+    const bool teaching = TeachingActive();
+    std::string reply;
+    try {
+        Opts.Engine(*History, teaching, reply);
+    } catch (const EFileError& e) {
+        // The user memory refused the block: the reply comes without
+        // teaching, and teaching rests until the program ends.
+        if (!teaching || !e.Writing || e.Path != History->UserMemoryFile) throw;
+        TeachingSuspended = true;
+        Columns.AddMessage(Texts::TeachingSuspended(FullPath(e.Path), ReasonOf(e)), 2);
+        View.TeachingChanged();
+        reply.clear();
+        Opts.Engine(*History, false, reply);
+    }
+    return reply;
+}
+
+bool TTurnCycle::TeachingActive() { return Opts.Files.Writable && !TeachingSuspended && Settings->GetTeaching(); }
+
+std::string TTurnCycle::FailureNotice(std::exception_ptr error) {
+    std::string text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        text = Texts::OutOfMemory();
+    } catch (const EFileError& e) {
+        text = Texts::FileFailed(FullPath(e.Path), ReasonOf(e));
+    } catch (const EIniWriteError& e) {
+        text = Utf8ToCp1251(e.what());  // the settings' own message, with the file's full path
+    } catch (const std::exception& e) {
+        text = Texts::UnexpectedError(Utf8ToCp1251(e.what()));
+    } catch (...) {
+        text = Texts::UnexpectedError("?");
+    }
+    if (Reported.insert(text).second) return text;
+    try {
+        Columns.AddMessage(Texts::SameErrorAgain(), 2);
+    } catch (...) {
+    }
+    return {};
+}
+
+void TTurnCycle::ReportTornFile(const std::string& name) {
+    try {
+        if (EndsWithLineBreak(name)) return;
+        Columns.AddMessage(Texts::TornFile(FullPath(name)), 2);
+    } catch (const EFileError&) {
+        // Unreadable: the first write or scan reports it.
+    }
+}
+
+std::string TTurnCycle::FullPath(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path abs = std::filesystem::absolute(name, ec);
+    return Utf8ToCp1251(ec ? name : abs.lexically_normal().string());
+}
+
+std::string TTurnCycle::ReasonOf(const EFileError& e) { return Utf8ToCp1251(e.Errno ? e.Reason() : e.what()); }
 
 bool TTurnCycle::ToggleTeaching() {
     if (IsBusy()) return false;
@@ -155,7 +235,8 @@ void TTurnCycle::Close() {
     if (Closed) return;
     Closed = true;
     History.reset();
-    Log(kLineBreak);
+    // The window is going: a failure here has nobody to tell.
+    if (Opts.Files.Writable && !LogSuspended) (void)TryAppend(kLineBreak);
 }
 
 void TTurnCycle::RecoverFromError() {
@@ -170,7 +251,20 @@ void TTurnCycle::Disconnect() {
     View.Terminate();
 }
 
+bool TTurnCycle::TryAppend(const std::string& windowsText) {
+    try {
+        AppendToFile(Opts.Files.Log, WinToDos(windowsText));
+        return true;
+    } catch (const EFileError& e) {
+        LogSuspended = true;
+        LogFailure = Texts::LogSuspended(FullPath(e.Path), ReasonOf(e));
+        return false;
+    }
+}
+
 void TTurnCycle::Log(const std::string& windowsText) {
-    if (!Opts.Files.Writable) return;
-    AppendToFile(Opts.Files.Log, WinToDos(windowsText));
+    if (!Opts.Files.Writable || LogSuspended) return;
+    // A log that cannot be written never holds up the conversation: said
+    // once, then the conversation goes on unlogged until the program ends.
+    if (!TryAppend(windowsText)) Columns.AddMessage(LogFailure, 2);
 }

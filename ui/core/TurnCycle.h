@@ -5,13 +5,23 @@
 // main window and the console front end both drive it through TDialogView.
 //
 // Requires the global Settings to exist. The files are the ones the options
-// name (the program entry passes full paths). Errors of the files (EFOpenError, EFWriteError,
-// EIniWriteError ...) propagate to the caller, which reports them and then
-// calls RecoverFromError.
+// name (the program entry passes full paths).
+//
+// Failures. A log that cannot be written, or a user memory that refuses the
+// taught block, never costs a reply: the cycle says so once in the dialog
+// (full path and the system's reason) and goes on without the log, or
+// without teaching, until the program ends; the stored teaching option is
+// left as it is. Any other error (a memory that cannot be read, no memory
+// left, a settings write refused) propagates to the caller, which reports
+// FailureNotice's text and calls RecoverFromError; a turn cut short so
+// leaves nothing of itself in the history and teaches nothing.
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +29,16 @@
 #include "ui/core/DialogColumn.h"
 
 class TDialogView;
+struct EFileError;
+
+// The longest phrase taken from the person, in bytes (one byte a character):
+// longer input is cut with a notice before it is shown, logged or taught.
+// Four phrases of this size make a taught block of 4 + 4 * 1002 = 4012
+// bytes, so a whole block goes to the user memory in one write within one
+// 4,096-byte page (a write the system does not tear when the program is
+// killed), and a log record (1,007 bytes) fits likewise. A screenful of
+// typing; the engine answers it in well under a second.
+inline constexpr std::size_t MaxPhraseBytes = 1000;
 
 // The reply engine as the turn cycle calls it (MakeReply by default): fills
 // reply (CP866) for the dialog history; teaching tells whether to learn.
@@ -56,8 +76,9 @@ public:
 
     // Window creation: opens the first paragraph, shows the banner and the
     // notices, seeds the generator, creates the history over the two memory
-    // files and
-    // applies the teaching-at-start option (0 on, 1 off, 2 as stored).
+    // files (reporting a user memory or log that does not end with a line
+    // end) and applies the teaching-at-start option (0 on, 1 off, 2 as
+    // stored).
     void Create();
     // First activation: state " Слушаю.", then a new dialog begun by the
     // system (Random() >= 0.5) or left to the human. Later calls do nothing.
@@ -80,14 +101,16 @@ public:
 
     // The human turn; nothing while busy. Takes the input line, its line
     // breaks joined (a pasted text is one phrase, one record of the log and
-    // one line of the history) and trimmed of bytes 0..32 at both ends. An
+    // one line of the history), trimmed of bytes 0..32 at both ends and cut
+    // to MaxPhraseBytes (one notice says so). An
     // exit phrase (an empty one too) ends the conversation unlogged;
     // anything else is shown, logged, put at the head of the history and
     // answered by ReplyTurn.
     void Say();
 
     // The system turn: thinking, history cut to the 4 newest lines, the
-    // engine's reply, the wait until ThinkingMs after the start, output,
+    // engine's reply (its Latin look-alikes back in Cyrillic, see
+    // RestoreLookAlikes), the wait until ThinkingMs after the start, output,
     // log record, history, exit test, back to listening. Once the view is
     // Ending(), the rest of the turn runs without pauses.
     void ReplyTurn();
@@ -95,6 +118,19 @@ public:
     // Flips the stored teaching state; returns false (and does nothing)
     // while busy.
     bool ToggleTeaching();
+
+    // Whether the next reply teaches: the stored option, unless the files
+    // are not writable or teaching was suspended by a user memory that
+    // refused a block.
+    bool TeachingActive();
+    bool LoggingSuspended() const { return LogSuspended; }
+
+    // The person's wording (Windows-1251) of an error that cut a handler
+    // short: plain Russian for the files (full path and the system's
+    // reason), for no memory left and for anything unexpected. Each text
+    // is given once; when the same failure comes back, returns "" and says
+    // in the dialog that there is no reply.
+    std::string FailureNotice(std::exception_ptr error);
 
     // The exit button; nothing while busy.
     void Exit();
@@ -119,6 +155,12 @@ private:
     void StartDialog(bool bySystem);
     void Disconnect();
     void Log(const std::string& windowsText);
+    bool TryAppend(const std::string& windowsText);  // false: the log failed and is suspended
+    std::string Think();                             // the engine's reply (CP866)
+    // A file found not ending with a line end is reported, and left alone.
+    void ReportTornFile(const std::string& name);
+    static std::string FullPath(const std::string& name);  // Windows-1251
+    static std::string ReasonOf(const EFileError& e);       // Windows-1251
 
     TDialogView& View;
     TDialogColumn Columns;
@@ -127,6 +169,11 @@ private:
     bool FirstActivation = false;
     bool Closed = false;
     int Running = 0;  // Say / StartDialog calls under way
+    bool Unanswered = false;         // the history's top line is a phrase awaiting its reply
+    bool TeachingSuspended = false;  // the user memory refused a block: no teaching until the end
+    bool LogSuspended = false;       // the log could not be written: no log until the end
+    std::string LogFailure;          // the notice of the log's failure
+    std::set<std::string> Reported;  // FailureNotice texts already given
 };
 
 // The text with every run of line breaks (CR, LF) replaced by one space and
