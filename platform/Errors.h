@@ -11,7 +11,9 @@ struct EFileError : std::runtime_error {
     std::string Path;  // the file's name as the program used it
     int Errno;         // the system's error code; 0 when not known
     bool Writing;      // the file was being written (or opened to be written)
-    // The system's wording of Errno ("Permission denied"); empty when 0.
+    std::string Detail;  // a reason the system has no code for ("not a regular file")
+    // Detail, else the system's wording of Errno ("Permission denied"); empty
+    // when neither is known.
     std::string Reason() const;
 };
 
@@ -19,6 +21,9 @@ struct EFileError : std::runtime_error {
 // it was opened to be written.
 struct EFOpenError : EFileError {
     explicit EFOpenError(const std::string& fileName, int error = 0, bool writing = false);
+    // With a reason the system has no code for, after the name:
+    // "Cannot open file <name> (<reason>)".
+    EFOpenError(const std::string& fileName, const std::string& reason);
 };
 
 // A write that failed or wrote fewer bytes than asked.

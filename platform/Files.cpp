@@ -38,6 +38,54 @@ std::string ReadWholeFile(const std::string& name) {
     return s;
 }
 
+TFileTail ReadFileTail(const std::string& name, std::size_t maxBytes) {
+    // O_NONBLOCK: opening a named pipe without a writer would otherwise wait
+    // for one for ever. The type is checked on the open descriptor, so the
+    // file cannot be swapped between the check and the read.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw EFOpenError(name, errno);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw EFOpenError(name, err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EFOpenError(name, "not a regular file");
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size > 0 ? st.st_size : 0);
+    TFileTail tail;
+    tail.Skipped = size > maxBytes ? size - maxBytes : 0;
+    // One byte more than kept, to see whether the cut falls on a line start.
+    const std::uint64_t from = tail.Skipped > 0 ? tail.Skipped - 1 : 0;
+    std::string buf(static_cast<std::size_t>(size - from), '\0');
+    std::size_t done = 0;
+    while (done < buf.size()) {
+        const ssize_t n = ::pread(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(from + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw EFReadError(name, err);
+        }
+        if (n == 0) break;  // the file shrank meanwhile
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    buf.resize(done);
+    std::size_t start = 0;
+    if (tail.Skipped > 0 && !buf.empty()) {
+        // buf[0] is the byte before the cut; a line begins after the first break.
+        const std::size_t lf = buf.find_first_of("\r\n");
+        start = lf == std::string::npos ? 1 : lf + 1;  // one huge line: cut inside it
+        if (start < buf.size() && buf[start - 1] == '\r' && buf[start] == '\n') ++start;
+        tail.Skipped += start - 1;
+    }
+    tail.Bytes = buf.substr(start);
+    return tail;
+}
+
 void CheckReadable(const std::string& name) {
     if (!FileExists(name)) return;
     TOpenFile file(FileOpen(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK), name);

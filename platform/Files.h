@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file reading and appending, with the platform's file errors.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,19 @@ void ReadWholeFile(const std::string& name, std::string& into);
 // that cannot be opened for reading; anything else passes (the memory scan
 // takes a missing file, or one that is not a regular file, as empty).
 void CheckReadable(const std::string& name);
+
+// The last part of a file that may be large: at most maxBytes of its end,
+// begun at the first line that starts after the cut (at the cut itself when
+// no line starts there: one huge line).
+struct TFileTail {
+    std::string Bytes;
+    std::uint64_t Skipped = 0;  // bytes of the file before Bytes
+};
+// Reads the tail of a regular file. Never blocks on a named pipe or a
+// device: anything but a regular file is refused with EFOpenError naming
+// the file and "not a regular file"; a file that cannot be opened gives
+// EFOpenError, a failed read EFReadError.
+TFileTail ReadFileTail(const std::string& name, std::size_t maxBytes);
 
 // Appends bytes at the end of the file with one write, creating the file
 // empty first when it does not exist. Throws EFOpenError when the file

@@ -13,6 +13,7 @@ namespace {
 const char* const kMain = "Main";
 const char* const kStyleList = "StyleList";
 const char* const kStylePrefix = "Style.";
+const char* const kWindow = "Window";
 
 // What a missing field of an entry stands for, field by field; "" where the
 // default is taken when the field is not an integer.
@@ -93,6 +94,17 @@ void TSettings::SetTeachingOnStart(int mode) { IniFile->WriteInteger(kMain, "Tea
 int TSettings::GetReplyOutputMethod() { return Clamp02(IniFile->ReadInteger(kMain, "ReplyOutputMethod", 2)); }
 void TSettings::SetReplyOutputMethod(int method) {
     IniFile->WriteInteger(kMain, "ReplyOutputMethod", Clamp02(method));
+}
+
+std::optional<std::int32_t> TSettings::GetWindowValue(const std::string& key) {
+    std::int32_t v = 0;
+    if (!IniFile->ValueExists(kWindow, key) || !TryStrToInt(IniFile->ReadString(kWindow, key, ""), v))
+        return std::nullopt;
+    return v;
+}
+
+void TSettings::SetWindowValue(const std::string& key, std::int32_t value) {
+    if (GetWindowValue(key) != value) IniFile->WriteInteger(kWindow, key, value);
 }
 
 bool TSettings::GetShowNickNames() { return IniFile->ReadBool(kMain, "ShowNickNames", false); }

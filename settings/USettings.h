@@ -13,6 +13,7 @@
 //     ReplySystem=Verdana,10,1,0,0,16447653,8388608
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "settings/SystemColors.h"
@@ -90,6 +91,14 @@ public:
     // Clamped to 0..2 on reading and on writing.
     int GetReplyOutputMethod(); void SetReplyOutputMethod(int);
     bool GetShowNickNames();    void SetShowNickNames(bool);  // "ShowNickNames" (false)
+
+    // Section "Window": where the person left the windows (positions and
+    // sizes in pixels, keys named by the windows). A missing key or one that
+    // is not a whole 32-bit integer reads as nullopt.
+    std::optional<std::int32_t> GetWindowValue(const std::string& key);
+    // Writes the key, unless it already holds the value: an unchanged window
+    // never rewrites the file. Throws EIniWriteError like every setter.
+    void SetWindowValue(const std::string& key, std::int32_t value);
 
     // The number of keys in "StyleList", whatever their names.
     int StyleCount();

@@ -1,14 +1,19 @@
 #include "ui/FormMainImpl.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <climits>
+#include <iostream>
 
 #include "platform/CodePages.h"
 #include "settings/USettings.h"
@@ -17,6 +22,7 @@
 #include "ui/StatusBar.h"
 #include "ui/TFrameParagraphImpl.h"
 #include "ui/core/Texts.h"
+#include "ui/core/WindowPlace.h"
 
 namespace {
 constexpr int kClientWidth = 539, kClientHeight = 349;
@@ -57,6 +63,7 @@ TFormMain::TFormMain(TTurnOptions options, TErrorReporter reportError, QWidget* 
       ReportError(std::move(reportError)) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Velmora"));
+    setWindowIcon(ProgramIcon());
     if (!ReportError)
         ReportError = [this](const std::string& text) {
             QMessageBox::critical(this, QStringLiteral("Velmora"), QString::fromUtf8(text.c_str()));
@@ -69,6 +76,7 @@ TFormMain::TFormMain(TTurnOptions options, TErrorReporter reportError, QWidget* 
         move(area.x() + (area.width() - kClientWidth - kAssumedFrameWidth) / 2,
              area.y() + (area.height() - kClientHeight - kAssumedFrameHeight) / 2);
     }
+    RestorePlace();
     Turns = std::make_unique<TTurnCycle>(*this, std::move(options));
     FormCreate();
 }
@@ -148,9 +156,11 @@ void TFormMain::BuildComponents() {
     SpeedButtonTeaching = NewSpeedButton(PanelToolbar, "SpeedButtonTeaching",
                                          QString::fromUtf8("Обучение включить/выключить"), 40, QString());
     SpeedButtonStartBySystem = NewSpeedButton(PanelToolbar, "SpeedButtonStartBySystem",
-                                              QString::fromUtf8("Новый диалог"), 80, QStringLiteral("start-system"));
+                                              QString::fromUtf8("Новый диалог: начинает программа"), 80,
+                                              QStringLiteral("start-system"));
     SpeedButtonStartByHuman = NewSpeedButton(PanelToolbar, "SpeedButtonStartByHuman",
-                                             QString::fromUtf8("Новый диалог"), 120, QStringLiteral("start-human"));
+                                             QString::fromUtf8("Новый диалог: начинаете вы"), 120,
+                                             QStringLiteral("start-human"));
     SpeedButton2 = NewSpeedButton(PanelToolbar, "SpeedButton2", QString::fromUtf8("Просмотреть лог"), 172,
                                   QStringLiteral("log"));
     SpeedButton5 = NewSpeedButton(PanelToolbar, "SpeedButton5", QString::fromUtf8("Руководство"), 232,
@@ -169,14 +179,66 @@ void TFormMain::BuildComponents() {
     connect(SpeedButtonAbout, &QToolButton::clicked, this, &TFormMain::SpeedButtonAboutClick);
     connect(SpeedButtonExit, &QToolButton::clicked, this, &TFormMain::SpeedButtonExitClick);
     connect(SpeedButtonSay, &QToolButton::clicked, this, &TFormMain::SpeedButtonSayClick);
-    // SpeedButton5 ("Руководство") has no action.
+    connect(SpeedButton5, &QToolButton::clicked, this, &TFormMain::SpeedButton5Click);
 
     StatusBar->SetPanelWidth(1, 80);
     StatusBar->SetPanelLowered(1, true);
     StatusBar->SetPanelWidth(2, 160);
     StatusBar->OnResize = [this] { StatusBarResize(); };
+    BuildCommands();
+    DescribeControls();
 }
 
+void TFormMain::BuildCommands() {
+    CommandList = {
+        {SpeedButtonStartByHuman, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {SpeedButtonStartBySystem, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+        {SpeedButtonTeaching, QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {SpeedButton1, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {SpeedButton2, QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {SpeedButton5, QKeySequence(Qt::Key_F1)},
+        {SpeedButtonExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const TCommand& c : CommandList) {
+        // The tooltip so far is the bare hint; the accessible name keeps it.
+        c.Button->setAccessibleName(c.Button->toolTip());
+        c.Button->setToolTip(c.Button->toolTip() + QStringLiteral(" (") +
+                             c.Keys.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+        auto* shortcut = new QShortcut(c.Keys, this);
+        connect(shortcut, &QShortcut::activated, c.Button, &QToolButton::click);
+    }
+    // Ctrl+C in the input line without a selection of its own comes through
+    // the event filter; elsewhere in the window it comes here.
+    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    connect(copy, &QShortcut::activated, this, &TFormMain::CopySelection);
+    auto* copyAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
+    connect(copyAll, &QShortcut::activated, this, &TFormMain::CopyConversation);
+}
+
+void TFormMain::DescribeControls() {
+    const auto describe = [](QWidget* w, const char* name, const char* description) {
+        if (name) w->setAccessibleName(QString::fromUtf8(name));
+        w->setAccessibleDescription(QString::fromUtf8(description));
+    };
+    describe(SpeedButton1, nullptr, "Цвета, шрифты, обучение, подписи и вывод реплик");
+    describe(SpeedButtonTeaching, nullptr,
+             "Включает или выключает обучение: при включённом программа запоминает, что вы отвечаете на её реплики");
+    describe(SpeedButtonStartBySystem, nullptr, "Начинает новый диалог, первую реплику говорит программа");
+    describe(SpeedButtonStartByHuman, nullptr, "Начинает новый диалог, первую реплику говорите вы");
+    describe(SpeedButton2, nullptr, "Показывает запись разговоров");
+    describe(SpeedButton5, nullptr, "Открывает краткое руководство");
+    describe(SpeedButtonAbout, "О программе", "Название и версия программы");
+    describe(SpeedButtonExit, nullptr, "Завершает разговор и программу");
+    describe(SpeedButtonSay, "Сказать", "Отправляет написанную реплику, как клавиша Enter");
+    describe(Edit, "Ваша реплика",
+             "Напишите фразу и нажмите Enter. Пустая строка, bye, exit или abort завершают программу");
+    describe(ScrollBox, "Диалог", "Реплики разговора, новые внизу");
+    describe(PanelDialogInner, "Диалог", "Реплики разговора");
+    describe(StatusBar, "Строка состояния", "Состояние программы и обучения");
+    describe(StatusBar->PanelLabel(0), "Сообщение", "Пусто");
+    describe(StatusBar->PanelLabel(1), "Состояние", "Слушаю, думаю или пишу");
+    describe(StatusBar->PanelLabel(2), "Обучение", "Включено ли обучение");
+}
 QToolButton* TFormMain::NewSpeedButton(QWidget* parent, const char* name, const QString& hint, int x,
                                        const QString& glyph) {
     auto* button = new QToolButton(parent);
@@ -229,6 +291,7 @@ void TFormMain::FormActivate() {
 void TFormMain::FormDestroy() {
     if (Destroyed) return;
     Destroyed = true;
+    SavePlace();
     Guarded([this] { Turns->Close(); });
 }
 
@@ -245,7 +308,17 @@ void TFormMain::FormProcessKey(int key) {
 void TFormMain::SpeedButton1Click() {
     Guarded([this] {
         if (Turns->IsBusy() || !ShowOptions) return;
-        if (ShowOptions() == QDialog::Accepted) FormApplySettings();
+        // The dialog stores teaching at the click, whatever button closes
+        // it: the window shows what is stored, so that it shows what it does.
+        const int result = ShowOptions();
+        SpeedButtonTeachingRedraw();
+        if (result == QDialog::Accepted) FormApplySettings();
+    });
+}
+
+void TFormMain::SpeedButton5Click() {
+    Guarded([this] {
+        if (!Turns->IsBusy() && ShowManual) ShowManual();
     });
 }
 
@@ -295,6 +368,76 @@ void TFormMain::ToolbarResize() {
 }
 
 // ---- public operations ----------------------------------------------------
+
+QString TFormMain::SelectedDialogText() const {
+    // Only one paragraph holds a selection the person sees: the one they
+    // dragged across last (the others lose theirs when it starts).
+    for (auto it = Paragraphs().rbegin(); it != Paragraphs().rend(); ++it) {
+        const QTextCursor cursor = (*it)->RichEdit->textCursor();
+        if (cursor.hasSelection()) return cursor.selection().toPlainText();
+    }
+    return {};
+}
+
+QString TFormMain::ConversationText() const {
+    QStringList lines;
+    for (const TFrameParagraph* p : Paragraphs()) lines << p->DisplayedText();
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void TFormMain::CopySelection() {
+    if (const QString text = SelectedDialogText(); !text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void TFormMain::CopyConversation() {
+    if (const QString text = ConversationText(); !text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void TFormMain::ShowNewest() {
+    if (TFrameParagraph* last = Column->Last()) {
+        ScrollBox->ensureWidgetVisible(last, 0, 0);
+        QScrollBar* bar = ScrollBox->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
+}
+
+void TFormMain::SavePlace() {
+    if (!Settings) return;
+    const int values[4] = {x(), y(), width(), height()};
+    try {
+        for (int i = 0; i < 4; ++i) Settings->SetWindowValue(kPlaceKeys[i], values[i]);
+    } catch (const std::exception& e) {
+        std::cerr << "velmora: the window's place is not kept: " << e.what() << '\n';
+    }
+}
+
+void TFormMain::RestorePlace() {
+    if (!Settings) return;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        const auto v = Settings->GetWindowValue(kPlaceKeys[i]);
+        if (!v) return;
+        values[i] = *v;
+    }
+    // The size limits first: the place is judged with the size the window
+    // will really have, frame included.
+    const QSize size = QSize(values[2], values[3]).expandedTo(minimumSize()).boundedTo(maximumSize());
+    std::vector<TBox> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        const QRect a = primary->availableGeometry();
+        screens.push_back({a.x(), a.y(), a.width(), a.height()});
+    }
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == QGuiApplication::primaryScreen()) continue;
+        const QRect a = screen->availableGeometry();
+        screens.push_back({a.x(), a.y(), a.width(), a.height()});
+    }
+    const TBox placed = PlaceOnScreens(
+        {values[0], values[1], size.width() + kAssumedFrameWidth, size.height() + kAssumedFrameHeight}, screens);
+    resize(size);
+    move(placed.Left, placed.Top);
+}
 
 void TFormMain::FormSetFocus() { Edit->setFocus(Qt::OtherFocusReason); }
 
@@ -396,15 +539,26 @@ void TFormMain::Terminate() {
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == Edit && type == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) FormProcessKey(13);
+        // The input line copies its own selection; without one, Ctrl+C
+        // copies what is selected in the dialog.
+        if (keyEvent->matches(QKeySequence::Copy) && !Edit->hasSelectedText()) {
+            CopySelection();
+            return true;
+        }
     } else if (type == QEvent::Resize) {
         if (watched == PanelInput)
             PanelInputResize();
         else if (watched == PanelToolbar)
             ToolbarResize();
-        else if (watched == ScrollBox->viewport())
+        else if (watched == ScrollBox->viewport()) {
             Column->SetColumnWidth(ScrollBox->viewport()->width());
+            // A smaller window must not hide the newest line. Queued: the
+            // scroll area sets its new range only after this event.
+            QMetaObject::invokeMethod(this, &TFormMain::ShowNewest, Qt::QueuedConnection);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

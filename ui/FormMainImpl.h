@@ -9,9 +9,18 @@
 // the settings ends the handler, its text is reported (ReportError, a
 // message box by default) and the window returns to listening.
 //
+// Every toolbar command also has a keyboard shortcut, shown in its tooltip
+// (Commands()); Ctrl+C copies the text selected in the dialog (the input
+// line's own selection first), Ctrl+Shift+C the whole conversation.
+//
+// The window's position and size are kept in the settings (section
+// "Window") when it is destroyed and taken back, put on a screen that
+// exists now, when it is built.
+//
 // Requires the global Settings. Files are used in the current directory.
 #include <QDialog>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -64,6 +73,13 @@ public:
     QToolButton* SpeedButtonStartByHuman;
     QToolButton* SpeedButtonSay;
 
+    // A toolbar command as the keyboard reaches it.
+    struct TCommand {
+        QToolButton* Button;
+        QKeySequence Keys;
+    };
+    const std::vector<TCommand>& Commands() const { return CommandList; }
+
     // The dialog's paragraphs, oldest first; the last is the open one.
     const std::vector<TFrameParagraph*>& Paragraphs() const;
     TTurnCycle& Cycle() { return *Turns; }
@@ -86,6 +102,7 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButtonAboutClick();
+    void SpeedButton5Click();
     void SpeedButtonExitClick();
     void SpeedButtonTeachingClick();
     void SpeedButtonStartBySystemClick();
@@ -93,9 +110,30 @@ public:
     void StatusBarResize();
     void PanelInputResize();
 
+    // The text selected in a paragraph of the dialog (the one selected
+    // last), or "" when none is.
+    QString SelectedDialogText() const;
+    // The conversation as plain text: each paragraph as shown, one line
+    // each, without the empty paragraph still open at the bottom.
+    QString ConversationText() const;
+    // Put them on the clipboard (nothing when they are empty).
+    void CopySelection();
+    void CopyConversation();
+    // Scrolls the dialog so that its newest paragraph is in view.
+    void ShowNewest();
+
+    // Keys of section "Window" that hold the main window's place.
+    static constexpr const char* kPlaceKeys[4] = {"Left", "Top", "Width", "Height"};
+    // Writes the window's position and size to the settings, where they
+    // changed; a refused write is told on stderr (the place is a convenience,
+    // never worth an error box at exit).
+    void SavePlace();
+    // Takes the kept position and size back, on a screen of now. Nothing
+    // when none are kept.
+    void RestorePlace();
     // The three dialogs, shown modally; each returns QDialog::Accepted or
     // QDialog::Rejected. Empty: the button does nothing.
-    std::function<int()> ShowOptions, ShowLog, ShowAbout;
+    std::function<int()> ShowOptions, ShowLog, ShowAbout, ShowManual;
     // Reports errors; by default a modal message box with the text.
     TErrorReporter ReportError;
     // True once the program has been asked to end (also by closing the
@@ -130,7 +168,10 @@ private:
                                 const QString& glyph);
     void ApplySizeLimits();
     void ToolbarResize();
+    void BuildCommands();
+    void DescribeControls();
 
+    std::vector<TCommand> CommandList;
     std::unique_ptr<TTurnCycle> Turns;
     TParagraphColumn* Column = nullptr;
     bool Terminating = false;

@@ -17,3 +17,9 @@ QPixmap Glyph(const QString& name, int size) {
 TImageList::TImageList(const QStringList& names, int size) {
     for (const QString& name : names) Pictures.push_back(Glyph(name, size));
 }
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(Glyph(QStringLiteral("velmora"), size));
+    return icon;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The pictures of the toolbar, drawn from the program's own SVG resources
 // (":/glyphs/<name>.svg").
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,10 @@
 // The named picture rendered at size x size pixels on a transparent
 // background; a transparent square when the resource is missing.
 QPixmap Glyph(const QString& name, int size = 32);
+
+// The program's own icon (":/glyphs/velmora.svg") at the sizes window
+// managers and task bars ask for.
+QIcon ProgramIcon();
 
 // A fixed list of equally sized pictures.
 class TImageList {

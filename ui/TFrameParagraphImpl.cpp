@@ -137,6 +137,12 @@ void TFrameParagraph::OnResizeHandler(QObject*) {
     }
     shown += Text;
     QString displayed = FromWin(shown);
+    // A screen reader names who said it before it reads the text.
+    const QString speaker = QString::fromUtf8(Kind == 0   ? "Реплика человека"
+                                              : Kind == 1 ? "Реплика программы"
+                                                          : "Сообщение программы");
+    RichEdit->setAccessibleName(speaker);
+    RichEdit->setAccessibleDescription(speaker + QStringLiteral(": ") + FromWin(Text));
 
     const int textWidth = width();
     RichEdit->setPlainText(displayed);

@@ -7,6 +7,10 @@
 // replies while nicknames are on, and sizes itself to fit: 3 pixels plus one
 // line height per display line, at least one line.
 //
+// Its text box carries an accessible name saying who speaks ("Реплика
+// человека", "Реплика программы", "Сообщение программы") and, as the
+// description, that name and the text.
+//
 // Settings (nicknames, style elements) are read afresh at every layout; the
 // global Settings must exist.
 #include <QFrame>

@@ -18,6 +18,7 @@
 #include "platform/Params.h"
 #include "settings/USettings.h"
 #include "ui/Application.h"
+#include "ui/DisplayProbe.h"
 #include "ui/FormMainImpl.h"
 #include "ui/core/CommandLine.h"
 #include "ui/core/ConsoleFrontEnd.h"
@@ -32,6 +33,7 @@
 #ifdef VELMORA_HAVE_DIALOGS
 #include "ui/dialogs/FormAboutImpl.h"
 #include "ui/dialogs/FormLogImpl.h"
+#include "ui/dialogs/FormManualImpl.h"
 #include "ui/dialogs/FormOptionsImpl.h"
 #endif
 
@@ -108,9 +110,11 @@ int RunWindow(int argc, char** argv, const TCommandLine& cl, const TFileLocation
     about.SetLocations(QString::fromStdString(LocationsTextRu(locations)));
     TFormOptions formOptions(&form);
     TFormLog log(&form);
+    TFormManual manual(&form);
     form.ShowOptions = [&formOptions] { return formOptions.ShowModal(); };
     form.ShowLog = [&log] { return log.ShowModal(); };
     form.ShowAbout = [&about] { return about.ShowModal(); };
+    form.ShowManual = [&manual] { return manual.ShowModal(); };
 #else
     (void)locations;
 #endif
@@ -140,12 +144,15 @@ int main(int argc, char** argv) {
         break;
     }
 
+    for (const std::string& unknown : cl.Unknown)
+        std::cerr << "velmora: unknown option \"" << unknown << "\" ignored\n";
     SetParams(cl.Params);
     const TFileLocations locations = Locate(cl);
     TTurnFiles files = Prepare(locations);
     Settings = new TSettings(locations.IniFile);
     int code = 0;
-    const bool console = cl.Console || !HasDisplay([](const char* name) { return std::getenv(name); });
+    const bool console =
+        cl.Console || !HasDisplay([](const char* name) { return std::getenv(name); }, SystemDisplayProbe());
     if (console) {
         if (!cl.Console) std::cerr << "velmora: no display found, talking in this terminal instead.\n";
         TConsoleOptions options;

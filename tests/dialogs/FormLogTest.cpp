@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <fstream>
@@ -151,6 +152,95 @@ TEST_F(FormLogTest, LayoutAndOkButton) {
     Form->hide();
     QTimer::singleShot(0, Form.get(), [this] { Form->ButtonOk->click(); });
     EXPECT_EQ(Form->ShowModal(), QDialog::Accepted);
+}
+
+TEST_F(FormLogTest, ANamedPipeAsTheLogFrozeTheWindow) {
+    // Opening a pipe without a writer waits for one; the viewer must refuse
+    // it at once, and anything else that is not a regular file alike.
+    ASSERT_EQ(::mkfifo((Dir + "/Chat.log").c_str(), 0644), 0);
+    Form->show();
+    ASSERT_EQ(Errors.size(), 1u);
+    const std::string path = QDir(QString::fromStdString(Dir)).absoluteFilePath("Chat.log").toStdString();
+    EXPECT_EQ(Errors[0], "Cannot open file " + path + " (not a regular file)");
+    EXPECT_TRUE(Form->isVisible());
+    Form->hide();
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    Form->show();
+    ASSERT_EQ(Errors.size(), 2u);
+    EXPECT_EQ(Errors[1], Errors[0]);
+    ::rmdir(path.c_str());
+}
+
+TEST_F(FormLogTest, ABigLogWasReadWholeAndKeptTheWindowBusy) {
+    // 3 MB of records: only the last part is shown, from a line start, after
+    // a line that says how much is left out.
+    std::string log;
+    int n = 0;
+    while (log.size() < 3 * 1024 * 1024) log += "  record " + std::to_string(n++) + "\r\n";
+    WriteFile("Chat.log", log);
+    Form->show();
+    EXPECT_TRUE(Errors.empty());
+    const QStringList lines = Form->RichEditLog->toPlainText().split('\n');
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("[Показан конец лога; начало ("))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(" МБ) не показано.]"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("record ")) << lines[1].toStdString();
+    EXPECT_EQ(lines[lines.size() - 2].toStdString(), "record " + std::to_string(n - 1));
+    // The first line shown is whole: the record before it is the one cut off.
+    const int first = lines[1].mid(7).toInt();
+    const std::string before = "  record " + std::to_string(first) + "\r\n";
+    const std::size_t at = log.find(before);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LE(log.size() - at, TFormLog::kShownBytes);
+    EXPECT_GT(log.size() - at + 40, TFormLog::kShownBytes);
+}
+
+TEST_F(FormLogTest, TheViewerKeepsTheSizeItWasLeftAt) {
+    WriteFile("Chat.log", "x\r\n");
+    const std::string before = IniBytes();
+    QTimer::singleShot(0, Form.get(), [this] {
+        Form->resize(600, 400);
+        Form->ButtonOk->click();
+    });
+    Form->ShowModal();
+    EXPECT_EQ(Ini("Window", "LogWidth"), "600");
+    EXPECT_EQ(Ini("Window", "LogHeight"), "400");
+    // Only the new section was added; every other byte stays.
+    EXPECT_EQ(IniBytes().substr(0, before.size()), before);
+    // The Ok button follows the right edge.
+    EXPECT_EQ(Form->ButtonOk->geometry().right(), 600 - (536 - 526));
+
+    TFormLog again;
+    QSize shown;
+    QTimer::singleShot(0, &again, [&] {
+        shown = again.size();
+        again.ButtonOk->click();
+    });
+    again.ShowModal();
+    EXPECT_EQ(shown, QSize(600, 400));
+}
+
+TEST_F(FormLogTest, ASizeKeptOnABiggerScreenStillFitsOnThisOne) {
+    WriteFile("Chat.log", "x\r\n");
+    Settings->SetWindowValue("LogWidth", 100000);
+    Settings->SetWindowValue("LogHeight", 50);
+    QSize shown;
+    QTimer::singleShot(0, Form.get(), [&] {
+        shown = Form->size();
+        Form->ButtonOk->click();
+    });
+    Form->ShowModal();
+    const QSize screen = Form->screen()->availableGeometry().size();
+    EXPECT_EQ(shown.width(), screen.width());
+    EXPECT_EQ(shown.height(), Form->minimumHeight());
+}
+
+TEST_F(FormLogTest, ControlsHaveAccessibleNamesAndDescriptions) {
+    for (QWidget* w : {static_cast<QWidget*>(Form->RichEditLog), static_cast<QWidget*>(Form->ButtonOk)}) {
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        EXPECT_FALSE(w->accessibleDescription().isEmpty()) << w->objectName().toStdString();
+    }
 }
 
 }  // namespace

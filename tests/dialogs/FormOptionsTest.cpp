@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -558,6 +559,75 @@ TEST_F(FormOptionsTest, RefusedWriteWhileOpeningStillOpensTheDialog) {
     EXPECT_EQ(Errors[0], "Unable to write to " + IniPath);
     EXPECT_TRUE(Form->isVisible());
     ::chmod(IniPath.c_str(), 0644);
+}
+
+TEST_F(FormOptionsTest, ARefusedWriteLeftTheClickedControlShowingAValueNeverStored) {
+    // Every kind of control that writes: a check box, option buttons of each
+    // group, the style box and a chooser. After the refusal each shows the
+    // stored value again.
+    WriteIni(TwoStylesIni);
+    Settings->SetTeaching(false);
+    Settings->SetTeachingOnStart(2);
+    Settings->SetShowNickNames(false);
+    Settings->SetReplyOutputMethod(2);
+    Open();
+    PickElement(2);
+    const QString memoStyle = Form->MemoSample->styleSheet();
+    const QPalette memoPalette = Form->MemoSample->palette();
+    ASSERT_EQ(::chmod(IniPath.c_str(), 0444), 0);
+    struct TCase {
+        QAbstractButton* Clicked;
+        QAbstractButton* Stored;  // what must show ticked afterwards
+    };
+    const TCase cases[] = {
+        {Form->RadioButtonTeachOn, Form->RadioButtonTeachOff},
+        {Form->RadioButtonTeachingOnStartOn, Form->RadioButtonTeachingOnStartRestore},
+        {Form->RadioButtonNickNamesOn, Form->RadioButtonNickNamesOff},
+        {Form->RadioButtonReplyOutputSimulate, Form->RadioButtonReplyOutputSimple},
+        {Form->CheckBoxBold, nullptr},
+    };
+    const bool bold = Form->CheckBoxBold->isChecked();
+    for (const TCase& c : cases) {
+        c.Clicked->click();
+        if (c.Stored) {
+            EXPECT_FALSE(c.Clicked->isChecked()) << c.Clicked->objectName().toStdString();
+            EXPECT_TRUE(c.Stored->isChecked()) << c.Stored->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(Form->CheckBoxBold->isChecked(), bold);
+
+    ASSERT_EQ(Form->ComboBoxStyle->currentIndex(), 0);
+    QTest::keyClick(Form->ComboBoxStyle, Qt::Key_Down);  // the person picks style 1
+    EXPECT_EQ(Form->ComboBoxStyle->currentIndex(), 0);
+    Choosers.Color = QColor(1, 2, 3);
+    Form->ButtonColor->click();
+    EXPECT_EQ(Form->MemoSample->palette().color(QPalette::Base), memoPalette.color(QPalette::Base));
+    EXPECT_EQ(Form->MemoSample->styleSheet(), memoStyle);
+    EXPECT_EQ(Errors.size(), 7u);
+    ::chmod(IniPath.c_str(), 0644);
+}
+
+TEST_F(FormOptionsTest, EveryControlHasAnAccessibleNameAndDescription) {
+    WriteIni(TwoStylesIni);
+    Open();
+    int checked = 0;
+    for (QWidget* w : Form->findChildren<QWidget*>()) {
+        // The miniature window is a picture of the main window, not a control.
+        if (Form->SamplePanel->isAncestorOf(w)) continue;
+        // The tab bar's own scroll arrows are Qt's and described by Qt.
+        if (qobject_cast<QTabBar*>(w->parentWidget())) continue;
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QListWidget*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QTabWidget*>(w);
+        if (!control || w->objectName().startsWith("qt_")) continue;
+        ++checked;
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        EXPECT_FALSE(w->accessibleDescription().isEmpty()) << w->objectName().toStdString();
+    }
+    EXPECT_GE(checked, 25);
+    EXPECT_EQ(Form->RadioButtonTeachOn->accessibleName().toStdString(), "Обучение включено");
+    EXPECT_EQ(Form->CheckBoxBold->accessibleName().toStdString(), "Жирный");
+    EXPECT_EQ(Form->SamplePanel->accessibleName().toStdString(), "Образец окна");
 }
 
 }  // namespace

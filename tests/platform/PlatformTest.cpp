@@ -131,4 +131,58 @@ TEST(AppendBytes, NamedPipeWithoutReaderFailsAtOnce) {
     EXPECT_FALSE(FileExists(path));  // the scan skips it like a missing file
     std::filesystem::remove(path);
 }
+
+TEST(ReadFileTail, KeepsWholeLinesOfTheEnd) {
+    const std::string path = TempPath("tail");
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        std::size_t Max;
+        std::string Tail;
+        std::uint64_t Skipped;
+    };
+    const TCase cases[] = {
+        {"small file whole", "a\r\nb\r\n", 100, "a\r\nb\r\n", 0},
+        {"exactly the limit", "a\r\nb\r\n", 6, "a\r\nb\r\n", 0},
+        {"cut inside a line", "first\r\nsecond\r\nthird\r\n", 12, "third\r\n", 15},
+        {"cut on a line start", "first\r\nsecond\r\n", 8, "second\r\n", 7},
+        {"cut between CR and LF", "first\r\nsecond\r\n", 9, "second\r\n", 7},
+        {"bare LF lines", "aa\nbb\ncc\n", 4, "cc\n", 6},
+        {"one huge line is cut inside", std::string(50, 'x'), 10, std::string(10, 'x'), 40},
+        {"empty file", "", 10, "", 0},
+    };
+    for (const TCase& c : cases) {
+        std::filesystem::remove(path);
+        if (!c.Bytes.empty()) AppendBytes(path, c.Bytes);
+        else std::ofstream(path).close();
+        const TFileTail tail = ReadFileTail(path, c.Max);
+        EXPECT_EQ(tail.Bytes, c.Tail) << c.Name;
+        EXPECT_EQ(tail.Skipped, c.Skipped) << c.Name;
+        EXPECT_EQ(tail.Skipped + tail.Bytes.size(), c.Bytes.size()) << c.Name;
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(ReadFileTail, APipeOrFolderIsRefusedWithoutWaiting) {
+    // Regression: the log viewer's blocking open waited for ever on a pipe.
+    const std::string path = TempPath("tail-fifo");
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    try {
+        ReadFileTail(path, 100);
+        ADD_FAILURE() << "a pipe was read";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + path + " (not a regular file)");
+    }
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_THROW(ReadFileTail(path, 100), EFOpenError);
+    std::filesystem::remove(path);
+    EXPECT_THROW(ReadFileTail(path, 100), EFOpenError);  // missing
+    try {
+        ReadFileTail(path, 100);
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);
+    }
+}
 }  // namespace

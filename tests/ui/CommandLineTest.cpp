@@ -75,4 +75,63 @@ TEST(CommandLineTest, DisplayIsFoundInTheEnvironment) {
         EXPECT_EQ(found, expected);
     }
 }
+
+TEST(CommandLineTest, UnknownOptionsAreNamedButQtsAndTheSwitchesAreNot) {
+    struct TCase {
+        TArgs Args;
+        TArgs Unknown;
+    };
+    const TCase cases[] = {
+        {{"--consol"}, {"--consol"}},
+        {{"/slow", "/AutoChat", "--slow"}, {}},
+        {{"-style", "fusion", "--platform", "offscreen", "-reverse"}, {}},
+        {{"-style=fusion", "-x", "slow"}, {"-x", "slow"}},
+        {{"--console", "--seed", "3", "-q", "--stylesheet", "a.qss"}, {"-q"}},
+    };
+    for (const TCase& c : cases) {
+        const TCommandLine cl = ParseCommandLine(c.Args);
+        EXPECT_EQ(cl.Action, TCommandLine::acRun) << c.Args[0];
+        EXPECT_EQ(cl.Unknown, c.Unknown) << c.Args[0];
+    }
+}
+
+TEST(CommandLineTest, HelpMentionsTheConsoleCommands) {
+    const std::string help = HelpText();
+    for (const char* command : {"/help", "/teach on|off", "/new", "/log"})
+        EXPECT_NE(help.find(command), std::string::npos) << command;
+}
+
+TEST(CommandLineTest, ADisplayThatCannotBeOpenedAbortedInsteadOfFallingBack) {
+    using TEnv = std::map<std::string, std::string>;
+    struct TCase {
+        TEnv Env;
+        bool XOpens, WaylandOpens, Expected;
+    };
+    const TCase cases[] = {
+        {{{"DISPLAY", ":99"}}, false, false, false},
+        {{{"DISPLAY", ":99"}}, true, false, true},
+        {{{"WAYLAND_DISPLAY", "wayland-9"}}, false, false, false},
+        {{{"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", "wayland-0"}}, false, true, true},
+        {{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":99"}}, false, false, false},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, false, false, true},
+        {{}, true, true, false},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> probed;
+        TDisplayProbe probe;
+        probe.X = [&](const std::string& d) { probed.push_back("x " + d); return c.XOpens; };
+        probe.Wayland = [&](const std::string& d) { probed.push_back("w " + d); return c.WaylandOpens; };
+        const bool found = HasDisplay(
+            [&env = c.Env](const char* name) -> const char* {
+                const auto it = env.find(name);
+                return it == env.end() ? nullptr : it->second.c_str();
+            },
+            probe);
+        EXPECT_EQ(found, c.Expected) << (c.Env.empty() ? "" : c.Env.begin()->second);
+        if (c.Env.count("DISPLAY")) {
+            ASSERT_FALSE(probed.empty());
+            EXPECT_EQ(probed[0], "x " + c.Env.at("DISPLAY"));
+        }
+    }
+}
 }  // namespace

@@ -121,4 +121,63 @@ TEST_F(ConsoleTest, AtATerminalItThinksTypesAndPrompts) {
     EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\n> " + "b\b \bab\n> \n");
     EXPECT_EQ(Env.Clock.Slept, 2000 + 80 + 100 + 100 + 80);
 }
+
+TEST_F(ConsoleTest, KnownSlashCommandsRunAndEverythingElseIsSaid) {
+    Replies = {"r1", "r2", "r3"};
+    const TRun run = Run("/abc\n/ teach on\n/teach\tmaybe\n/help\n/teachon\n");
+    // "/abc", "/ teach on" and "/teachon" are phrases; "/teach maybe" and
+    // "/help" are commands.
+    ASSERT_EQ(Seen.size(), 3u);
+    EXPECT_EQ(Seen[0][0], "/abc");
+    EXPECT_EQ(Seen[1][0], "/ teach on");
+    EXPECT_EQ(Seen[2][0], "/teachon");
+    EXPECT_NE(run.Out.find("Напишите /teach on или /teach off.\nОбучение выключено.\n"), std::string::npos) << run.Out;
+    for (const char* usage : {"/help", "/teach on|off", "/new", "/log"})
+        EXPECT_NE(run.Out.find(std::string("  ") + usage + "  "), std::string::npos) << usage;
+    EXPECT_EQ(Env.Read("Chat.log").find("help"), std::string::npos) << "a command is not logged";
+    EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(ConsoleTest, TeachIsStoredLikeTheTeachingButton) {
+    Settings->SetTeaching(false);
+    std::vector<bool> taught;
+    Replies = {"a", "b"};
+    TScriptedRandom random({0.1});
+    std::istringstream in("/teach on\nhi\n/teach off\nho\n");
+    std::ostringstream out, err;
+    TConsoleOptions options;
+    options.Engine = [&](TBrain&, bool teaching, std::string& reply) {
+        taught.push_back(teaching);
+        reply = "x";
+    };
+    RunConsole(in, out, err, options);
+    EXPECT_EQ(taught, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(Settings->GetTeaching());
+    EXPECT_NE(out.str().find("Обучение включено.\n"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, NewBeginsADialogAndLogPrintsTheLastLines) {
+    std::string old;
+    for (int i = 0; i < 30; ++i) old += "  " + Dos("Ч: фраза ") + std::to_string(i) + CRLF + CRLF;
+    Env.Write("Chat.log", old);
+    Replies = {"ok"};
+    const TRun run = Run("hi\n/new\n/log\n");
+    EXPECT_EQ(Seen.size(), 1u);
+    const std::string afterReply = run.Out.substr(run.Out.find("ok\n") + 3);
+    // The new dialog's message, then the 20 newest non-blank log lines.
+    EXPECT_EQ(afterReply.rfind("[* Human starts new dialog *]\n\nЧ: фраза 12\n", 0), 0u) << afterReply;
+    EXPECT_EQ(afterReply.find("Ч: фраза 11\n"), std::string::npos);
+    EXPECT_NE(afterReply.find("Ч: фраза 29\nЧ: hi\nС: ok\n"), std::string::npos) << afterReply;
+}
+
+TEST_F(ConsoleTest, LogOfAMissingOrStrangeLogSaysSoAndGoesOn) {
+    Replies = {"ok"};
+    // The log holds only the dialog break: blank lines.
+    TRun run = Run("/log\n");
+    EXPECT_NE(run.Out.find("Лог пуст.\n"), std::string::npos) << run.Out;
+    Env.Block("Chat.log");
+    run = Run("/log\nhi\n");
+    EXPECT_NE(run.Err.find("not a regular file"), std::string::npos) << run.Err;
+    Env.Unblock("Chat.log");
+}
 }  // namespace

@@ -7,13 +7,18 @@
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
+#include <QLibraryInfo>
+#include <QShortcut>
 #include <QtTest>
+#include <map>
 #include <memory>
+#include <sys/stat.h>
 
 #include "ScriptedEngine.h"
 #include "UiTestEnv.h"
 #include "engine/UHelper.h"
 #include "settings/USettings.h"
+#include "ui/Application.h"
 #include "ui/FormMainImpl.h"
 #include "ui/QtBridge.h"
 #include "ui/StatusBar.h"
@@ -125,6 +130,21 @@ private slots:
     void clickingIntoTheDialogReturnsTheFocusToTheInputLine();
     void exitButtonEndsTheProgramAndTheLogClosesWithABreak();
     void closingTheWindowMidReplyFinishesTheTurnAtOnce();
+    void optionsCancelLeftTheTeachingIndicatorStale();
+    void newestLineLeftTheViewWhenTheWindowShrank();
+    void shortcutsClickTheirButtons_data();
+    void shortcutsClickTheirButtons();
+    void shortcutsReachTheirCommands();
+    void accessibleNames_data();
+    void accessibleNames();
+    void everyControlIsNamedForAScreenReader();
+    void paragraphsSayWhoSpeaks();
+    void copyingTheSelectionAndTheConversation();
+    void theWindowComesBackWhereItWasLeft();
+    void aWindowKeptOffTheScreenComesBackOnIt();
+    void theWindowsPlaceIsWrittenOnlyWhenItChanged();
+    void qtsOwnDialogsSpeakRussian();
+    void theWindowHasTheProgramsIcon();
 };
 
 void FormMainTest::componentsArePlacedAsDesigned() {
@@ -208,14 +228,14 @@ void FormMainTest::toolbarButtons_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("x");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("options") << "SpeedButton1" << 0 << U("Настройки");
-    QTest::newRow("teaching") << "SpeedButtonTeaching" << 40 << U("Обучение включить/выключить");
-    QTest::newRow("system") << "SpeedButtonStartBySystem" << 80 << U("Новый диалог");
-    QTest::newRow("human") << "SpeedButtonStartByHuman" << 120 << U("Новый диалог");
-    QTest::newRow("log") << "SpeedButton2" << 172 << U("Просмотреть лог");
-    QTest::newRow("manual") << "SpeedButton5" << 232 << U("Руководство");
+    QTest::newRow("options") << "SpeedButton1" << 0 << U("Настройки (Ctrl+,)");
+    QTest::newRow("teaching") << "SpeedButtonTeaching" << 40 << U("Обучение включить/выключить (Ctrl+T)");
+    QTest::newRow("system") << "SpeedButtonStartBySystem" << 80 << U("Новый диалог: начинает программа (Ctrl+Shift+N)");
+    QTest::newRow("human") << "SpeedButtonStartByHuman" << 120 << U("Новый диалог: начинаете вы (Ctrl+N)");
+    QTest::newRow("log") << "SpeedButton2" << 172 << U("Просмотреть лог (Ctrl+L)");
+    QTest::newRow("manual") << "SpeedButton5" << 232 << U("Руководство (F1)");
     QTest::newRow("about") << "SpeedButtonAbout" << 272 << U("О программе");
-    QTest::newRow("exit") << "SpeedButtonExit" << 498 << U("Выход");
+    QTest::newRow("exit") << "SpeedButtonExit" << 498 << U("Выход (Ctrl+Q)");
 }
 
 void FormMainTest::toolbarButtons() {
@@ -623,10 +643,10 @@ void FormMainTest::optionsOkReappliesTheStyleCancelDoesNot() {
         Settings->SetTeaching(!Settings->GetTeaching());
         return result;
     };
-    const QString panel2 = w.Form->StatusBar->PanelText(2);
     QTest::mouseClick(w.Form->SpeedButton1, Qt::LeftButton);
-    QCOMPARE(w.Paragraph(1)->DisplayedText(), U("pong"));  // Cancel re-applies nothing
-    QCOMPARE(w.Form->StatusBar->PanelText(2), panel2);
+    QCOMPARE(w.Paragraph(1)->DisplayedText(), U("pong"));  // Cancel re-applies no style
+    // ... but the teaching state shows what is stored.
+    QCOMPARE(w.Form->StatusBar->PanelText(2), FromWin(Settings->GetTeaching() ? Texts::TeachingOn() : Texts::TeachingOff()));
 
     Settings->SetShowNickNames(false);
     result = QDialog::Accepted;
@@ -793,6 +813,260 @@ void FormMainTest::closingTheWindowMidReplyFinishesTheTurnAtOnce() {
     QCOMPARE(w.Status(), Texts::Listening());
     w.Form.reset();
     QCOMPARE(w.Env.Read("Chat.log"), CRLF + "  \x97: hi" + CRLF + "  \x91: " + reply + CRLF + CRLF);
+}
+
+void FormMainTest::optionsCancelLeftTheTeachingIndicatorStale() {
+    // Regression: teaching chosen in the options dialog was stored at the
+    // click, but after "Отменить" the window still showed it off.
+    for (const int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        TWindow w;
+        w.Open();
+        Settings->SetTeaching(false);
+        w.Form->SpeedButtonTeachingRedraw();
+        w.Form->ShowOptions = [result] {
+            Settings->SetTeaching(true);
+            return result;
+        };
+        QTest::mouseClick(w.Form->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(w.Form->StatusBar->PanelText(2), FromWin(Texts::TeachingOn()));
+        const QImage glyph = w.Form->SpeedButtonTeaching->icon().pixmap(32, 32).toImage();
+        QCOMPARE(glyph.convertToFormat(QImage::Format_ARGB32),
+                 w.Form->ImageList.Picture(0).toImage().convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+void FormMainTest::newestLineLeftTheViewWhenTheWindowShrank() {
+    // Regression: making the window smaller left the newest line below the
+    // visible part of the dialog.
+    TWindow w;
+    for (int i = 0; i < 30; ++i) w.Engine.Replies.push_back("reply " + std::to_string(i));
+    w.Open();
+    w.Form->resize(632, 449);
+    QApplication::processEvents();
+    for (int i = 0; i < 12; ++i) w.Type(U("phrase"));
+    for (const QSize size : {QSize(472, 329), QSize(600, 340), QSize(632, 449), QSize(480, 335)}) {
+        w.Form->resize(size);
+        QApplication::processEvents();
+        const TFrameParagraph* newest = w.Paragraph(1);  // the last reply; 0 is the open paragraph
+        const QWidget* viewport = w.Form->ScrollBox->viewport();
+        const QRect shown(newest->mapTo(viewport, QPoint(0, 0)), newest->size());
+        QVERIFY2(viewport->rect().contains(shown), qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+        QCOMPARE(w.Form->ScrollBox->verticalScrollBar()->value(), w.Form->ScrollBox->verticalScrollBar()->maximum());
+    }
+}
+
+void FormMainTest::shortcutsClickTheirButtons_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+N") << "SpeedButtonStartByHuman" << int(Qt::Key_N) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+N") << "SpeedButtonStartBySystem" << int(Qt::Key_N) << int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+T") << "SpeedButtonTeaching" << int(Qt::Key_T) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+,") << "SpeedButton1" << int(Qt::Key_Comma) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+L") << "SpeedButton2" << int(Qt::Key_L) << int(Qt::ControlModifier);
+    QTest::newRow("F1") << "SpeedButton5" << int(Qt::Key_F1) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+Q") << "SpeedButtonExit" << int(Qt::Key_Q) << int(Qt::ControlModifier);
+}
+
+void FormMainTest::shortcutsClickTheirButtons() {
+    // Pressed in the input line, where the keyboard focus always is.
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    TWindow w;
+    w.Open();
+    w.Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+    w.Form->Edit->setFocus();
+    std::map<QString, int> clicks;
+    for (QToolButton* b : w.Form->PanelToolbar->findChildren<QToolButton*>())
+        connect(b, &QToolButton::clicked, b, [&clicks, b] { ++clicks[b->objectName()]; });
+    QTest::keyClick(w.Form->Edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicks.size(), std::size_t{1});
+    QCOMPARE(clicks.begin()->first, name);
+    QCOMPARE(clicks.begin()->second, 1);
+    QVERIFY(w.Errors.empty());
+}
+
+void FormMainTest::shortcutsReachTheirCommands() {
+    TWindow w;
+    w.Engine.Replies = {"hello"};
+    w.Open();
+    w.Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+    std::vector<std::string> shown;
+    w.Form->ShowOptions = [&] { shown.push_back("options"); return int(QDialog::Rejected); };
+    w.Form->ShowLog = [&] { shown.push_back("log"); return int(QDialog::Accepted); };
+    w.Form->ShowManual = [&] { shown.push_back("manual"); return int(QDialog::Accepted); };
+    w.Form->ShowAbout = [&] { shown.push_back("about"); return int(QDialog::Accepted); };
+    QWidget* edit = w.Form->Edit;
+    QTest::keyClick(edit, Qt::Key_Comma, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_F1);
+    QCOMPARE(shown, (std::vector<std::string>{"options", "log", "manual"}));
+    const bool teaching = Settings->GetTeaching();
+    QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(Settings->GetTeaching(), !teaching);
+    const QString human = U("[* Human starts new dialog *]"), system = U("[* System starts new dialog *]");
+    QTest::keyClick(edit, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(w.Shown().count(human), 2);
+    QTest::keyClick(edit, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w.Shown().count(system), 1);
+    QVERIFY(w.Shown().contains(U("hello")));
+    QVERIFY(!w.Form->TerminateRequested());
+    QTest::keyClick(edit, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(w.Form->TerminateRequested());
+}
+
+void FormMainTest::accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessible");
+    QTest::newRow("options") << "SpeedButton1" << U("Настройки");
+    QTest::newRow("teaching") << "SpeedButtonTeaching" << U("Обучение включить/выключить");
+    QTest::newRow("system") << "SpeedButtonStartBySystem" << U("Новый диалог: начинает программа");
+    QTest::newRow("human") << "SpeedButtonStartByHuman" << U("Новый диалог: начинаете вы");
+    QTest::newRow("log") << "SpeedButton2" << U("Просмотреть лог");
+    QTest::newRow("manual") << "SpeedButton5" << U("Руководство");
+    QTest::newRow("about") << "SpeedButtonAbout" << U("О программе");
+    QTest::newRow("exit") << "SpeedButtonExit" << U("Выход");
+    QTest::newRow("say") << "SpeedButtonSay" << U("Сказать");
+    QTest::newRow("input") << "Edit" << U("Ваша реплика");
+    QTest::newRow("dialog") << "ScrollBox" << U("Диалог");
+    QTest::newRow("status") << "StatusBar" << U("Строка состояния");
+    QTest::newRow("state panel") << "StatusPanel1" << U("Состояние");
+    QTest::newRow("teaching panel") << "StatusPanel2" << U("Обучение");
+}
+
+void FormMainTest::accessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, accessible);
+    TWindow w;
+    auto* widget = w.Form->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->accessibleName(), accessible);
+    QVERIFY(!widget->accessibleDescription().isEmpty());
+}
+
+void FormMainTest::everyControlIsNamedForAScreenReader() {
+    TWindow w;
+    w.Engine.Replies = {"hi"};
+    w.Open();
+    w.Type(U("hello"));
+    for (QWidget* c : w.Form->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                             qobject_cast<QAbstractScrollArea*>(c) || c->parentWidget() == w.Form->StatusBar;
+        if (!control || c->objectName().startsWith(QLatin1String("qt_"))) continue;
+        QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
+        QVERIFY2(!c->accessibleDescription().isEmpty(), qPrintable(c->objectName()));
+    }
+}
+
+void FormMainTest::paragraphsSayWhoSpeaks() {
+    TWindow w;
+    w.Engine.Replies = {Dos("Привет!")};
+    w.Open();
+    w.Type(U("здравствуй"));
+    QCOMPARE(w.Paragraph(2)->RichEdit->accessibleName(), U("Реплика человека"));
+    QCOMPARE(w.Paragraph(2)->RichEdit->accessibleDescription(), U("Реплика человека: здравствуй"));
+    QCOMPARE(w.Paragraph(1)->RichEdit->accessibleName(), U("Реплика программы"));
+    QCOMPARE(w.Paragraph(1)->RichEdit->accessibleDescription(), U("Реплика программы: Привет!"));
+    QCOMPARE(w.Form->Paragraphs()[1]->RichEdit->accessibleName(), U("Сообщение программы"));
+}
+
+void FormMainTest::copyingTheSelectionAndTheConversation() {
+    TWindow w;
+    w.Engine.Replies = {Dos("Привет, человек!")};
+    w.Open();
+    w.Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+    w.Type(U("здравствуй"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(U("before"));
+    // Nothing selected anywhere: Ctrl+C leaves the clipboard alone.
+    QTest::keyClick(w.Form->Edit, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), U("before"));
+    // A selection in a paragraph of the dialog.
+    QTextCursor cursor = w.Paragraph(1)->RichEdit->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(6, QTextCursor::KeepAnchor);
+    w.Paragraph(1)->RichEdit->setTextCursor(cursor);
+    QTest::keyClick(w.Form->Edit, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), U("Привет"));
+    // The input line's own selection comes first.
+    w.Form->Edit->setText(U("мой текст"));
+    w.Form->Edit->setSelection(0, 3);
+    QTest::keyClick(w.Form->Edit, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), U("мой"));
+    // The whole conversation, as shown, without the open empty paragraph.
+    QTest::keyClick(w.Form->Edit, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(clipboard->text(), FromWin(Texts::Banner()) + U("\n[* Human starts new dialog *]\n\nздравствуй\nПривет, человек!\n"));
+}
+
+void FormMainTest::theWindowComesBackWhereItWasLeft() {
+    TWindow w;
+    const std::string other = "; the person's own notes\r\n[Main]\r\nTeaching=1\r\n";
+    w.Env.Write("velmora.ini", other);
+    {
+        TFormMain first(TTurnOptions{}, [](const std::string&) {});
+        first.resize(600, 400);
+        first.move(40, 30);
+        first.FormDestroy();
+    }
+    const std::string ini = w.Env.Read("velmora.ini");
+    QCOMPARE(QString::fromStdString(ini.substr(0, other.size())), QString::fromStdString(other));
+    QCOMPARE(QString::fromStdString(ini.substr(other.size())),
+             QStringLiteral("\r\n[Window]\r\nLeft=40\r\nTop=30\r\nWidth=600\r\nHeight=400\r\n"));
+    TFormMain second(TTurnOptions{}, [](const std::string&) {});
+    QCOMPARE(second.pos(), QPoint(40, 30));
+    QCOMPARE(second.size(), QSize(600, 400));
+}
+
+void FormMainTest::aWindowKeptOffTheScreenComesBackOnIt() {
+    TWindow w;
+    for (const auto& [key, value] : {std::pair<const char*, int>{"Left", 100000}, {"Top", -5000},
+                                     {"Width", 5000}, {"Height", 100}})
+        Settings->SetWindowValue(key, value);
+    TFormMain form(TTurnOptions{}, [](const std::string&) {});
+    const QRect screen = form.screen()->availableGeometry();
+    QCOMPARE(form.size(), QSize(form.maximumWidth(), form.minimumHeight()));
+    QVERIFY(screen.contains(QRect(form.pos(), form.size())));
+}
+
+void FormMainTest::theWindowsPlaceIsWrittenOnlyWhenItChanged() {
+    // A read-only settings file: an unchanged window writes nothing, and a
+    // moved one cannot, which costs the place but no error box at exit.
+    TWindow w;
+    w.Form->FormDestroy();
+    const std::string kept = w.Env.Read("velmora.ini");
+    ::chmod(w.Env.Path("velmora.ini").c_str(), 0444);
+    {
+        TFormMain again(TTurnOptions{}, [&w](const std::string& e) { w.Errors.push_back(e); });
+        again.FormDestroy();
+        QCOMPARE(w.Env.Read("velmora.ini"), kept);
+        TFormMain moved(TTurnOptions{}, [&w](const std::string& e) { w.Errors.push_back(e); });
+        moved.move(moved.pos() + QPoint(5, 5));
+        moved.FormDestroy();
+        QCOMPARE(w.Env.Read("velmora.ini"), kept);
+    }
+    ::chmod(w.Env.Path("velmora.ini").c_str(), 0644);
+    QVERIFY(w.Errors.empty());
+}
+
+void FormMainTest::qtsOwnDialogsSpeakRussian() {
+    QVERIFY(!InstallQtTranslations(QStringLiteral("/nonexistent-folder")));  // no error, nothing changes
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    QVERIFY(InstallQtTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), U("Отмена"));
+}
+
+void FormMainTest::theWindowHasTheProgramsIcon() {
+    TWindow w;
+    const QIcon icon = w.Form->windowIcon();
+    QVERIFY(!icon.isNull());
+    const QImage image = icon.pixmap(32, 32).toImage();
+    QVERIFY(image.pixelColor(16, 16).alpha() > 0);  // drawn, not an empty square
+    QDialog child(w.Form.get());
+    QCOMPARE(child.windowIcon().cacheKey(), icon.cacheKey());
 }
 
 QTEST_MAIN(FormMainTest)

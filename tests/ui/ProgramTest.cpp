@@ -1,6 +1,7 @@
 // The real program, started as a separate process in a temporary folder: the
 // console front end driven by a pipe, the command line, and one conversation
-// in the real window under a virtual X server, typed with xdotool.
+// in the real window under a virtual X server, driven with xdotool and a
+// Cyrillic phrase pasted from the clipboard.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,6 +172,32 @@ TEST_F(ProgramTest, WithoutADisplayTheConsoleTakesOverAndSaysSoInOneLine) {
     EXPECT_EQ(Out, kBanner + "[* Human starts new dialog *]\n\nОго, какие люди!\n[* Disconnecting... *]\n");
 }
 
+TEST_F(ProgramTest, ADisplayThatCannotBeReachedAbortedInsteadOfFallingBack) {
+    // Regression: DISPLAY named a server that was gone, and the window
+    // library aborted the program (exit 134) instead of talking here.
+    ASSERT_EQ(Run("--seed " + std::to_string(SeedWhere(false)), "Привет\nbye\n",
+                  "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:987"),
+              0)
+        << Err;
+    EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+    EXPECT_NE(Err.find("terminal"), std::string::npos) << Err;
+    EXPECT_EQ(Out, kBanner + "[* Human starts new dialog *]\n\nОго, какие люди!\n[* Disconnecting... *]\n");
+}
+
+TEST_F(ProgramTest, UnknownOptionsAreNamedAndTheProgramStillStarts) {
+    ASSERT_EQ(Run("--console --bogus -x /slow --seed " + std::to_string(SeedWhere(false)), "Привет\n"), 0) << Err;
+    EXPECT_EQ(Err, "velmora: unknown option \"--bogus\" ignored\nvelmora: unknown option \"-x\" ignored\n");
+    EXPECT_EQ(Out, kBanner + "[* Human starts new dialog *]\n\nОго, какие люди!\n");
+}
+
+TEST_F(ProgramTest, ConsoleCommandsRunAndAreNotSaid) {
+    ASSERT_EQ(Run("--console --seed " + std::to_string(SeedWhere(false)), "/teach on\nПривет\n/log\n"), 0) << Err;
+    EXPECT_NE(Out.find("Обучение включено.\n"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("Ч: Привет\nС: Ого, какие люди!\n"), std::string::npos) << Out;
+    EXPECT_EQ(Read("User.mem"), CRLF + CRLF + Dos("Привет") + CRLF);
+    EXPECT_EQ(Read("Chat.log").find("teach"), std::string::npos);
+}
+
 TEST_F(ProgramTest, InformationOptionsAndABadCommandLine) {
     EXPECT_EQ(Run("--version", ""), 0);
     EXPECT_EQ(Out, "1.0.4.86\n");
@@ -275,11 +302,16 @@ bool Installed(const char* tool) {
 TEST_F(ProgramTest, WindowConversationUnderAVirtualXServer) {
     if (!Installed("xvfb-run") || !Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(Installed("xdotool")) << "xdotool is needed to type into the window";
+    ASSERT_TRUE(Installed("xclip")) << "xclip is needed to paste into the window";
     Ini("ReplyOutputMethod=2\r\nTeachingOnStart=1\r\n");
-    Write("Chat.mem", "privet, Velmora" + CRLF + Dos("Ого, какие люди!") + CRLF);
+    Write("Chat.mem", Dos("привет вельмора") + CRLF + Dos("Ого, какие люди!") + CRLF);
     // The driver waits on events (the window appearing, the log growing, the
     // program ending) and gives up after a generous limit on each.
     Write("drive.sh", R"SH(cd "$1" || exit 3
+# The Cyrillic phrase comes by the clipboard: the virtual server keeps its
+# Latin keymap whatever setxkbmap says, and xdotool's moment-long remapping
+# for letters missing from it loses letters under load.
+printf '%s' 'привет вельмора' | xclip -selection clipboard || { echo "xclip failed"; exit 6; }
 QT_QPA_PLATFORM=xcb ./velmora --seed "$2" 2> window-err.txt &
 pid=$!
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -1)
@@ -287,15 +319,12 @@ wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -
 for i in $(seq 300); do [ -s Chat.log ] && break; sleep 0.1; done
 xdotool windowfocus --sync "$wid"
 # Blanks first: keys that reach the window before it has taken the focus in
-# are lost, and blanks that do arrive are trimmed off the phrase. The phrase
-# is in Latin letters: the virtual server's keymap has no Cyrillic ones, and
-# xdotool's moment-long remapping for them loses letters under load (typed
-# Cyrillic is covered by the offscreen tests; the reply here is Cyrillic).
+# are lost, and blanks that do arrive are trimmed off the phrase.
 xdotool type --delay 50 '    '
-xdotool type --delay 50 'privet, Velmora'
+xdotool key ctrl+v
 xdotool key Return
 for i in $(seq 300); do grep -q "$(printf '  \221: ')" Chat.log 2>/dev/null && break; sleep 0.1; done
-xdotool type --delay 20 'bye'
+# An empty line ends the program.
 xdotool key Return
 for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $pid 2>/dev/null; then kill $pid; echo "the program did not end"; exit 5; fi
@@ -308,6 +337,6 @@ wait $pid
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << Read("drive.txt") << Read("window-err.txt");
     EXPECT_EQ(Read("Chat.log"),
-              CRLF + "  \x97: privet, Velmora" + CRLF + "  \x91: " + Dos("Ого, какие люди!") + CRLF + CRLF);
+              CRLF + "  \x97: " + Dos("привет вельмора") + CRLF + "  \x91: " + Dos("Ого, какие люди!") + CRLF + CRLF);
 }
 }  // namespace

@@ -4,6 +4,29 @@
 
 namespace {
 bool Set(const char* value) { return value && *value; }
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// Qt's own command-line options, which it takes with one or two dashes;
+// the first group is followed by a value.
+bool IsQtOption(const std::string& arg, bool& takesValue) {
+    static const char* const withValue[] = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
+        "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style", "stylesheet", "name", "title"};
+    static const char* const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    if (arg.size() < 2 || arg[0] != '-') return false;
+    std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
+    if (const auto eq = name.find('='); eq != std::string::npos) name.resize(eq);  // -style=fusion
+    for (const char* o : withValue)
+        if (name == o) return takesValue = arg.find('=') == std::string::npos, true;
+    for (const char* o : flags)
+        if (name == o) return takesValue = false, true;
+    return false;
+}
 }  // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -44,6 +67,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.Params.push_back("/autochat");
         } else {
             cl.Params.push_back(a);
+            bool takesValue = false;
+            const std::string upper = Upper(a);
+            if (IsQtOption(a, takesValue)) {
+                if (takesValue && i + 1 < args.size()) cl.Params.push_back(args[++i]);
+            } else if (upper != "/SLOW" && upper != "/AUTOCHAT") {
+                cl.Unknown.push_back(a);
+            }
         }
     }
     if (help)
@@ -73,9 +103,25 @@ std::string HelpText() {
            "  --import-memory IN OUT   convert a UTF-8 text IN into the memory file OUT\n"
            "  --export-memory IN OUT   convert the memory file IN into a UTF-8 text OUT\n"
            "  --help             show this text\n"
-           "  --version          show the version\n";
+           "  --version          show the version\n"
+           "\n"
+           "In the console a line that begins with \"/\" and names one of these\n"
+           "commands runs it; any other line is said to the program:\n"
+           "  /help              list the commands\n"
+           "  /teach on|off      switch teaching on or off (kept like the window's switch)\n"
+           "  /new               begin a new dialog\n"
+           "  /log               show the last lines of the log\n";
 }
 
-bool HasDisplay(const std::function<const char*(const char*)>& getEnv) {
-    return Set(getEnv("DISPLAY")) || Set(getEnv("WAYLAND_DISPLAY")) || Set(getEnv("QT_QPA_PLATFORM"));
+bool HasDisplay(const std::function<const char*(const char*)>& getEnv, const TDisplayProbe& probe) {
+    if (const char* qpa = getEnv("QT_QPA_PLATFORM"); Set(qpa)) {
+        const std::string platform = qpa;
+        if (platform.find("xcb") == std::string::npos && platform.find("wayland") == std::string::npos)
+            return true;
+    }
+    const auto opens = [&getEnv](const char* variable, const std::function<bool(const std::string&)>& open) {
+        const char* value = getEnv(variable);
+        return Set(value) && (!open || open(value));
+    };
+    return opens("DISPLAY", probe.X) || opens("WAYLAND_DISPLAY", probe.Wayland);
 }

@@ -60,6 +60,15 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     ButtonOk->setGeometry(240, 191, 73, 25);
     ButtonOk->setDefault(true);
     connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
+
+    Image1->setAccessibleName(QString::fromUtf8("Рисунок программы"));
+    Image1->setAccessibleDescription(QString::fromUtf8("Картинка без текста"));
+    Memo2->setAccessibleName(QString::fromUtf8("Версия"));
+    Memo2->setAccessibleDescription(QString::fromUtf8("Название и версия программы"));
+    Memo1->setAccessibleName(QString::fromUtf8("Описание"));
+    Memo1->setAccessibleDescription(QString::fromUtf8("Что это за программа"));
+    ButtonOk->setAccessibleName(QStringLiteral("Ok"));
+    ButtonOk->setAccessibleDescription(QString::fromUtf8("Закрывает окно «О программе»"));
 }
 
 int TFormAbout::ShowModal() { return exec(); }

@@ -1,12 +1,16 @@
 #include "ui/dialogs/FormLogImpl.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScreen>
 #include <QShowEvent>
+#include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
@@ -39,13 +43,34 @@ std::string Trimmed(const std::string& s) {
     return s.substr(begin, end - begin);
 }
 
+// Keys of section "Window" that keep the viewer's size.
+const char* const kWidthKey = "LogWidth";
+const char* const kHeightKey = "LogHeight";
+// The viewer's designed size, and the smallest it can be made.
+constexpr int kWidth = 536, kHeight = 347, kMinWidth = 320, kMinHeight = 200;
+// The Ok button keeps this distance from the right edge of its strip.
+constexpr int kOkFromRight = (kWidth - 2) - 452;  // the strip lies inside a 1-pixel bevel
+
+// "12,3 МБ" / "512 КБ" (Windows-1251): how much of the log is left out.
+std::string SizeText(std::uint64_t bytes) {
+    char buf[64];
+    if (bytes >= 1024 * 1024)
+        std::snprintf(buf, sizeof buf, "%.1f \xCC\xC1", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    else
+        std::snprintf(buf, sizeof buf, "%llu \xCA\xC1", static_cast<unsigned long long>((bytes + 1023) / 1024));
+    std::string text = buf;
+    for (char& c : text)
+        if (c == '.') c = ',';
+    return text;
+}
 }  // namespace
 
 TFormLog::TFormLog(QWidget* parent) : QDialog(parent) {
     setObjectName("FormLog");
     setWindowTitle("Log");
     setFont(CaptionFont("MS Sans Serif", 8));
-    setFixedSize(536, 347);
+    resize(kWidth, kHeight);
+    setMinimumSize(kMinWidth, kMinHeight);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     Report = [this](const std::string& message) { ShowErrorBox(this, message); };
 
@@ -77,15 +102,51 @@ TFormLog::TFormLog(QWidget* parent) : QDialog(parent) {
     ButtonOk->setDefault(true);
     connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(PanelButtons);
+    PanelButtons->installEventFilter(this);
+
+    RichEditLog->setAccessibleName(QString::fromUtf8("Лог"));
+    RichEditLog->setAccessibleDescription(QString::fromUtf8("Запись разговоров, новые строки внизу"));
+    ButtonOk->setAccessibleName(QString::fromUtf8("Готово"));
+    ButtonOk->setAccessibleDescription(QString::fromUtf8("Закрывает лог"));
 }
 
-int TFormLog::ShowModal() { return exec(); }
+bool TFormLog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == PanelButtons && event->type() == QEvent::Resize)
+        ButtonOk->move(PanelButtons->width() - kOkFromRight, ButtonOk->y());
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormLog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!Settings) return;
+    try {
+        Settings->SetWindowValue(kWidthKey, width());
+        Settings->SetWindowValue(kHeightKey, height());
+    } catch (const std::exception& e) {
+        std::cerr << "velmora: the log viewer's size is not kept: " << e.what() << '\n';
+    }
+}
+
+void TFormLog::RestoreSize() {
+    const auto w = Settings->GetWindowValue(kWidthKey), h = Settings->GetWindowValue(kHeightKey);
+    if (!w || !h) return;
+    QSize size = QSize(*w, *h).expandedTo(minimumSize());
+    // A screen smaller than before: the whole viewer still fits on it.
+    if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size());
+    resize(size);
+}
+
 
 void TFormLog::SetErrorReporter(TErrorReporter reporter) { Report = std::move(reporter); }
 
 void TFormLog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
+}
+
+int TFormLog::ShowModal() {
+    RunGuarded(Report, [this] { RestoreSize(); });
+    return exec();
 }
 
 void TFormLog::FormShow() {
@@ -106,7 +167,11 @@ void TFormLog::ShowLogFile() {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::current_path(ec);
     const std::string path = ec ? std::string("Chat.log") : (folder / "Chat.log").string();
-    const std::string text = LogText(ReadWholeFile(path));
+    const TFileTail tail = ReadFileTail(path, kShownBytes);
+    std::string text = LogText(tail.Bytes);
+    if (tail.Skipped > 0)
+        text = Utf8ToCp1251("[Показан конец лога; начало (") + SizeText(tail.Skipped) +
+               Utf8ToCp1251(") не показано.]\n") + text;
     RichEditLog->setPlainText(QString::fromStdString(Cp1251ToUtf8(text)));
     RichEditLog->moveCursor(QTextCursor::End);
     RichEditLog->ensureCursorVisible();

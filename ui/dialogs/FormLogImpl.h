@@ -5,10 +5,19 @@
 // It reads the same "Chat.log" the main window writes: the one in the current
 // folder. The file is read afresh at every showing (CP866 converted to the
 // screen's code page, every line trimmed of codes 0..32) and not again while
-// the window stays open. A log that cannot be opened is reported as
-// "Cannot open file <full path>" and the window still opens, keeping the
-// text of the previous showing.
+// the window stays open. Of a log larger than kShownBytes only the end is
+// read and shown, after a line that says how much is left out: the log is
+// never rotated, and reading all of it would keep the window busy for
+// seconds. A log that cannot be opened is reported as "Cannot open file
+// <full path>" (anything but a regular file, a named pipe say, is refused
+// so without waiting on it) and the window still opens, keeping the text of
+// the previous showing.
+//
+// The viewer can be resized; its size is kept in the settings (section
+// "Window") when it closes and taken back, fitted to the screen, when it is
+// shown with ShowModal.
 #include <QDialog>
+#include <cstddef>
 #include <string>
 
 #include "ui/dialogs/DialogErrors.h"
@@ -39,6 +48,10 @@ public:
     // a line break. Empty bytes give empty text.
     static std::string LogText(const std::string& cp866Bytes);
 
+    // How much of the log's end is shown at most: 1 MB, several thousand
+    // exchanges, shown in a small fraction of a second.
+    static constexpr std::size_t kShownBytes = 1024 * 1024;
+
     QFrame* Panel = nullptr;
     QFrame* PanelButtons = nullptr;
     QPushButton* ButtonOk = nullptr;
@@ -48,8 +61,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowLogFile();
+    void RestoreSize();
     TErrorReporter Report;
 };

@@ -1,5 +1,6 @@
 #include "ui/dialogs/FormOptionsImpl.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -77,9 +78,51 @@ TFormOptions::TFormOptions(QWidget* parent)
         });
     });
     FormCreate();
+    DescribeControls();
 }
 
 TFormOptions::~TFormOptions() = default;
+
+void TFormOptions::DescribeControls() {
+    // Object name, accessible name ("" : the control's caption) and description.
+    static const char* const table[][3] = {
+        {"PageControl", "Вкладки", "Цвета окна или опции разговора"},
+        {"ComboBoxStyle", "Стиль", "Цветовой стиль окна; изменения попадают в стиль «Свой»"},
+        {"ListBox", "Элемент", "Часть окна, которой задаются шрифт и цвета"},
+        {"CheckBoxBold", "", "Жирный шрифт выбранного элемента"},
+        {"CheckBoxItalic", "", "Наклонный шрифт выбранного элемента"},
+        {"CheckBoxUnderline", "", "Подчёркнутый шрифт выбранного элемента"},
+        {"ButtonTextColor", "", "Выбрать цвет текста выбранного элемента"},
+        {"ButtonColor", "", "Выбрать цвет фона выбранного элемента"},
+        {"ButtonFont", "", "Выбрать шрифт выбранного элемента"},
+        {"SamplePanel", "Образец окна", "Как окно выглядит в выбранном стиле"},
+        {"MemoSample", "Образец", "Шрифт и цвета выбранного элемента"},
+        {"ButtonExportStyle", "", "Сохранить стиль в файл (недоступно)"},
+        {"ButtonImportStyle", "", "Загрузить стиль из файла (недоступно)"},
+        {"ButtonOk", "", "Закрыть окно; изменения уже сохранены"},
+        {"ButtonCancel", "", "Вернуть стиль, бывший при открытии, и закрыть окно"},
+        {"ButtonApply", "", "Изменения сохраняются сразу (недоступно)"},
+        {"RadioButtonTeachOn", "", "Программа запоминает ваши ответы на её реплики"},
+        {"RadioButtonTeachOff", "", "Программа ничего не запоминает"},
+        {"RadioButtonTeachingOnStartOn", "", "При старте обучение включается"},
+        {"RadioButtonTeachingOnStartOff", "", "При старте обучение выключается"},
+        {"RadioButtonTeachingOnStartRestore", "", "При старте обучение остаётся, каким было"},
+        {"RadioButtonNickNamesOn", "", "Перед репликами стоят «Ч:» и «С:»"},
+        {"RadioButtonNickNamesOff", "", "Реплики без подписей"},
+        {"RadioButtonReplyOutputSimulate", "", "Ответ печатается буква за буквой"},
+        {"RadioButtonReplyOutputRunning", "", "Ответ появляется бегущей строкой"},
+        {"RadioButtonReplyOutputSimple", "", "Ответ появляется сразу"},
+    };
+    for (const auto& row : table) {
+        auto* w = findChild<QWidget*>(QString::fromLatin1(row[0]));
+        if (!w) continue;
+        QString name = QString::fromUtf8(row[1]);
+        if (name.isEmpty())
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) name = button->text().remove('&').trimmed();
+        w->setAccessibleName(name);
+        w->setAccessibleDescription(QString::fromUtf8(row[2]));
+    }
+}
 
 void TFormOptions::BuildColorsTab() {
     TabSheetColors = new QWidget;
@@ -93,7 +136,7 @@ void TFormOptions::BuildColorsTab() {
     Label(tab, "Label2", "&Стиль", 12, 8, ComboBoxStyle);
     // activated: only the person's picks, never our own selection.
     connect(ComboBoxStyle, &QComboBox::activated, this,
-            [this](int index) { Guarded([this, index] { ComboBoxStyleChange(index); }); });
+            [this](int index) { GuardedWrite([this, index] { ComboBoxStyleChange(index); }); });
 
     ListBox = Place<QListWidget>(tab, "ListBox", 12, 68, 121, 121);
     for (const char* item : {"Панели", "Сообщения", "Реплики системы", "Реплики человека",
@@ -115,17 +158,17 @@ void TFormOptions::BuildColorsTab() {
     // clicked: only the person's clicks; showing the flags is no click.
     for (QCheckBox* box : {CheckBoxBold, CheckBoxItalic, CheckBoxUnderline})
         connect(box, &QCheckBox::clicked, this,
-                [this] { Guarded([this] { CheckBoxBoldClick(); }); });
+                [this] { GuardedWrite([this] { CheckBoxBoldClick(); }); });
 
     ButtonTextColor = Button(tab, "ButtonTextColor", "Цвет текста", 148, 100, 121, 25);
     ButtonColor = Button(tab, "ButtonColor", "Цвет фона  ", 148, 132, 121, 25);
     ButtonFont = Button(tab, "ButtonFont", "Шрифт         ", 148, 164, 121, 25);
     connect(ButtonTextColor, &QPushButton::clicked, this,
-            [this] { Guarded([this] { ButtonTextColorClick(); }); });
+            [this] { GuardedWrite([this] { ButtonTextColorClick(); }); });
     connect(ButtonColor, &QPushButton::clicked, this,
-            [this] { Guarded([this] { ButtonColorClick(); }); });
+            [this] { GuardedWrite([this] { ButtonColorClick(); }); });
     connect(ButtonFont, &QPushButton::clicked, this,
-            [this] { Guarded([this] { ButtonFontClick(); }); });
+            [this] { GuardedWrite([this] { ButtonFontClick(); }); });
 
     SamplePanel = new TSampleWindow(tab);
     SamplePanel->setGeometry(284, 8, 233, 181);
@@ -199,7 +242,7 @@ void TFormOptions::BuildOptionsTab() {
             radio->setText(QString::fromUtf8(c.Caption));
             *c.Button = radio;
             connect(radio, &QRadioButton::clicked, this,
-                    [this, click = c.Click] { Guarded(click); });
+                    [this, click = c.Click] { GuardedWrite(click); });
             y += 20;
         }
     }
@@ -227,6 +270,16 @@ void TFormOptions::SetChoosers(TChoosers* choosers) {
 void TFormOptions::SetErrorReporter(TErrorReporter reporter) { Report = std::move(reporter); }
 
 void TFormOptions::Guarded(const std::function<void()>& action) { RunGuarded(Report, action); }
+
+void TFormOptions::GuardedWrite(const std::function<void()>& action) {
+    if (RunGuarded(Report, action)) return;
+    // The write was refused: the clicked control must not go on showing a
+    // value that was never stored. Both tabs show the file again.
+    RunGuarded(Report, [this] {
+        ShowSamples();
+        TabSheetOptionsShow();
+    });
+}
 
 void TFormOptions::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -15,7 +15,8 @@
 // with QDialog::Rejected; edits written meanwhile stay written.
 //
 // Errors (a refused settings write) never leave an event handler: they go to
-// the error reporter and the dialog stays usable.
+// the error reporter, the controls show the stored values again, and the
+// dialog stays usable.
 #include <QDialog>
 #include <memory>
 
@@ -118,6 +119,10 @@ private:
     TSettingsList& SelectedElement();
     void ShowMemo(const TLook& look);
     void Guarded(const std::function<void()>& action);
+    // Guarded for a handler that writes settings: when it fails, every
+    // control shows the stored values again.
+    void GuardedWrite(const std::function<void()>& action);
+    void DescribeControls();
 
     TChoosers* Choosers = nullptr;
     std::unique_ptr<TChoosers> QtChoosers;

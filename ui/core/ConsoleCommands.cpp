@@ -1,0 +1,37 @@
+#include "ui/core/ConsoleCommands.h"
+
+#include <algorithm>
+
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+}  // namespace
+
+void TConsoleCommands::Add(const std::string& name, const std::string& usage, const std::string& help,
+                           THandler handler) {
+    Commands.push_back({name, usage, help, std::move(handler)});
+}
+
+bool TConsoleCommands::Run(const std::string& line) const {
+    if (line.empty() || line[0] != '/') return false;
+    std::size_t end = 1;
+    while (end < line.size() && !IsBlank(line[end])) ++end;
+    const std::string name = line.substr(1, end - 1);
+    for (const TCommand& c : Commands) {
+        if (c.Name != name) continue;
+        std::size_t b = end, e = line.size();
+        while (b < e && IsBlank(line[b])) ++b;
+        while (e > b && IsBlank(line[e - 1])) --e;
+        c.Handler(line.substr(b, e - b));
+        return true;
+    }
+    return false;
+}
+
+std::string TConsoleCommands::HelpText() const {
+    std::size_t width = 0;
+    for (const TCommand& c : Commands) width = std::max(width, c.Usage.size());
+    std::string text;
+    for (const TCommand& c : Commands)
+        text += "  " + c.Usage + std::string(width - c.Usage.size() + 2, ' ') + c.Help + "\n";
+    return text;
+}

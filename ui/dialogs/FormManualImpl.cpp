@@ -1,0 +1,53 @@
+#include "ui/dialogs/FormManualImpl.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QPushButton>
+#include <QTextBrowser>
+
+TFormManual::TFormManual(QWidget* parent) : QDialog(parent) {
+    setObjectName("FormManual");
+    setWindowTitle(QString::fromUtf8("Руководство"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(560, 480);
+
+    Text = new QTextBrowser(this);
+    Text->setObjectName("Text");
+    Text->setReadOnly(true);
+    Text->setOpenLinks(false);
+    Text->setMarkdown(ManualText());
+    Text->setAccessibleName(QString::fromUtf8("Руководство"));
+    Text->setAccessibleDescription(QString::fromUtf8("Текст руководства, только для чтения"));
+
+    ButtonOk = new QPushButton(QString::fromUtf8("Готово"), this);
+    ButtonOk->setObjectName("ButtonOk");
+    ButtonOk->setDefault(true);
+    ButtonOk->setAccessibleName(QString::fromUtf8("Готово"));
+    ButtonOk->setAccessibleDescription(QString::fromUtf8("Закрывает руководство"));
+    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ButtonOk);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(Text, 1);
+    column->addLayout(buttons);
+}
+
+int TFormManual::ShowModal() {
+    Text->moveCursor(QTextCursor::Start);
+    Text->setFocus();
+    return exec();
+}
+
+QString TFormManual::ManualText() {
+    // A static library's resources are registered by hand (see Pictures.cpp).
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(manual);
+        return true;
+    }();
+    (void)registered;
+    QFile file(QStringLiteral(":/manual/manual.md"));
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(file.readAll());
+}
