@@ -32,20 +32,20 @@ std::uint32_t SeedWhere(bool systemBegins) {
     }
 }
 
-// A folder with a copy of the program (so that its settings file lies in
-// the folder too), a small memory and settings of the test's choosing.
-class ProgramTest : public ::testing::Test {
+// A folder with a copy of a program (so that its settings file lies in the
+// folder too), a small memory and settings of the test's choosing.
+class ProgramFolder : public ::testing::Test {
 protected:
-    ProgramTest() {
+    explicit ProgramFolder(const std::string& program) {
         std::random_device rd;
         Dir = fs::temp_directory_path() / ("velmora-program-" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(Dir);
-        fs::copy_file(VELMORA_EXE, Dir / "velmora");
+        fs::copy_file(program, Dir / "velmora");
         Write("Chat.mem", Dos("Привет") + CRLF + Dos("Ого, какие люди!") + CRLF + CRLF + Dos("Как дела?") + CRLF +
                               Dos("Чудесно.") + CRLF);
         Ini("ReplyOutputMethod=0\r\nTeachingOnStart=1\r\n");
     }
-    ~ProgramTest() override {
+    ~ProgramFolder() override {
         std::error_code ec;
         fs::remove_all(Dir, ec);
     }
@@ -92,9 +92,23 @@ protected:
     std::string Out, Err;
 };
 
+// The window program.
+class ProgramTest : public ProgramFolder {
+protected:
+    ProgramTest() : ProgramFolder(VELMORA_EXE) {}
+};
+
+// What the window program and velmora-console (built without Qt) do alike.
+class BothProgramsTest : public ProgramFolder, public ::testing::WithParamInterface<std::string> {
+protected:
+    BothProgramsTest() : ProgramFolder(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Programs, BothProgramsTest, ::testing::Values(VELMORA_EXE, VELMORA_CONSOLE_EXE),
+                         [](const auto& info) { return info.index == 0 ? "Window" : "Console"; });
+
 const std::string kBanner = "[* Velmora, a self-learning conversation program *]\n";
 
-TEST_F(ProgramTest, ConsoleConversationByPipe) {
+TEST_P(BothProgramsTest, ConsoleConversationByPipe) {
     const std::string seed = std::to_string(SeedWhere(false));
     ASSERT_EQ(Run("--console --seed " + seed, "Привет\nКак дела?\nbye\n"), 0) << Err;
     EXPECT_EQ(Out, kBanner + "[* Human starts new dialog *]\n\nОго, какие люди!\nЧудесно.\n[* Disconnecting... *]\n");
@@ -137,7 +151,7 @@ TEST_F(ProgramTest, AClosedPipeOnStandardOutputEndsQuietlyWithANonZeroExit) {
     EXPECT_EQ(Read("Chat.log").substr(Read("Chat.log").size() - 2), CRLF) << "the log is closed as usual";
 }
 
-TEST_F(ProgramTest, TheSameSeedRepeatsTheRunExactly) {
+TEST_P(BothProgramsTest, TheSameSeedRepeatsTheRunExactly) {
     const std::string seed = std::to_string(SeedWhere(true));
     ASSERT_EQ(Run("--console --seed " + seed, "Привет\n"), 0);
     const std::string first = Out;
@@ -146,13 +160,13 @@ TEST_F(ProgramTest, TheSameSeedRepeatsTheRunExactly) {
     EXPECT_EQ(Out, first);
 }
 
-TEST_F(ProgramTest, NicknamesFromTheSettingsFile) {
+TEST_P(BothProgramsTest, NicknamesFromTheSettingsFile) {
     Ini("ShowNickNames=1\r\n");
     ASSERT_EQ(Run("--console --seed " + std::to_string(SeedWhere(false)), "Привет\n"), 0);
     EXPECT_EQ(Out, kBanner + "[* Human starts new dialog *]\n\nС: Ого, какие люди!\n");
 }
 
-TEST_F(ProgramTest, TeachingWritesTheUserMemoryUnlessAutochat) {
+TEST_P(BothProgramsTest, TeachingWritesTheUserMemoryUnlessAutochat) {
     Ini("TeachingOnStart=0\r\n");
     const std::string seed = std::to_string(SeedWhere(false));
     ASSERT_EQ(Run("--console --autochat --seed " + seed, "Привет\n"), 0);
@@ -198,7 +212,20 @@ TEST_F(ProgramTest, ConsoleCommandsRunAndAreNotSaid) {
     EXPECT_EQ(Read("Chat.log").find("teach"), std::string::npos);
 }
 
-TEST_F(ProgramTest, InformationOptionsAndABadCommandLine) {
+class ConsoleProgramTest : public ProgramFolder {
+protected:
+    ConsoleProgramTest() : ProgramFolder(VELMORA_CONSOLE_EXE) {}
+};
+
+TEST_F(ConsoleProgramTest, TalksInTheTerminalWithOrWithoutADisplayAndSaysNothingAboutIt) {
+    for (const char* env : {"env DISPLAY=:0 QT_QPA_PLATFORM=xcb", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM"}) {
+        ASSERT_EQ(Run("--seed " + std::to_string(SeedWhere(false)), "Привет\nbye\n", env), 0) << env;
+        EXPECT_EQ(Err, "") << env;
+        EXPECT_EQ(Out, kBanner + "[* Human starts new dialog *]\n\nОго, какие люди!\n[* Disconnecting... *]\n") << env;
+    }
+}
+
+TEST_P(BothProgramsTest, InformationOptionsAndABadCommandLine) {
     EXPECT_EQ(Run("--version", ""), 0);
     EXPECT_EQ(Out, "1.0.4.86\n");
     EXPECT_EQ(Run("--help", ""), 0);
@@ -210,7 +237,7 @@ TEST_F(ProgramTest, InformationOptionsAndABadCommandLine) {
     EXPECT_FALSE(fs::exists(Dir / "Chat.log")) << "a bad command line starts nothing";
 }
 
-TEST_F(ProgramTest, MemoryToolsConvertBothWays) {
+TEST_P(BothProgramsTest, MemoryToolsConvertBothWays) {
     const std::string memory = Read("Chat.mem");
     ASSERT_EQ(Run("--export-memory Chat.mem memory.txt", ""), 0) << Err;
     EXPECT_NE(Read("memory.txt").find("Ого, какие люди!"), std::string::npos) << "UTF-8 text";

@@ -1,0 +1,123 @@
+#include "ui/core/ProgramEntry.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/UMemoryTools.h"
+#include "platform/CodePages.h"
+#include "platform/Files.h"
+#include "platform/Params.h"
+#include "settings/USettings.h"
+#include "ui/core/ConsoleFrontEnd.h"
+#include "ui/core/DescriptorOutput.h"
+
+namespace {
+int RunMemoryTool(const TCommandLine& cl) {
+    try {
+        if (cl.Action == TCommandLine::acImportMemory) {
+            std::cout << ImportSummary(ImportMemory(cl.In, cl.Out), cl.Out) << std::flush;
+            return std::cout ? 0 : 1;
+        }
+        ExportMemory(cl.In, cl.Out);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "velmora: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+// The console over the process's standard streams. A closed pipe makes a
+// write fail with EPIPE instead of killing the program: the conversation
+// then ends quietly with its log whole; any other failed write is reported.
+int RunConsoleOnStandardOutput(const TConsoleOptions& options) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::cout.flush();
+    TDescriptorOutput output(STDOUT_FILENO, "standard output");
+    int code = RunConsole(std::cin, output.Stream(), std::cerr, options);
+    output.Stream().flush();
+    if (output.Error() != 0) {
+        if (output.Error() != EPIPE)
+            std::cerr << "velmora: cannot write to standard output: " << std::strerror(output.Error()) << '\n';
+        code = 1;
+    }
+    return code;
+}
+
+std::string CurrentDir() {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : cwd.string();
+}
+
+TFileLocations Locate(const TCommandLine& cl) {
+    return LocateFiles(ExecutablePath(), CurrentDir(), cl.Portable,
+                       XdgBaseDirs([](const char* name) { return std::getenv(name); }));
+}
+
+// Makes the folders and the first settings, and turns what was found wrong
+// into the notices the conversation shows after its banner.
+TTurnFiles Prepare(const TFileLocations& locations) {
+    const TPreparedFiles prepared = PrepareFiles(locations);
+    TTurnFiles files;
+    files.SystemMemory = locations.SystemMemory;
+    files.UserMemory = locations.UserMemory;
+    files.Log = locations.Log;
+    files.Writable = prepared.PersonalFilesWritable;
+    for (const std::string& notice : prepared.Notices) files.Notices.push_back(Utf8ToCp1251(notice));
+    return files;
+}
+}  // namespace
+
+int RunProgram(int argc, char** argv, const TWindowRun& runWindow, const TDisplayProbe& probe) {
+    const TCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (cl.Action) {
+    case TCommandLine::acError:
+        std::cerr << "velmora: " << cl.Error << "\nTry \"velmora --help\".\n";
+        return 2;
+    case TCommandLine::acHelp:
+        std::cout << HelpText() << '\n' << LocationsText(Locate(cl));
+        return 0;
+    case TCommandLine::acVersion:
+        std::cout << VELMORA_VERSION << '\n';
+        return 0;
+    case TCommandLine::acImportMemory:
+    case TCommandLine::acExportMemory:
+        return RunMemoryTool(cl);
+    case TCommandLine::acRun:
+        break;
+    }
+
+    for (const std::string& unknown : cl.Unknown)
+        std::cerr << "velmora: unknown option \"" << unknown << "\" ignored\n";
+    SetParams(cl.Params);
+    const TFileLocations locations = Locate(cl);
+    TTurnFiles files = Prepare(locations);
+    Settings = new TSettings(locations.IniFile);
+    int code = 0;
+    const bool window =
+        runWindow && !cl.Console && HasDisplay([](const char* name) { return std::getenv(name); }, probe);
+    if (window) {
+        code = runWindow(argc, argv, cl, locations, std::move(files));
+    } else {
+        if (runWindow && !cl.Console) std::cerr << "velmora: no display found, talking in this terminal instead.\n";
+        TConsoleOptions options;
+        options.Interactive = isatty(STDIN_FILENO) != 0;
+        options.Seed = cl.Seed;
+        options.Files = std::move(files);
+        code = RunConsoleOnStandardOutput(options);
+    }
+    delete Settings;
+    Settings = nullptr;
+    return code;
+}
