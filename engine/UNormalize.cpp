@@ -7,6 +7,9 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "engine/UBrain.h"
 #include "engine/UKernelDispatch.h"
 #include "engine/UNormalize.h"
@@ -136,12 +139,21 @@ std::size_t Normalize(const unsigned char* p, std::size_t size, char* out, bool&
     return avx512::Normalize(p, size, out, fixpoint);
 }
 #else
+// Texts of up to this many bytes may have single spaces in front of marks
+// dropped by the vector form ("Как дела ?", "да , конечно"): one bit per
+// byte position in DropWords words.
+constexpr std::size_t MaxDropText = 256;
+constexpr std::size_t DropWords = MaxDropText / 64 + 1;
+
 // The simple case (see NormalizeSimplePlain) for bytes 1 .. size - 1, a
 // vector of Lanes(d) <= size - 1 bytes at a time; the last step overlaps
 // the one before. Each byte's kind is paired with the kind of the byte
-// before it, read by a second load one byte back.
+// before it, read by a second load one byte back. With drops given, a
+// blank directly in front of a mark is not a fault but is recorded there
+// (bit j: byte j is such a blank) for Compact to remove; without, it
+// sends the text to the general form like any other fault.
 template <class D>
-bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out) {
+bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out, std::uint64_t* drops) {
     using V = hn::Vec<D>;
     const std::size_t n = hn::Lanes(d);
     const V lowTable = hn::LoadDup128(d, LowNibble), highTable = hn::LoadDup128(d, HighNibble);
@@ -159,7 +171,18 @@ bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out) {
         const V v = hn::LoadU(d, p + i), before = hn::LoadU(d, p + i - 1);
         const auto b = blank(v), m = mark(v), bBefore = blank(before), mBefore = mark(before);
         const auto spaceOrMark = hn::Or(b, m);
-        bad = hn::Or(bad, hn::Or(hn::And(bBefore, spaceOrMark), hn::AndNot(spaceOrMark, mBefore)));
+        const auto spaceBeforeMark = hn::And(bBefore, m);
+        bad = hn::Or(bad, hn::Or(hn::And(bBefore, b), hn::AndNot(spaceOrMark, mBefore)));
+        if (!drops) {
+            bad = hn::Or(bad, spaceBeforeMark);
+        } else if (!hn::AllFalse(d, spaceBeforeMark)) {
+            // Lane k is byte i + k; the blank to drop is the byte before it.
+            std::uint64_t bits = 0;
+            hn::StoreMaskBits(d, spaceBeforeMark, reinterpret_cast<std::uint8_t*>(&bits));
+            const std::size_t at = i - 1, word = at / 64, shift = at % 64;
+            drops[word] |= bits << shift;
+            if (shift != 0) drops[word + 1] |= bits >> (64 - shift);
+        }
         V mapped = hn::IfThenElse(hn::Eq(v, from1), to1, v);
         mapped = hn::IfThenElse(hn::Eq(v, from2), to2, mapped);
         mapped = hn::IfThenElse(hn::Eq(v, tab), space, mapped);
@@ -167,6 +190,29 @@ bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out) {
         if (i + n >= size) break;
     }
     return hn::AllFalse(d, bad);
+}
+
+// Removes the blanks recorded in drops from out (which holds the simple
+// case's replaced bytes of p) and returns the new length: a single blank
+// between a plain byte and a mark is all the normalization takes away
+// there. A blank after a mark is no such case (the mark's own space and
+// the blank are two, and one of them stays): then the general form does
+// the whole text.
+std::size_t Compact(const unsigned char* p, std::size_t size, char* out, const std::uint64_t* drops, bool& fixpoint) {
+    std::size_t to = 0, from = 0;
+    for (std::size_t w = 0; w < DropWords; ++w) {
+        for (std::uint64_t bits = drops[w]; bits != 0; bits &= bits - 1) {
+            const std::size_t j = 64 * w + static_cast<std::size_t>(__builtin_ctzll(bits));
+            // j >= 1: byte 0 is above 0x20, so no blank.
+            if (Table.Kind[p[j - 1]] != Plain) return NormalizeGeneral(p, size, out, fixpoint);
+            std::memmove(out + to, out + from, j - from);
+            to += j - from;
+            from = j + 1;
+        }
+    }
+    std::memmove(out + to, out + from, size - from);
+    fixpoint = true;
+    return to + size - from;
 }
 
 std::size_t Normalize(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
@@ -181,9 +227,14 @@ std::size_t Normalize(const unsigned char* p, std::size_t size, char* out, bool&
         static_cast<unsigned char>(Table.Byte[p[size - 1]]) > 0x20) {
         if (size - 1 >= hn::Lanes(half)) {
             out[0] = Table.Byte[p[0]];
-            const bool simple =
-                size - 1 >= hn::Lanes(full) ? SimpleVector(full, p, size, out) : SimpleVector(half, p, size, out);
+            std::uint64_t dropBits[DropWords] = {};
+            std::uint64_t* const drops = size <= MaxDropText ? dropBits : nullptr;
+            const bool simple = size - 1 >= hn::Lanes(full) ? SimpleVector(full, p, size, out, drops)
+                                                            : SimpleVector(half, p, size, out, drops);
             if (simple) {
+                std::uint64_t any = 0;
+                for (std::uint64_t w : dropBits) any |= w;
+                if (any != 0) return Compact(p, size, out, dropBits, fixpoint);
                 fixpoint = true;
                 return size;
             }

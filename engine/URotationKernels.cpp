@@ -3,7 +3,8 @@
 // each). Every target has the bit-parallel kernels below, which read the
 // byte masks of the phrase over whose positions they work; the vector
 // targets replace the cyclic ones for phrases of up to 128 bytes with
-// kernels that compare the bytes themselves and need no masks.
+// kernels that compare the bytes themselves and need no masks (by hand for
+// AVX2 up to 64 bytes and for AVX-512 with VPOPCNTDQ: the -inl.h files).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/URotationKernels.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -316,6 +317,10 @@ u64 Cyclic(const u64* masks, const u64*, const unsigned char* l, std::size_t ll,
 }  // namespace vec
 #endif
 
+#if HWY_TARGET == HWY_AVX2
+#include "engine/URotationKernelsAvx2-inl.h"
+#endif
+
 #if HWY_TARGET == HWY_AVX3_DL
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
@@ -335,7 +340,10 @@ constexpr TRotationKernels Kernels = {
 #if HWY_TARGET == HWY_AVX3_DL
     {nullptr, avx512::Cyclic1, avx512::Cyclic2, CyclicKernel<3>, CyclicKernel<4>},
     {true, false, false, true, true},
-#elif HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
+#elif HWY_TARGET == HWY_AVX2
+    {nullptr, avx2::Cyclic1, vec::Cyclic<2>, CyclicKernel<3>, CyclicKernel<4>},
+    {true, false, false, true, true},
+#elif HWY_TARGET == HWY_AVX3
     {nullptr, vec::Cyclic<1>, vec::Cyclic<2>, CyclicKernel<3>, CyclicKernel<4>},
     {true, false, false, true, true},
 #else

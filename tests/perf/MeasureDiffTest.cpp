@@ -146,6 +146,24 @@ TEST_P(MeasureDiff, NormalizationImplementationsMatch) {
             texts.push_back(s);
         }
     }
+    // Dialog text with blanks in front of marks, which the vector forms take
+    // out themselves when a plain byte stands before the blank (and the
+    // texts are short enough), and the neighbours that leave a space there.
+    const char* const spacedMarks[] = {" ,", " ?", "\t.", " ?!", " )", "  ,", "? ,", ". ?", " ,x", "x ,", " ...", " , "};
+    for (std::size_t n : {17u, 20u, 31u, 33u, 40u, 63u, 65u, 100u, 200u, 255u, 256u, 257u, 300u}) {
+        for (const char* marks : spacedMarks) {
+            for (int k = 0; k < 6; ++k) {
+                std::string s = testgen::FromAlphabet(rng, n, "abc ");
+                s.front() = 'a';
+                const std::string m(marks);
+                // Somewhere inside, or at the very end.
+                const std::size_t at = k == 0 ? n - m.size() : 1 + rng.Below(static_cast<std::uint32_t>(n - m.size()));
+                s.replace(at, m.size(), m);
+                if (k % 2 == 1) s.replace(1 + rng.Below(static_cast<std::uint32_t>(n - m.size())), m.size(), m);
+                texts.push_back(s);
+            }
+        }
+    }
     std::string out(2 * 1100 + 64, '\0');
     for (const std::string& t : texts) {
         const std::string expected = reference::NormalizePhrase(t);
