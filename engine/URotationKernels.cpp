@@ -4,7 +4,7 @@
 // byte masks of the phrase over whose positions they work; the vector
 // targets replace the cyclic ones for phrases of up to 128 bytes with
 // kernels that compare the bytes themselves and need no masks (by hand for
-// AVX2 up to 64 bytes and for AVX-512 with VPOPCNTDQ: the -inl.h files).
+// AVX2 and for AVX-512 with VPOPCNTDQ: the -inl.h files).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/URotationKernels.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -341,7 +341,7 @@ constexpr TRotationKernels Kernels = {
     {nullptr, avx512::Cyclic1, avx512::Cyclic2, CyclicKernel<3>, CyclicKernel<4>},
     {true, false, false, true, true},
 #elif HWY_TARGET == HWY_AVX2
-    {nullptr, avx2::Cyclic1, vec::Cyclic<2>, CyclicKernel<3>, CyclicKernel<4>},
+    {nullptr, avx2::Cyclic<1>, avx2::Cyclic<2>, CyclicKernel<3>, CyclicKernel<4>},
     {true, false, false, true, true},
 #elif HWY_TARGET == HWY_AVX3
     {nullptr, vec::Cyclic<1>, vec::Cyclic<2>, CyclicKernel<3>, CyclicKernel<4>},
