@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/UParallel.h"
 #include "engine/URotationKernels.h"
 
 namespace {
@@ -44,15 +46,67 @@ u64 CyclicWithScratch(std::string_view s, std::string_view l) {
     return total;
 }
 
-u64 AutomatonTotalShort(const TSuffixAutomaton& plainOfS, std::size_t ls, std::string_view l) {
-    TSuffixAutomaton::TCursor cursor;
-    const std::size_t ll = l.size();
+// Sum and matches of the walk of l over positions [begin, end) through the
+// automaton of S, in `stretches` pieces walked side by side. A step waits
+// for memory (the automaton of a long phrase is megabytes and the walk
+// jumps about in it); the steps of different pieces do not wait for each
+// other, so their waits overlap. Each piece first reads the |S| - 1 bytes
+// before it (cyclically), which leave its cursor where the walk from the
+// start would have it: no match is longer than |S|.
+struct TWalk {
+    u64 Sum = 0, Matches = 0;
+};
+
+TWalk WalkStretches(const TSuffixAutomaton& plainOfS, std::size_t ls, std::string_view l, std::size_t begin,
+                    std::size_t end, std::size_t stretches) {
+    constexpr std::size_t MaxStretches = 8;
+    const std::size_t ll = l.size(), warm = ls - 1;
     const unsigned char* pl = Bytes(l);
-    for (std::size_t i = ll - (ls - 1); i < ll; ++i) plainOfS.Step(cursor, pl[i]);
+    stretches = std::clamp<std::size_t>(stretches, 1, std::min(MaxStretches, end - begin));
+    const std::size_t each = (end - begin) / stretches;
+    TSuffixAutomaton::TCursor cursors[MaxStretches];
+    std::size_t at[MaxStretches];
+    for (std::size_t j = 0; j < stretches; ++j) at[j] = begin + j * each;
+    for (std::size_t t = 0; t < warm; ++t)
+        for (std::size_t j = 0; j < stretches; ++j) {
+            std::size_t i = at[j] + ll - warm + t;
+            if (i >= ll) i -= ll;
+            plainOfS.Step(cursors[j], pl[i]);
+        }
+    TWalk walk;
+    for (std::size_t t = 0; t < each; ++t)
+        for (std::size_t j = 0; j < stretches; ++j) {
+            const unsigned char c = pl[at[j] + t];
+            walk.Matches += plainOfS.ByteCount(c);
+            walk.Sum += plainOfS.Step(cursors[j], c);
+        }
+    // The last piece takes what the division left over.
+    TSuffixAutomaton::TCursor& last = cursors[stretches - 1];
+    for (std::size_t i = at[stretches - 1] + each; i < end; ++i) {
+        walk.Matches += plainOfS.ByteCount(pl[i]);
+        walk.Sum += plainOfS.Step(last, pl[i]);
+    }
+    return walk;
+}
+
+u64 AutomatonTotalShort(const TSuffixAutomaton& plainOfS, std::size_t ls, std::string_view l) {
+    const std::size_t ll = l.size();
+    // Pieces of at least four times the warm-up each; a text of megabytes
+    // is also shared out among the cores.
+    const std::size_t stretches = ll / (4 * ls);
+    const std::size_t parts = ll >= (std::size_t{1} << 20) && stretches >= 8 ? WorkerCount() : 1;
+    std::vector<TWalk> walks(parts);
+    if (parts == 1) {
+        walks[0] = WalkStretches(plainOfS, ls, l, 0, ll, stretches);
+    } else {
+        ParallelRanges(ll, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+            walks[part] = WalkStretches(plainOfS, ls, l, begin, end, stretches / parts);
+        });
+    }
     u64 sum = 0, matches = 0;
-    for (std::size_t p = 0; p < ll; ++p) {
-        matches += plainOfS.ByteCount(pl[p]);
-        sum += plainOfS.Step(cursor, pl[p]);
+    for (const TWalk& w : walks) {
+        sum += w.Sum;
+        matches += w.Matches;
     }
     return 2 * sum - matches;
 }

@@ -128,6 +128,42 @@ TEST_P(MeasureDiff, UnificationLetterCountMatchesTheTable) {
     }
 }
 
+// A phrase too long for the bit-parallel kernels against lines many times
+// longer (a memory line of megabytes as the context of a block): the walk
+// through its automaton is cut into pieces, walked side by side and, for a
+// megabyte or more, on all cores. Pieces that do not divide evenly, runs
+// that reach across the cuts and across the end of the rotating line.
+TEST_P(MeasureDiff, FastMeasureMatchesOnLinesFarLongerThanThePhrase) {
+    testgen::TDialogGenerator gen(41);
+    testgen::TRng rng(42);
+    const struct {
+        std::size_t Phrase, Line;
+        bool Periodic;  // "abcabc...": the longest match everywhere, cuts included
+    } cases[] = {{257, 1029 * 4 + 3, false}, {300, 40'001, false}, {400, 40'000, true},
+                 {257, (1u << 20) + 7, false}, {300, (1u << 20) + 5, true}};
+    // Whole in the phrase, with a few other bytes in the line.
+    const auto periodic = [&](std::size_t n, int others) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 3);
+        for (int k = 0; k < others; ++k) s[rng.Below(static_cast<std::uint32_t>(n))] = 'x';
+        return s;
+    };
+    TRotationMeasure measure;
+    for (const auto& c : cases) {
+        const std::string a = c.Periodic ? periodic(c.Phrase, 0) : testgen::DialogText(gen, c.Phrase);
+        std::string b = c.Periodic ? periodic(c.Line, 5) : testgen::DialogText(gen, c.Line);
+        // The phrase itself, whole, somewhere in the line and across its end.
+        b.replace(c.Line / 3, a.size(), a);
+        b.replace(0, a.size() / 2, a.substr(a.size() / 2));
+        b.replace(b.size() - a.size() / 2, a.size() / 2, a.substr(0, a.size() / 2));
+        const std::string na = reference::NormalizePhrase(a), nb = reference::NormalizePhrase(b);
+        const double expected = reference::FastSimilarity(a, b);
+        measure.Prepare(na);
+        ASSERT_EQ(Bits(measure.Measure(nb)), Bits(expected)) << c.Phrase << " | " << c.Line;
+        ASSERT_EQ(Bits(FastSimilarity(a, b)), Bits(expected)) << c.Phrase << " | " << c.Line;
+    }
+}
+
 // Both implementations of the normalization (the tier's vector form), on
 // every kind of text and around the steps of the vector forms (16, 32 and
 // 64 bytes); and their flag: a result said to be final normalizes to itself.
