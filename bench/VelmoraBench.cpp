@@ -374,9 +374,10 @@ int main(int argc, char** argv) {
         std::string junk = "[Main]\r\nTeaching=1\r\n";
         for (int k = 0; k < 160000; ++k) junk += "junk line " + std::to_string(k) + " without an equals sign\r\n";
         junk += "[Style0]\r\nName=x\r\n";
+        // Just written: reads within the file system's clock tick (and a
+        // margin) parse it each time; the best batch of a turn's reads
+        // comes after that and finds the kept parse.
         WriteFile(root / "velmora.ini", junk);
-        // Older than the file system's clock tick, so the kept parse counts.
-        fs::last_write_time(root / "velmora.ini", fs::file_time_type::clock::now() - std::chrono::seconds(10));
         const TIniFile ini((root / "velmora.ini").string());
         std::size_t sink = 0;
         const auto t = Clock::now();
@@ -473,7 +474,7 @@ int main(int argc, char** argv) {
         // The same line as the context of a block: now it is measured.
         WriteFile(dir / "User.mem", line + "\r\n" + gen.Phrase() + "\r\n");
         const auto f2 = PerTier([&] { return one(MakeReply); });
-        TimeRow("MakeReply, the same line as context (measured against it)", f2, 0, 0, 1.0, "(not run)");
+        TimeRow("MakeReply, the same line as context (measured against it)", f2, 0, 0, 0.5, "(not run)");
 
         // The line came back as the reply: now it is the dialog, and the
         // context lines of 4,000 ordinary blocks face it.

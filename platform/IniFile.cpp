@@ -234,14 +234,20 @@ TFileStamp StampOf(const struct stat& st) {
 
 // The file system stamps times with a coarse clock: a file changed again
 // within the same tick, keeping its size, would keep its stamp. A copy read
-// while the file is this young is used once and never reused.
-constexpr std::int64_t RacyNanoseconds = 1'000'000'000;
+// while the file is this young is used once and never reused. File systems
+// with stamps in nanoseconds take them from the kernel's coarse clock, whose
+// tick is 10 ms or less; a file system that keeps whole seconds (both times
+// a whole second) may keep two (FAT).
+constexpr std::int64_t RacyNanoseconds = 100'000'000;
+constexpr std::int64_t RacyNanosecondsWholeSeconds = 2'000'000'000;
 
 bool YoungerThanRacyWindow(const struct stat& st) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
-    return ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim)) < RacyNanoseconds;
+    const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+    const std::int64_t window = wholeSeconds ? RacyNanosecondsWholeSeconds : RacyNanoseconds;
+    return ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim)) < window;
 }
 
 }  // namespace
