@@ -341,7 +341,7 @@ constexpr TRotationKernels Kernels = {
     {nullptr, avx512::Cyclic1, avx512::Cyclic2, CyclicKernel<3>, CyclicKernel<4>},
     {true, false, false, true, true},
 #elif HWY_TARGET == HWY_AVX2
-    {nullptr, avx2::Cyclic<1>, avx2::Cyclic<2>, CyclicKernel<3>, CyclicKernel<4>},
+    {nullptr, avx2::Cyclic1, avx2::Cyclic2, CyclicKernel<3>, CyclicKernel<4>},
     {true, false, false, true, true},
 #elif HWY_TARGET == HWY_AVX3
     {nullptr, vec::Cyclic<1>, vec::Cyclic<2>, CyclicKernel<3>, CyclicKernel<4>},

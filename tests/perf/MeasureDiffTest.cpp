@@ -128,6 +128,21 @@ TEST_P(MeasureDiff, UnificationLetterCountMatchesTheTable) {
     }
 }
 
+// Every length of the rotating phrase up to past 128 bytes (the vector
+// kernels' steps at 32, 64, 96 and 128) against shorter phrases, over
+// alphabets of one to three letters: runs as long as the phrase, which the
+// per-rotation counters of the kernels must hold.
+TEST_P(MeasureDiff, FastMeasureMatchesAtEveryShortLength) {
+    testgen::TRng rng(43);
+    for (std::size_t ll = 1; ll <= 130; ++ll)
+        for (std::size_t ls = 1; ls <= ll; ls += (ls < 5 || ls + 5 > ll) ? 1 : 7)
+            for (const char* alphabet : {"a", "ab", "abc"}) {
+                const std::string s = testgen::FromAlphabet(rng, ls, alphabet), l = testgen::FromAlphabet(rng, ll, alphabet);
+                ASSERT_EQ(Bits(FastSimilarity(s, l)), Bits(reference::FastSimilarity(s, l))) << s << " | " << l;
+                ASSERT_EQ(Bits(FastSimilarity(l, s)), Bits(reference::FastSimilarity(l, s))) << l << " | " << s;
+            }
+}
+
 // A phrase too long for the bit-parallel kernels against lines many times
 // longer (a memory line of megabytes as the context of a block): the walk
 // through its automaton is cut into pieces, walked side by side and, for a
