@@ -321,6 +321,62 @@ u64 Cyclic(const u64* masks, const u64*, const unsigned char* l, std::size_t ll,
 #include "engine/URotationKernelsAvx2-inl.h"
 #endif
 
+#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+// The baseline's cyclic kernels for |L| <= 128 bytes, with 16-byte vectors:
+// the per-rotation run counters of URotationKernelsAvx2-inl.h (CountRuns),
+// in Highway's portable operations. Lane r of vector v is rotation
+// 16 v + r; c <= |S| <= 128, so a counter and the 2c - 1 it adds fit a
+// byte.
+namespace counts {
+template <std::size_t V>
+u64 CountRuns(const unsigned char* l, std::size_t ll, const unsigned char* s, std::size_t ls) {
+    const hn::Full128<std::uint8_t> d8;
+    const hn::Repartition<u64, decltype(d8)> d64;
+    constexpr std::size_t N = 16;
+    // Row k reads N * V bytes from k <= N * V - 1; bytes past 2 |L| are read
+    // only by the lanes past |L|, which are masked off.
+    HWY_ALIGN unsigned char doubled[2 * N * V];
+    std::memset(doubled, 0, sizeof doubled);
+    std::memcpy(doubled, l, ll);
+    std::memcpy(doubled + ll, l, ll);
+    HWY_ALIGN unsigned char firstLanes[2 * N] = {};
+    std::memset(firstLanes, 0xFF, ll - N * (V - 1));
+    const auto valid = hn::Load(d8, firstLanes);
+    hn::Vec<decltype(d8)> run[V];
+    for (std::size_t v = 0; v < V; ++v) run[v] = hn::Zero(d8);
+    auto sum = hn::Zero(d64);
+    for (std::size_t k = 0; k < ls; ++k) {
+        const auto c = hn::Set(d8, s[k]);
+        for (std::size_t v = 0; v < V; ++v) {
+            auto match = hn::VecFromMask(d8, hn::Eq(hn::LoadU(d8, doubled + k + N * v), c));
+            if (v == V - 1) match = hn::And(match, valid);
+            // match is all ones where the bytes meet: the run grows by one there and ends elsewhere.
+            run[v] = hn::And(hn::Sub(run[v], match), match);
+            sum = hn::Add(sum, hn::SumsOf8(hn::Add(hn::Add(run[v], run[v]), match)));  // 2c - 1, or 0
+        }
+    }
+    return hn::GetLane(hn::SumOfLanes(d64, sum));
+}
+
+u64 Cyclic1(const u64*, const u64*, const unsigned char* l, std::size_t ll, const unsigned char* s, std::size_t ls) {
+    switch ((ll + 15) / 16) {
+    case 1: return CountRuns<1>(l, ll, s, ls);
+    case 2: return CountRuns<2>(l, ll, s, ls);
+    case 3: return CountRuns<3>(l, ll, s, ls);
+    default: return CountRuns<4>(l, ll, s, ls);
+    }
+}
+u64 Cyclic2(const u64*, const u64*, const unsigned char* l, std::size_t ll, const unsigned char* s, std::size_t ls) {
+    switch ((ll + 15) / 16) {
+    case 5: return CountRuns<5>(l, ll, s, ls);
+    case 6: return CountRuns<6>(l, ll, s, ls);
+    case 7: return CountRuns<7>(l, ll, s, ls);
+    default: return CountRuns<8>(l, ll, s, ls);
+    }
+}
+}  // namespace counts
+#endif
+
 #if HWY_TARGET == HWY_AVX3_DL
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
@@ -345,6 +401,9 @@ constexpr TRotationKernels Kernels = {
     {true, false, false, true, true},
 #elif HWY_TARGET == HWY_AVX3
     {nullptr, vec::Cyclic<1>, vec::Cyclic<2>, CyclicKernel<3>, CyclicKernel<4>},
+    {true, false, false, true, true},
+#elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    {nullptr, counts::Cyclic1, counts::Cyclic2, CyclicKernel<3>, CyclicKernel<4>},
     {true, false, false, true, true},
 #else
     {nullptr, CyclicKernel<1>, CyclicKernel<2>, CyclicKernel<3>, CyclicKernel<4>},
