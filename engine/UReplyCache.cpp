@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/UBrain.h"
 #include "engine/UCandidateOrder.h"
@@ -178,21 +179,40 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
             fs.Needed.Resize(0, 0);
             fs.Needed.Resize(lines, 0);
             std::uint8_t* needed = fs.Needed.Data();
-            unsigned wanted = 0;  // the pass's slots that measure anything
-            for (std::size_t k = 0; k < blocks; ++k) {
-                const std::uint32_t* b = file.BlockBegin(k);
-                const std::uint32_t* e = file.BlockEnd(k);
-                const std::size_t context = static_cast<std::size_t>(e - b) - 1;
-                const std::size_t facing = std::min(context, D);
-                for (std::size_t i = 0; i < facing; ++i) {
-                    const std::size_t s = slotOf[i] - base;
-                    if (s >= passSlots) continue;
-                    const std::uint32_t id = e[-2 - static_cast<std::ptrdiff_t>(i)];
-                    if (!slots[base + s]->IsKnown(id)) {
-                        needed[id] |= static_cast<std::uint8_t>(1u << s);
-                        wanted |= 1u << s;
+            // The blocks in parts on all cores, each part marking its own
+            // flags (two parts may mark one line), then or'ed together.
+            const std::size_t markParts = blocks < 4096 ? 1 : WorkerCount();
+            std::vector<TPageArray<std::uint8_t>> partNeeded(markParts - 1);
+            std::vector<unsigned> partWanted(markParts, 0);  // the pass's slots that measure anything
+            ParallelRanges(blocks, markParts, [&](std::size_t part, std::size_t from, std::size_t to) {
+                std::uint8_t* marks = needed;
+                if (part > 0) {
+                    partNeeded[part - 1].Resize(lines, 0);
+                    marks = partNeeded[part - 1].Data();
+                }
+                unsigned partWants = 0;
+                for (std::size_t k = from; k < to; ++k) {
+                    const std::uint32_t* b = file.BlockBegin(k);
+                    const std::uint32_t* e = file.BlockEnd(k);
+                    const std::size_t context = static_cast<std::size_t>(e - b) - 1;
+                    const std::size_t facing = std::min(context, D);
+                    for (std::size_t i = 0; i < facing; ++i) {
+                        const std::size_t s = slotOf[i] - base;
+                        if (s >= passSlots) continue;
+                        const std::uint32_t id = e[-2 - static_cast<std::ptrdiff_t>(i)];
+                        if (!slots[base + s]->IsKnown(id)) {
+                            marks[id] |= static_cast<std::uint8_t>(1u << s);
+                            partWants |= 1u << s;
+                        }
                     }
                 }
+                partWanted[part] = partWants;
+            });
+            unsigned wanted = 0;
+            for (unsigned w : partWanted) wanted |= w;
+            for (const auto& marks : partNeeded) {
+                const std::uint8_t* m = marks.Data();
+                for (std::size_t id = 0; id < lines; ++id) needed[id] |= m[id];
             }
             if (wanted == 0) continue;
             PrepareMeasures(file, needed, lines, slots.data() + base, passSlots, wanted);

@@ -71,6 +71,22 @@ TEST_P(ReplyDiff, GeneratedMemoriesGiveTheSameListAndReply) {
     }
 }
 
+// A memory of tens of thousands of blocks: the lines each dialog line still
+// has to be measured against are found on all cores, and the dialog moves on
+// as in a conversation (what earlier replies measured is reused).
+TEST_P(ReplyDiff, LargeMemoryGivesTheSameListAsTheDialogMovesOn) {
+    testgen::TDialogGenerator gen(14);
+    const std::string user = gen.Memory(1'500'000);
+    Dir.Write("User.mem", user);
+    TBrain brain(Dir.Path("Chat.mem"), Dir.Path("User.mem"));
+    const auto dialogs = Dialogs(gen, user);
+    for (std::size_t k = dialogs.size() - 6; k < dialogs.size(); ++k) {
+        brain.Insert(0, dialogs[k].empty() ? gen.Phrase() : dialogs[k][0]);
+        while (brain.Count() > 4) brain.Delete(brain.Count() - 1);
+        ExpectSameCandidates(brain, "turn " + std::to_string(k));
+    }
+}
+
 // Said lines halve the ratings of answers equal to them (once per time said).
 TEST_P(ReplyDiff, RepetitionPenaltyGivesTheSameList) {
     testgen::TDialogGenerator gen(12);
