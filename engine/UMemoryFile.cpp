@@ -136,20 +136,45 @@ TMemoryFile::TState TMemoryFile::Update() {
     return TState::Replaced;
 }
 
-bool TMemoryFile::StartsWithKept(int fd) {
-    const std::size_t textSize = Text.Size();
-    const std::size_t want = textSize + (EndsAtNul ? 1 : 0);
-    Chunk.ResizeUninitialized(ChunkSize);  // a scratch buffer: all of it in use
-    std::size_t off = 0;
-    while (off < want) {
-        const std::size_t n = std::min(ChunkSize, want - off);
-        const std::size_t got = ReadFull(fd, Chunk.Data(), n, FileName);
+namespace {
+// Whether bytes [begin, end) of the file equal text[begin, end), where end
+// may be textSize + 1 for the NUL that ended the text; read with pread
+// through `chunk`, so that parts of the file can be compared side by side.
+bool SameStretch(int fd, const char* text, std::size_t textSize, std::size_t begin, std::size_t end,
+                 TPageArray<char>& chunk, const std::string& name) {
+    chunk.ResizeUninitialized(ChunkSize);  // a scratch buffer: all of it in use
+    for (std::size_t off = begin; off < end;) {
+        const std::size_t n = std::min(ChunkSize, end - off);
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = FilePRead(fd, chunk.Data() + got, n - got, static_cast<off_t>(off + got), name);
+            if (r < 0) throw EFReadError(name, errno);
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+        }
         const std::size_t inText = off < textSize ? std::min(got, textSize - off) : 0;
-        if (std::memcmp(Chunk.Data(), Text.Data() + off, inText) != 0) return false;
-        if (EndsAtNul && textSize >= off && textSize < off + got && Chunk[textSize - off] != '\0') return false;
+        if (std::memcmp(chunk.Data(), text + off, inText) != 0) return false;
+        if (textSize >= off && textSize < off + got && chunk[textSize - off] != '\0') return false;
         if (got < n) return false;  // the file is shorter now
         off += got;
     }
+    return true;
+}
+}  // namespace
+
+bool TMemoryFile::StartsWithKept(int fd) {
+    const std::size_t textSize = Text.Size();
+    const std::size_t want = textSize + (EndsAtNul ? 1 : 0);
+    // A large copy is compared on all cores, a part each.
+    const std::size_t parts = want >= ParallelFrom ? WorkerCount() : 1;
+    std::vector<TPageArray<char>> chunks(parts - 1);
+    std::vector<char> same(parts, 0);
+    ParallelRanges(want, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+        same[part] = SameStretch(fd, Text.Data(), textSize, begin, end, part == 0 ? Chunk : chunks[part - 1], FileName);
+    });
+    if (std::find(same.begin(), same.end(), 0) != same.end()) return false;
+    // Read on from right after the kept bytes.
+    if (FileSeek(fd, static_cast<off_t>(want), SEEK_SET, FileName) < 0) throw EFReadError(FileName, errno);
     return true;
 }
 

@@ -98,6 +98,44 @@ TEST(MemoryFile, AppendsInPiecesGiveThePlainBlocks) {
     EXPECT_EQ(file.Refresh(), TMemoryFile::TState::Unchanged);
 }
 
+// The kept bytes compared in parts on all cores: a change anywhere, in any
+// part, is a new file; the same bytes, or the same followed by more, are not.
+TEST(MemoryFile, ChangesInAnyPartOfTheComparedBytesAreSeen) {
+    TTempDir dir;
+    const std::string memory = testgen::TDialogGenerator(5).Memory(200000);  // no NUL in it
+    const std::size_t n = memory.size();
+    const auto changedAt = [&](std::size_t at) {
+        std::string s = memory;
+        s[at] = s[at] == 'x' ? 'y' : 'x';
+        return s;
+    };
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        TMemoryFile::TState State;
+    } cases[] = {
+        {"unchanged", memory, TMemoryFile::TState::Unchanged},
+        {"grown", memory + "\r\nmore\r\n", TMemoryFile::TState::Appended},
+        {"first byte", changedAt(0), TMemoryFile::TState::Replaced},
+        {"in the first part", changedAt(n / 4), TMemoryFile::TState::Replaced},
+        {"in the last part", changedAt(3 * n / 4), TMemoryFile::TState::Replaced},
+        {"last byte", changedAt(n - 1), TMemoryFile::TState::Replaced},
+        {"one byte shorter", memory.substr(0, n - 1), TMemoryFile::TState::Replaced},
+        {"a NUL in the last part", memory.substr(0, 3 * n / 4) + std::string(1, '\0') + memory.substr(3 * n / 4),
+         TMemoryFile::TState::Replaced},
+    };
+    for (const auto& c : cases) {
+        dir.Write("User.mem", memory);
+        TMemoryFile file(dir.Path("User.mem"), 1);
+        ASSERT_EQ(file.Refresh(), TMemoryFile::TState::Replaced);
+        dir.Write("User.mem", c.Bytes);
+        EXPECT_EQ(file.Refresh(), c.State) << c.Name;
+        const std::string text = c.Bytes.substr(0, c.Bytes.find('\0'));
+        EXPECT_EQ(KeptBlocks(file), PlainBlocks(text)) << c.Name;
+        EXPECT_EQ(file.Refresh(), TMemoryFile::TState::Unchanged) << c.Name << ", again";
+    }
+}
+
 namespace {
 // Regression: the line hash was fixed and unkeyed, so lines could be
 // written to share hash bits, and every lookup then walked one long run of
