@@ -18,8 +18,8 @@ struct TRotationKernels {
     // Masks over the positions of L (|L| <= 256 bytes, `words` 64-bit words
     // per byte value, 256 of them); the rows are the bytes of S read once.
     // byteCount[b] is the number of positions of L holding b. Kernels that
-    // do not need the masks (NeedsMasks false) use them when given and read
-    // L itself when masks is null.
+    // do not need the masks (NeedsMasks false) may use them when given;
+    // they read L itself (always given) when masks is null.
     std::uint64_t (*Cyclic[5])(const std::uint64_t* masks, const std::uint64_t* byteCount,
                                const unsigned char* l, std::size_t ll, const unsigned char* s, std::size_t ls);
     bool NeedsMasks[5];
