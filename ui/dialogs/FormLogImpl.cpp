@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "platform/StringList.h"
 #include "settings/USettings.h"
 #include "ui/dialogs/StyleLook.h"
+#include "ui/dialogs/TeachingTools.h"
 
 namespace {
 
@@ -92,7 +94,14 @@ TFormLog::TFormLog(QWidget* parent) : QDialog(parent) {
     RichEditLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEditLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Fill(PanelLogInner, 0)->addWidget(RichEditLog);
-    column->addWidget(PanelLog, 1);
+    Tabs = new QTabWidget(Panel);
+    Tabs->setObjectName("Tabs");
+    Tabs->setDocumentMode(true);
+    Tabs->addTab(PanelLog, QString::fromUtf8("Лог"));
+    PageUnanswered = new TUnansweredPage(Tabs);
+    Tabs->addTab(PageUnanswered, QString::fromUtf8("Без ответа"));
+    Tabs->setAccessibleName(QString::fromUtf8("Лог и фразы без ответа"));
+    column->addWidget(Tabs, 1);
 
     PanelButtons = Frame(Panel, "PanelButtons", QFrame::NoFrame, QFrame::Plain);
     PanelButtons->setFixedHeight(41);
@@ -158,6 +167,7 @@ void TFormLog::FormShow() {
         ApplyLook(*RichEditLog, log);
         ShowLogFile();
     });
+    PageUnanswered->Reload();
 }
 
 void TFormLog::ShowLogFile() {

@@ -13,6 +13,9 @@
 // so without waiting on it) and the window still opens, keeping the text of
 // the previous showing.
 //
+// A second tab, "Без ответа", lists the phrases that got no good answer
+// (TUnansweredPage), read afresh at every showing too.
+//
 // The viewer can be resized; its size is kept in the settings (section
 // "Window") when it closes and taken back, fitted to the screen, when it is
 // shown with ShowModal.
@@ -25,6 +28,8 @@
 class QFrame;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
+class TUnansweredPage;
 
 class TFormLog : public QDialog {
     Q_OBJECT
@@ -58,6 +63,8 @@ public:
     QFrame* PanelLog = nullptr;
     QFrame* PanelLogInner = nullptr;
     QPlainTextEdit* RichEditLog = nullptr;
+    QTabWidget* Tabs = nullptr;  // "Лог" (PanelLog) and "Без ответа" (PageUnanswered)
+    TUnansweredPage* PageUnanswered = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
