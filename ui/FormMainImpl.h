@@ -12,6 +12,8 @@
 // Every toolbar command also has a keyboard shortcut, shown in its tooltip
 // (Commands()); Ctrl+C copies the text selected in the dialog (the input
 // line's own selection first), Ctrl+Shift+C the whole conversation.
+// Ctrl+Z in an empty input line takes back the last lesson of this run
+// (with text in the line it is the line's own undo).
 //
 // The window's position and size are kept in the settings (section
 // "Window") when it is destroyed and taken back, put on a screen that
