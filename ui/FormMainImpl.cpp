@@ -471,6 +471,19 @@ void TFormMain::CopyConversation() {
     if (const QString text = ConversationText(); !text.isEmpty()) QGuiApplication::clipboard()->setText(text);
 }
 
+QMenu* TFormMain::ParagraphMenu(TFrameParagraph* paragraph) {
+    QMenu* menu = paragraph->RichEdit->createStandardContextMenu();
+    const TFrameParagraph* newestReply = nullptr;
+    for (auto it = Paragraphs().rbegin(); it != Paragraphs().rend() && !newestReply; ++it)
+        if ((*it)->GetKind() == 1) newestReply = *it;
+    if (paragraph == newestReply) {
+        menu->addSeparator();
+        QAction* why = menu->addAction(QIcon(Glyph(QStringLiteral("why"), 16)), QString::fromUtf8("Почему так?\tCtrl+I"));
+        why->setObjectName(QStringLiteral("ActionWhy"));
+    }
+    return menu;
+}
+
 void TFormMain::ShowNewest() {
     if (TFrameParagraph* last = Column->Last()) {
         ScrollBox->ensureWidgetVisible(last, 0, 0);
@@ -577,6 +590,13 @@ int TFormMain::ParagraphCount() { return Column->Count(); }
 void TFormMain::AddParagraph() {
     auto* paragraph = new TFrameParagraph(nullptr);
     paragraph->OnEnter = [this] { FormSetFocus(); };
+    paragraph->RichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(paragraph->RichEdit, &QWidget::customContextMenuRequested, this, [this, paragraph](const QPoint& at) {
+        std::unique_ptr<QMenu> menu(ParagraphMenu(paragraph));
+        QAction* chosen = menu->exec(paragraph->RichEdit->viewport()->mapToGlobal(at));
+        // Run after the menu is gone: "Почему так?" opens a modal window.
+        if (chosen && chosen->objectName() == QLatin1String("ActionWhy")) SpeedButtonWhyClick();
+    });
     Column->Append(paragraph);
     ScrollBox->ensureWidgetVisible(paragraph, 0, 0);
 }

@@ -38,6 +38,7 @@
 #include "ui/core/DialogView.h"
 #include "ui/core/TurnCycle.h"
 
+class QMenu;
 class TFrameParagraph;
 class TParagraphColumn;
 class TStatusBar;
@@ -135,6 +136,10 @@ public:
     // Put them on the clipboard (nothing when they are empty).
     void CopySelection();
     void CopyConversation();
+    // The context menu of a paragraph (the caller runs and deletes it): the
+    // text box's own, and on the newest reply of the program also
+    // "Почему так?" (object name "ActionWhy"), which runs SpeedButtonWhyClick.
+    QMenu* ParagraphMenu(TFrameParagraph* paragraph);
     // Scrolls the dialog so that its newest paragraph is in view.
     void ShowNewest();
 

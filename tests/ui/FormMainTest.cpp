@@ -153,6 +153,7 @@ private slots:
     void theTeachMenuHoldsTheOtherTools();
     void ctrlZTakesBackATaughtTurnToTheExactBytes();
     void aReadOnlyMemoryRefusesTheUndoEveryTimeAndTheWindowListens();
+    void onlyTheNewestReplyOffersWhyInItsMenu();
 };
 
 void FormMainTest::componentsArePlacedAsDesigned() {
@@ -1175,6 +1176,24 @@ void FormMainTest::aReadOnlyMemoryRefusesTheUndoEveryTimeAndTheWindowListens() {
     w.Engine.Replies = {"still here"};
     w.Type(U("ok"));
     QVERIFY(w.Shown().contains(U("still here")));
+}
+
+void FormMainTest::onlyTheNewestReplyOffersWhyInItsMenu() {
+    TWindow w;
+    w.Engine.Replies = {"first", "second"};
+    w.Open();
+    w.Type(U("one"));
+    w.Type(U("two"));
+    const auto hasWhy = [&w](TFrameParagraph* p) {
+        std::unique_ptr<QMenu> menu(w.Form->ParagraphMenu(p));
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("ActionWhy")) return true;
+        return false;
+    };
+    QStringList offering;
+    for (TFrameParagraph* p : w.Form->Paragraphs())
+        if (hasWhy(p)) offering << p->DisplayedText();
+    QCOMPARE(offering, QStringList{U("second")});
 }
 
 QTEST_MAIN(FormMainTest)
