@@ -46,6 +46,7 @@ int RunWindow(int argc, char** argv, const TCommandLine& cl, const TFileLocation
         return why.exec();
     };
     form.ShowLearned = [&learned] { return learned.exec(); };
+    log.SetLogFile(locations.Log);
     log.PageUnanswered->SetFile(form.Cycle().UnansweredList().FileName());
     log.PageUnanswered->OnTeach = [&teach](const std::string& phraseWin) {
         teach.Prefill(phraseWin);

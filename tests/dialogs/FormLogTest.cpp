@@ -88,6 +88,19 @@ TEST_F(FormLogTest, ReadsTheLogOfTheCurrentFolderNotTheExecutables) {
     EXPECT_EQ(Text(), "Ч: здесь\n");
 }
 
+TEST_F(FormLogTest, InstalledTheViewerReadTheCurrentFolderNotTheLogTheProgramWrites) {
+    // Regression: installed, the program logs to its data folder, but the
+    // viewer showed whatever "Chat.log" the current folder held.
+    WriteFile("Chat.log", Cp866("  Ч: не тот\r\n"));
+    const std::string data = Dir + "/data";
+    ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+    std::ofstream(data + "/Chat.log", std::ios::binary) << Cp866("  Ч: тот\r\n");
+    Form->SetLogFile(data + "/Chat.log");
+    Form->show();
+    EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
+    EXPECT_EQ(Text(), "Ч: тот\n");
+}
+
 // A folder named in Windows-1251 is no UTF-8: the viewer must still open
 // the very file the window appends to there.
 TEST_F(FormLogTest, LogInAFolderWhoseNameIsNotUtf8IsFound) {

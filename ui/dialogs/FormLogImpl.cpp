@@ -170,13 +170,18 @@ void TFormLog::FormShow() {
     PageUnanswered->Reload();
 }
 
+void TFormLog::SetLogFile(const std::string& path) { LogFile = path; }
+
 void TFormLog::ShowLogFile() {
-    // The log the main window appends to: "Chat.log" in the current folder.
-    // The folder's name is taken as bytes: it need not be UTF-8, and a name
-    // decoded for Qt would then no longer lead to the file.
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::current_path(ec);
-    const std::string path = ec ? std::string("Chat.log") : (folder / "Chat.log").string();
+    // The log the main window appends to. The path is taken as bytes: it need
+    // not be UTF-8, and a name decoded for Qt would then no longer lead to
+    // the file.
+    std::string path = LogFile;
+    if (path.empty()) {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::current_path(ec);
+        path = ec ? std::string("Chat.log") : (folder / "Chat.log").string();
+    }
     const TFileTail tail = ReadFileTail(path, kShownBytes);
     std::string text = LogText(tail.Bytes);
     if (tail.Skipped > 0)

@@ -2,7 +2,8 @@
 // The log viewer "Log": shows the conversation log "Chat.log" as readable
 // text in the colours of the current style, scrolled to its newest lines.
 //
-// It reads the same "Chat.log" the main window writes: the one in the current
+// It reads the same "Chat.log" the main window writes: the one given by
+// SetLogFile (the program's located log), else the one in the current
 // folder. The file is read afresh at every showing (CP866 converted to the
 // screen's code page, every line trimmed of codes 0..32) and not again while
 // the window stays open. Of a log larger than kShownBytes only the end is
@@ -40,6 +41,9 @@ public:
     // Shows the window modally; returns QDialog::Accepted or Rejected.
     // Requires Settings.
     int ShowModal();
+    // The log to show: the full path the turn cycle appends to. Empty (the
+    // default): "Chat.log" in the current folder.
+    void SetLogFile(const std::string& path);
     // Where errors of the showing go (default: a message box).
     void SetErrorReporter(TErrorReporter reporter);
 
@@ -75,4 +79,5 @@ private:
     void ShowLogFile();
     void RestoreSize();
     TErrorReporter Report;
+    std::string LogFile;
 };
