@@ -6,6 +6,7 @@
 #include "engine/UBrain.h"
 #include "engine/UCandidateOrder.h"
 #include "engine/UHelper.h"
+#include "engine/ULineSetTotals.h"
 #include "engine/UNormalize.h"
 #include "engine/UParallel.h"
 #include "engine/UReplyReport.h"
@@ -40,6 +41,12 @@ public:
         return m * m / static_cast<double>(Text.size()) / static_cast<double>(b.size());
     }
 
+    // The fast measure of a phrase of bLength bytes (0 < bLength < |Text|)
+    // whose rotation total against Text is known.
+    double MeasureTotal(std::uint64_t total, std::size_t bLength) const {
+        return static_cast<double>(total) / static_cast<double>(bLength) / static_cast<double>(Text.size());
+    }
+
 private:
     TKind Kind;
     std::string Text;
@@ -66,6 +73,68 @@ struct TMeasured {
 
 constexpr std::size_t SlotsPerPass = 8;  // dialog lines measured together (a byte of flags per line id)
 constexpr std::size_t Ahead = 16;        // lines fetched ahead of the one measured
+
+// A dialog line longer than any automaton of its own should be (they grow
+// with it, by some hundred bytes per byte) is measured against the shorter
+// memory lines through their automaton instead (ULineSetTotals.h).
+constexpr std::size_t LongestWithAutomata = std::size_t{1} << 18;
+
+// Measures the long dialog lines of one pass against the memory lines
+// shorter than them, all of a line's at once through one automaton of those
+// memory lines, where that costs less than the dialog line's own automata
+// or the pairs one by one (judged by the lines' raw lengths). What it
+// measures leaves needed.
+void MeasureLineSets(const TMemoryFile& file, std::uint8_t* needed, std::size_t lines,
+                     const std::unique_ptr<TMeasured>* slots, std::size_t passSlots, unsigned wanted) {
+    using TAutomata = TRotationMeasure::TAutomata;
+    for (std::size_t s = 0; s < passSlots; ++s) {
+        if (!(wanted & (1u << s)) || !slots[s]->Measure->Long()) continue;
+        const std::string& a = slots[s]->Measure->Phrase();
+        const auto bit = static_cast<std::uint8_t>(1u << s);
+        double pairCost = 0, rawBytes = 0;
+        for (std::size_t id = 0; id < lines; ++id) {
+            if (!(needed[id] & bit)) continue;
+            const std::size_t raw = file.Line(static_cast<std::uint32_t>(id)).size();
+            pairCost += TRotationMeasure::PairCost(a.size(), raw);
+            rawBytes += static_cast<double>(raw);
+        }
+        const double automataCost = a.size() > LongestWithAutomata
+                                        ? pairCost
+                                        : TRotationMeasure::BuildCost(a.size(), TAutomata::Shorter) + 50 * rawBytes;
+        const double sets = 1 + rawBytes / static_cast<double>(TLineSetTotals::DefaultCapacity);
+        const double setCost = TLineSetTotals::AddCost(static_cast<std::size_t>(rawBytes)) +
+                               sets * TLineSetTotals::ReadCost(a.size()) / static_cast<double>(WorkerCount());
+        if (setCost >= std::min(pairCost, automataCost)) continue;
+
+        TMeasured& m = *slots[s];
+        TLineSetTotals set;
+        std::vector<std::uint32_t> ids;
+        std::vector<std::uint64_t> totals;
+        const auto flush = [&] {
+            set.Totals(a, totals, a.size() >= 65536 ? WorkerCount() : 1);
+            for (std::size_t j = 0; j < ids.size(); ++j) {
+                const std::uint32_t id = ids[j];
+                m.X[id] = m.Measure->MeasureTotal(totals[j], set.Length(j));
+                m.Known[id / 64] |= std::uint64_t{1} << (id % 64);
+                needed[id] &= static_cast<std::uint8_t>(~bit);
+            }
+            set.Clear();
+            ids.clear();
+        };
+        std::string once, twice;
+        for (std::size_t id = 0; id < lines; ++id) {
+            if (!(needed[id] & bit)) continue;
+            const std::string_view raw = file.Line(static_cast<std::uint32_t>(id));
+            const std::string_view text = NormalizeTwiceInto(raw.data(), raw.size(), twice, once);
+            // Lines as long as the dialog line or longer rotate themselves: pairs.
+            if (text.empty() || text.size() >= a.size()) continue;
+            set.Add(text);
+            ids.push_back(static_cast<std::uint32_t>(id));
+            if (set.Bytes() >= TLineSetTotals::DefaultCapacity) flush();
+        }
+        if (!ids.empty()) flush();
+    }
+}
 
 // Prepares the measures of one pass (bit s of wanted: slot s measures
 // something; bit s of needed[id]: slot s measures line id). A long dialog
@@ -195,6 +264,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                 }
             }
             if (wanted == 0) continue;
+            MeasureLineSets(file, needed, lines, slots.data() + base, passSlots, wanted);
             PrepareMeasures(file, needed, lines, slots.data() + base, passSlots, wanted);
             // Chunks of whole 64-id words, so that no two threads share a Known word.
             ParallelChunks(lines, 4096, [&](std::size_t begin, std::size_t end) {
