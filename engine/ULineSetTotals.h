@@ -27,8 +27,11 @@ public:
     // Phrases are added until their bytes reach this; a caller with more
     // makes several sets (each costs one reading of L).
     static constexpr std::size_t DefaultCapacity = std::size_t{1} << 19;
+    // The most bytes a set holds (its states must number less than 2^24).
+    static constexpr std::size_t MaxBytes = std::size_t{1} << 22;
 
-    // Adds phrase s (0 < |s|) to the set and to its automaton.
+    // Adds phrase s (0 < |s|) to the set and to its automaton; throws
+    // std::length_error where the set would exceed MaxBytes.
     void Add(std::string_view s);
     std::size_t Count() const { return Starts.size(); }
     std::size_t Bytes() const { return Text.size(); }
@@ -58,19 +61,24 @@ private:
 
     std::string Text;                   // the phrases, one after the other
     std::vector<std::uint32_t> Starts;  // where each phrase begins in Text
-    std::vector<std::int32_t> Link;
-    std::vector<std::uint32_t> Len;
+    struct TState {
+        std::int32_t Link;  // the suffix link, -1 at the root
+        std::uint32_t Len;  // the length of the state's longest string
+    };
+    std::vector<TState> States;  // together: the reading of L needs both at once
     std::int32_t Root[256];             // the root's transitions, the busiest
-    // Other transitions: edges listed per state (for copying them to a
-    // clone), found through an open-addressing table on state * 256 + byte.
+    // Other transitions: an open-addressing table on state * 256 + byte,
+    // and each state's bytes listed (for copying them to a clone).
     struct TEdge {
-        std::int32_t To;
         std::int32_t Sibling;  // the state's next edge, -1 at the end
         unsigned char Byte;
     };
     std::vector<TEdge> Edges;
-    std::vector<std::int32_t> FirstEdge;   // by state, -1 without edges
-    std::vector<std::uint64_t> Keys;       // EmptyKey where free
-    std::vector<std::int32_t> EdgeOf;      // the edge of each key
+    std::vector<std::int32_t> FirstEdge;  // by state, -1 without edges
+    struct TSlot {
+        std::uint32_t Key;  // state * 256 + byte; all ones where free
+        std::int32_t To;
+    };
+    std::vector<TSlot> Slots;
     bool Fresh = true;                     // Root not yet initialized
 };

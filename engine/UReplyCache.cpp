@@ -126,8 +126,9 @@ void MeasureLineSets(const TMemoryFile& file, std::uint8_t* needed, std::size_t 
             if (!(needed[id] & bit)) continue;
             const std::string_view raw = file.Line(static_cast<std::uint32_t>(id));
             const std::string_view text = NormalizeTwiceInto(raw.data(), raw.size(), twice, once);
-            // Lines as long as the dialog line or longer rotate themselves: pairs.
-            if (text.empty() || text.size() >= a.size()) continue;
+            // Lines as long as the dialog line or longer rotate themselves,
+            // and lines longer than a set should hold: pairs.
+            if (text.empty() || text.size() >= a.size() || text.size() > TLineSetTotals::DefaultCapacity) continue;
             set.Add(text);
             ids.push_back(static_cast<std::uint32_t>(id));
             if (set.Bytes() >= TLineSetTotals::DefaultCapacity) flush();
