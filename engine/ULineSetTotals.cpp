@@ -239,6 +239,9 @@ void TLineSetTotals::Totals(std::string_view l, std::vector<std::uint64_t>& tota
     }
 }
 
-double TLineSetTotals::AddCost(std::size_t bytes) { return 400 * static_cast<double>(bytes); }
+// Measured on dialog text: about 100 ns per byte added (more while the
+// transition table grows), 50 to 100 ns per byte read (a table lookup or
+// two out of cache each).
+double TLineSetTotals::AddCost(std::size_t bytes) { return 200 * static_cast<double>(bytes); }
 
-double TLineSetTotals::ReadCost(std::size_t length) { return 40 * static_cast<double>(length); }
+double TLineSetTotals::ReadCost(std::size_t length) { return 100 * static_cast<double>(length); }

@@ -48,7 +48,8 @@ public:
     void Totals(std::string_view l, std::vector<std::uint64_t>& totals, std::size_t threads = 1) const;
 
     // Rough costs in nanoseconds, for choosing this way over others: adding
-    // `bytes` of phrases, and reading a long phrase of `length` bytes once.
+    // `bytes` of phrases, and reading a long phrase of `length` bytes once
+    // on one thread.
     static double AddCost(std::size_t bytes);
     static double ReadCost(std::size_t length);
 

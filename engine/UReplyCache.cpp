@@ -41,10 +41,12 @@ public:
         return m * m / static_cast<double>(Text.size()) / static_cast<double>(b.size());
     }
 
-    // The fast measure of a phrase of bLength bytes (0 < bLength < |Text|)
-    // whose rotation total against Text is known.
+    // The fast measure of a phrase of bLength > 0 bytes whose rotation
+    // total against Text is known: divided by the short phrase's length
+    // first, then by the long one's.
     double MeasureTotal(std::uint64_t total, std::size_t bLength) const {
-        return static_cast<double>(total) / static_cast<double>(bLength) / static_cast<double>(Text.size());
+        const auto b = static_cast<double>(bLength), a = static_cast<double>(Text.size());
+        return Text.size() > bLength ? static_cast<double>(total) / b / a : static_cast<double>(total) / a / b;
     }
 
 private:
@@ -78,12 +80,20 @@ constexpr std::size_t Ahead = 16;        // lines fetched ahead of the one measu
 // with it, by some hundred bytes per byte) is measured against the shorter
 // memory lines through their automaton instead (ULineSetTotals.h).
 constexpr std::size_t LongestWithAutomata = std::size_t{1} << 18;
+// A line at least this long is read in stretches on all cores (each after
+// a warm-up as long as the phrase read through the automaton).
+constexpr std::size_t ReadInStretches = std::size_t{1} << 16;
 
-// Measures the long dialog lines of one pass against the memory lines
-// shorter than them, all of a line's at once through one automaton of those
-// memory lines, where that costs less than the dialog line's own automata
-// or the pairs one by one (judged by the lines' raw lengths). What it
-// measures leaves needed.
+std::size_t ReadingThreads(std::size_t length) { return length >= ReadInStretches ? WorkerCount() : 1; }
+
+// Measures the long dialog lines of one pass through automata of line sets
+// (ULineSetTotals.h), where that costs less than the dialog line's own
+// automata or the pairs one by one (judged by the lines' raw lengths):
+// - the memory lines shorter than the dialog line, all at once through one
+//   automaton of those memory lines, read by the dialog line;
+// - a memory line far longer than typed phrases and at least as long as the
+//   dialog line, read on all cores through the automaton of the dialog line.
+// What it measures leaves needed.
 void MeasureLineSets(const TMemoryFile& file, std::uint8_t* needed, std::size_t lines,
                      const std::unique_ptr<TMeasured>* slots, std::size_t passSlots, unsigned wanted) {
     using TAutomata = TRotationMeasure::TAutomata;
@@ -92,32 +102,42 @@ void MeasureLineSets(const TMemoryFile& file, std::uint8_t* needed, std::size_t 
         const std::string& a = slots[s]->Measure->Phrase();
         const auto bit = static_cast<std::uint8_t>(1u << s);
         double pairCost = 0, rawBytes = 0;
+        std::size_t longestRaw = 0;
         for (std::size_t id = 0; id < lines; ++id) {
             if (!(needed[id] & bit)) continue;
             const std::size_t raw = file.Line(static_cast<std::uint32_t>(id)).size();
             pairCost += TRotationMeasure::PairCost(a.size(), raw);
             rawBytes += static_cast<double>(raw);
+            longestRaw = std::max(longestRaw, raw);
         }
-        const double automataCost = a.size() > LongestWithAutomata
-                                        ? pairCost
-                                        : TRotationMeasure::BuildCost(a.size(), TAutomata::Shorter) + 50 * rawBytes;
+        // Pairs and the walks through the automata run on all cores.
+        const auto workers = static_cast<double>(WorkerCount());
+        pairCost /= workers;
+        const double automataCost =
+            a.size() > LongestWithAutomata
+                ? pairCost
+                : TRotationMeasure::BuildCost(a.size(), TAutomata::Shorter) + 50 * rawBytes / workers;
         const double sets = 1 + rawBytes / static_cast<double>(TLineSetTotals::DefaultCapacity);
         const double setCost = TLineSetTotals::AddCost(static_cast<std::size_t>(rawBytes)) +
-                               sets * TLineSetTotals::ReadCost(a.size()) / static_cast<double>(WorkerCount());
-        if (setCost >= std::min(pairCost, automataCost)) continue;
+                               sets * TLineSetTotals::ReadCost(a.size()) / static_cast<double>(ReadingThreads(a.size()));
+        const bool shorterInSets = setCost < std::min(pairCost, automataCost);
+        // A normalized line is at most four times as long as its raw bytes.
+        const bool longerInStretches =
+            a.size() <= TLineSetTotals::DefaultCapacity && 4 * longestRaw >= std::max(ReadInStretches, a.size());
+        if (!shorterInSets && !longerInStretches) continue;
 
         TMeasured& m = *slots[s];
-        TLineSetTotals set;
+        const auto measured = [&](std::uint32_t id, std::uint64_t total, std::size_t length) {
+            m.X[id] = m.Measure->MeasureTotal(total, length);
+            m.Known[id / 64] |= std::uint64_t{1} << (id % 64);
+            needed[id] &= static_cast<std::uint8_t>(~bit);
+        };
+        TLineSetTotals set, alone;  // the shorter lines; the dialog line alone
         std::vector<std::uint32_t> ids;
         std::vector<std::uint64_t> totals;
         const auto flush = [&] {
-            set.Totals(a, totals, a.size() >= 65536 ? WorkerCount() : 1);
-            for (std::size_t j = 0; j < ids.size(); ++j) {
-                const std::uint32_t id = ids[j];
-                m.X[id] = m.Measure->MeasureTotal(totals[j], set.Length(j));
-                m.Known[id / 64] |= std::uint64_t{1} << (id % 64);
-                needed[id] &= static_cast<std::uint8_t>(~bit);
-            }
+            set.Totals(a, totals, ReadingThreads(a.size()));
+            for (std::size_t j = 0; j < ids.size(); ++j) measured(ids[j], totals[j], set.Length(j));
             set.Clear();
             ids.clear();
         };
@@ -125,13 +145,20 @@ void MeasureLineSets(const TMemoryFile& file, std::uint8_t* needed, std::size_t 
         for (std::size_t id = 0; id < lines; ++id) {
             if (!(needed[id] & bit)) continue;
             const std::string_view raw = file.Line(static_cast<std::uint32_t>(id));
+            if (!shorterInSets && 4 * raw.size() < ReadInStretches) continue;
             const std::string_view text = NormalizeTwiceInto(raw.data(), raw.size(), twice, once);
-            // Lines as long as the dialog line or longer rotate themselves,
-            // and lines longer than a set should hold: pairs.
-            if (text.empty() || text.size() >= a.size() || text.size() > TLineSetTotals::DefaultCapacity) continue;
-            set.Add(text);
-            ids.push_back(static_cast<std::uint32_t>(id));
-            if (set.Bytes() >= TLineSetTotals::DefaultCapacity) flush();
+            if (text.empty()) continue;
+            if (text.size() < a.size()) {
+                // Lines longer than a set should hold: pairs.
+                if (!shorterInSets || text.size() > TLineSetTotals::DefaultCapacity) continue;
+                set.Add(text);
+                ids.push_back(static_cast<std::uint32_t>(id));
+                if (set.Bytes() >= TLineSetTotals::DefaultCapacity) flush();
+            } else if (longerInStretches && text.size() >= ReadInStretches) {
+                if (alone.Count() == 0) alone.Add(a);
+                alone.Totals(text, totals, ReadingThreads(text.size()));
+                measured(static_cast<std::uint32_t>(id), totals[0], text.size());
+            }
         }
         if (!ids.empty()) flush();
     }

@@ -159,3 +159,28 @@ TEST(LongLine, DialogLineOfMegabytesFacingManyBlocksGivesTheSameList) {
         ExpectSameCandidates(brain, std::to_string(dialog.size()) + " dialog lines");
     }
 }
+
+// Memory lines of a hundred kilobytes and more facing a long phrase rotate
+// over it: read on all cores through the phrase's automaton, with the same
+// list as the plain engine.
+TEST(LongLine, LongMemoryLinesFacingALongPhraseGiveTheSameList) {
+    TTempDir dir;
+    testgen::TDialogGenerator gen(34);
+    testgen::TRng& rng = gen.Rng();
+    const auto mixed = [&](std::size_t length) {
+        std::string text;
+        while (text.size() < length)
+            text += testgen::DialogText(gen, 300) + " " + testgen::FromAlphabet(rng, 700, "ab") + " ";
+        return text;
+    };
+    const std::string phrase = mixed(1000);
+    std::string memory;
+    for (std::size_t length : {std::size_t{70'000}, std::size_t{100'000}, std::size_t{150'000}})
+        memory += "\r\n" + mixed(length) + "\r\n" + gen.Phrase() + "\r\n";
+    memory += "\r\n" + phrase + phrase + "\r\n" + gen.Phrase() + "\r\n";
+    dir.Write("Chat.mem", memory);
+    TBrain brain(dir.Path("Chat.mem"), dir.Path("User.mem"));
+    brain.Add(phrase);
+    ASSERT_GE(ReplyCandidates(brain).size(), 3u) << "too few candidates to compare";
+    ExpectSameCandidates(brain, "long memory lines");
+}
