@@ -6,6 +6,7 @@
 //
 //   velmora_bench            the full run (a few minutes on 2 cores)
 //   velmora_bench --quick    smaller memories, for a smoke test
+//   velmora_bench --long-lines   only the rows of lines far longer than phrases
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -337,12 +338,58 @@ void FloorFigures(const TMemorySet& m, const std::string& label) {
     Row("floor, " + label + ": read + split (plain | warm buffer)", Human(plain), {Human(warm)});
     if (sink == 1) std::puts("");
 }
+// The rows of lines far longer than phrases: a 10 MB memory of one line
+// against a 10,000-byte phrase, the line as context, and the line in the
+// dialog facing 4,000 blocks.
+void LongLineFigures(const char* self, const fs::path& root, bool quick) {
+    const std::size_t mb = std::size_t{1} << 20;
+    testgen::TDialogGenerator gen(303);
+    const fs::path dir = root / "one-line";
+    fs::create_directories(dir);
+    std::string line = testgen::DialogText(gen, (quick ? 2 : 10) * mb);
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    WriteFile(dir / "User.mem", line);
+    const std::string phrase = testgen::DialogText(gen, 10000);
+    const auto one = [&](TReplyFn fn) {
+        TBrain brain((dir / "Chat.mem").string(), (dir / "User.mem").string());
+        brain.Insert(0, phrase);
+        std::string reply;
+        const auto t = Clock::now();
+        fn(brain, false, reply);
+        return Seconds(t);
+    };
+    const auto f = PerTier([&] { return one(MakeReply); });
+    const double r = one(PlainReply);
+    const std::string label = std::to_string(line.size() / mb) + " MB one-line memory, 10,000-byte phrase";
+    TimeRow("MakeReply, " + label, f, r, 0, 1.0);
+    // The same line as the context of a block: now it is measured.
+    WriteFile(dir / "User.mem", line + "\r\n" + gen.Phrase() + "\r\n");
+    const auto f2 = PerTier([&] { return one(MakeReply); });
+    TimeRow("MakeReply, the same line as context (measured against it)", f2, 0, 0, 0.5, "(not run)");
+
+    // The line came back as the reply: now it is the dialog, and the
+    // context lines of 4,000 ordinary blocks face it.
+    std::string blocks;
+    for (int b = 0; b < 4000; ++b) blocks += "\r\n" + gen.Phrase() + "\r\n" + gen.Phrase() + "\r\n";
+    WriteFile(dir / "Chat.mem", blocks);
+    WriteFile(dir / "User.mem", "\r\n" + line + "\r\n");
+    WriteFile(dir / "line", line);
+    const TChildRun run = RunDialogLineChild(self, dir, std::size_t{1536} << 20, 60);
+    char peak[64];
+    std::snprintf(peak, sizeof peak, "%.0f MB", run.PeakMegabytes);
+    const bool met = run.Outcome.empty() && run.Seconds < 2 && run.PeakMegabytes < 500;
+    Row("MakeReply, the " + std::to_string(line.size() / mb) + " MB line in the dialog, 4,000 blocks facing it",
+        "(not run)", {(run.Outcome.empty() ? Human(run.Seconds) : run.Outcome) + ", " + peak}, "< 2 s, < 500 MB",
+        met ? "ok" : "MISSED");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0) return PeakChild(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--dialog-line-child") == 0) return DialogLineChild(argv[2]);
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const bool longLinesOnly = argc > 1 && std::strcmp(argv[1], "--long-lines") == 0;
     const std::size_t mb = std::size_t{1} << 20;
     const std::size_t small = (quick ? 2 : 10) * mb, large = (quick ? 20 : 100) * mb;
     const std::string smallLabel = std::to_string(small / mb) + " MB", largeLabel = std::to_string(large / mb) + " MB";
@@ -365,6 +412,12 @@ int main(int argc, char** argv) {
     for (TCpuTier t : Tiers) std::printf(" %20s", CpuTierName(t));
     std::printf("  %-10s %s\n", "target", "verdict per tier");
 
+    if (longLinesOnly) {
+        LongLineFigures(argv[0], root, false);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        return 0;
+    }
     PairFigures(quick);
 
     // The settings file as a turn reads it (nine values), grown to 160,000
@@ -449,48 +502,7 @@ int main(int argc, char** argv) {
             cells, "< 2.5x size", fastPeak / size < 2.5 ? "ok" : "MISSED");
     }
 
-    // A 10 MB memory of one line, and a 10,000-byte phrase.
-    {
-        testgen::TDialogGenerator gen(303);
-        const fs::path dir = root / "one-line";
-        fs::create_directories(dir);
-        std::string line = testgen::DialogText(gen, (quick ? 2 : 10) * mb);
-        std::replace(line.begin(), line.end(), '\r', ' ');
-        std::replace(line.begin(), line.end(), '\n', ' ');
-        WriteFile(dir / "User.mem", line);
-        const std::string phrase = testgen::DialogText(gen, 10000);
-        const auto one = [&](TReplyFn fn) {
-            TBrain brain((dir / "Chat.mem").string(), (dir / "User.mem").string());
-            brain.Insert(0, phrase);
-            std::string reply;
-            const auto t = Clock::now();
-            fn(brain, false, reply);
-            return Seconds(t);
-        };
-        const auto f = PerTier([&] { return one(MakeReply); });
-        const double r = one(PlainReply);
-        const std::string label = std::to_string(line.size() / mb) + " MB one-line memory, 10,000-byte phrase";
-        TimeRow("MakeReply, " + label, f, r, 0, 1.0);
-        // The same line as the context of a block: now it is measured.
-        WriteFile(dir / "User.mem", line + "\r\n" + gen.Phrase() + "\r\n");
-        const auto f2 = PerTier([&] { return one(MakeReply); });
-        TimeRow("MakeReply, the same line as context (measured against it)", f2, 0, 0, 0.5, "(not run)");
-
-        // The line came back as the reply: now it is the dialog, and the
-        // context lines of 4,000 ordinary blocks face it.
-        std::string blocks;
-        for (int b = 0; b < 4000; ++b) blocks += "\r\n" + gen.Phrase() + "\r\n" + gen.Phrase() + "\r\n";
-        WriteFile(dir / "Chat.mem", blocks);
-        WriteFile(dir / "User.mem", "\r\n" + line + "\r\n");
-        WriteFile(dir / "line", line);
-        const TChildRun run = RunDialogLineChild(argv[0], dir, std::size_t{1536} << 20, 60);
-        char peak[64];
-        std::snprintf(peak, sizeof peak, "%.0f MB", run.PeakMegabytes);
-        const bool met = run.Outcome.empty() && run.Seconds < 2 && run.PeakMegabytes < 500;
-        Row("MakeReply, the " + std::to_string(line.size() / mb) + " MB line in the dialog, 4,000 blocks facing it",
-            "(not run)", {(run.Outcome.empty() ? Human(run.Seconds) : run.Outcome) + ", " + peak}, "< 2 s, < 500 MB",
-            met ? "ok" : "MISSED");
-    }
+    LongLineFigures(argv[0], root, quick);
     UseCpuTier(chosen);
 
     std::printf("\nFirst reply: best of 3 fresh histories (the reference: one). Following: the dialog moved on by "

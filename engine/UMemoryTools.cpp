@@ -43,24 +43,6 @@ std::string HexCode(char32_t u) {
     return buf;
 }
 
-void PutUtf8(char32_t u, std::string& out) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
 // UTF-16 text after its byte-order mark -> UTF-8. Refuses an odd byte count
 // and unpaired surrogates, naming the line.
 std::string Utf16ToUtf8(const std::string& s, std::size_t from, bool bigEndian) {
@@ -84,7 +66,7 @@ std::string Utf16ToUtf8(const std::string& s, std::size_t from, bool bigEndian) 
             u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
         }
-        PutUtf8(u, out);
+        AppendUtf8(out, u);
     }
     if (i != s.size()) Refuse(line, "not valid UTF-16 (an odd number of bytes)");
     return out;

@@ -7,6 +7,7 @@
 #include "engine/UBrain.h"
 #include "engine/UCandidateOrder.h"
 #include "engine/UHelper.h"
+#include "engine/ULineSetTotals.h"
 #include "engine/UNormalize.h"
 #include "engine/UParallel.h"
 #include "engine/UReplyReport.h"
@@ -41,6 +42,14 @@ public:
         return m * m / static_cast<double>(Text.size()) / static_cast<double>(b.size());
     }
 
+    // The fast measure of a phrase of bLength > 0 bytes whose rotation
+    // total against Text is known: divided by the short phrase's length
+    // first, then by the long one's.
+    double MeasureTotal(std::uint64_t total, std::size_t bLength) const {
+        const auto b = static_cast<double>(bLength), a = static_cast<double>(Text.size());
+        return Text.size() > bLength ? static_cast<double>(total) / b / a : static_cast<double>(total) / a / b;
+    }
+
 private:
     TKind Kind;
     std::string Text;
@@ -67,6 +76,94 @@ struct TMeasured {
 
 constexpr std::size_t SlotsPerPass = 8;  // dialog lines measured together (a byte of flags per line id)
 constexpr std::size_t Ahead = 16;        // lines fetched ahead of the one measured
+
+// A dialog line longer than any automaton of its own should be (they grow
+// with it, by some hundred bytes per byte) is measured against the shorter
+// memory lines through their automaton instead (ULineSetTotals.h).
+constexpr std::size_t LongestWithAutomata = std::size_t{1} << 18;
+// A line at least this long is read in stretches on all cores (each after
+// a warm-up as long as the phrase read through the automaton).
+constexpr std::size_t ReadInStretches = std::size_t{1} << 16;
+
+std::size_t ReadingThreads(std::size_t length) { return length >= ReadInStretches ? WorkerCount() : 1; }
+
+// Measures the long dialog lines of one pass through automata of line sets
+// (ULineSetTotals.h), where that costs less than the dialog line's own
+// automata or the pairs one by one (judged by the lines' raw lengths):
+// - the memory lines shorter than the dialog line, all at once through one
+//   automaton of those memory lines, read by the dialog line;
+// - a memory line far longer than typed phrases and at least as long as the
+//   dialog line, read on all cores through the automaton of the dialog line.
+// What it measures leaves needed.
+void MeasureLineSets(const TMemoryFile& file, std::uint8_t* needed, std::size_t lines,
+                     const std::unique_ptr<TMeasured>* slots, std::size_t passSlots, unsigned wanted) {
+    using TAutomata = TRotationMeasure::TAutomata;
+    for (std::size_t s = 0; s < passSlots; ++s) {
+        if (!(wanted & (1u << s)) || !slots[s]->Measure->Long()) continue;
+        const std::string& a = slots[s]->Measure->Phrase();
+        const auto bit = static_cast<std::uint8_t>(1u << s);
+        double pairCost = 0, rawBytes = 0;
+        std::size_t longestRaw = 0;
+        for (std::size_t id = 0; id < lines; ++id) {
+            if (!(needed[id] & bit)) continue;
+            const std::size_t raw = file.Line(static_cast<std::uint32_t>(id)).size();
+            pairCost += TRotationMeasure::PairCost(a.size(), raw);
+            rawBytes += static_cast<double>(raw);
+            longestRaw = std::max(longestRaw, raw);
+        }
+        // Pairs and the walks through the automata run on all cores.
+        const auto workers = static_cast<double>(WorkerCount());
+        pairCost /= workers;
+        const double automataCost =
+            a.size() > LongestWithAutomata
+                ? pairCost
+                : TRotationMeasure::BuildCost(a.size(), TAutomata::Shorter) + 50 * rawBytes / workers;
+        const double sets = 1 + rawBytes / static_cast<double>(TLineSetTotals::DefaultCapacity);
+        const double setCost = TLineSetTotals::AddCost(static_cast<std::size_t>(rawBytes)) +
+                               sets * TLineSetTotals::ReadCost(a.size()) / static_cast<double>(ReadingThreads(a.size()));
+        const bool shorterInSets = setCost < std::min(pairCost, automataCost);
+        // A normalized line is at most four times as long as its raw bytes.
+        const bool longerInStretches =
+            a.size() <= TLineSetTotals::DefaultCapacity && 4 * longestRaw >= std::max(ReadInStretches, a.size());
+        if (!shorterInSets && !longerInStretches) continue;
+
+        TMeasured& m = *slots[s];
+        const auto measured = [&](std::uint32_t id, std::uint64_t total, std::size_t length) {
+            m.X[id] = m.Measure->MeasureTotal(total, length);
+            m.Known[id / 64] |= std::uint64_t{1} << (id % 64);
+            needed[id] &= static_cast<std::uint8_t>(~bit);
+        };
+        TLineSetTotals set, alone;  // the shorter lines; the dialog line alone
+        std::vector<std::uint32_t> ids;
+        std::vector<std::uint64_t> totals;
+        const auto flush = [&] {
+            set.Totals(a, totals, ReadingThreads(a.size()));
+            for (std::size_t j = 0; j < ids.size(); ++j) measured(ids[j], totals[j], set.Length(j));
+            set.Clear();
+            ids.clear();
+        };
+        std::string once, twice;
+        for (std::size_t id = 0; id < lines; ++id) {
+            if (!(needed[id] & bit)) continue;
+            const std::string_view raw = file.Line(static_cast<std::uint32_t>(id));
+            if (!shorterInSets && 4 * raw.size() < ReadInStretches) continue;
+            const std::string_view text = NormalizeTwiceInto(raw.data(), raw.size(), twice, once);
+            if (text.empty()) continue;
+            if (text.size() < a.size()) {
+                // Lines longer than a set should hold: pairs.
+                if (!shorterInSets || text.size() > TLineSetTotals::DefaultCapacity) continue;
+                set.Add(text);
+                ids.push_back(static_cast<std::uint32_t>(id));
+                if (set.Bytes() >= TLineSetTotals::DefaultCapacity) flush();
+            } else if (longerInStretches && text.size() >= ReadInStretches) {
+                if (alone.Count() == 0) alone.Add(a);
+                alone.Totals(text, totals, ReadingThreads(text.size()));
+                measured(static_cast<std::uint32_t>(id), totals[0], text.size());
+            }
+        }
+        if (!ids.empty()) flush();
+    }
+}
 
 // Prepares the measures of one pass (bit s of wanted: slot s measures
 // something; bit s of needed[id]: slot s measures line id). A long dialog
@@ -215,6 +312,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                 for (std::size_t id = 0; id < lines; ++id) needed[id] |= m[id];
             }
             if (wanted == 0) continue;
+            MeasureLineSets(file, needed, lines, slots.data() + base, passSlots, wanted);
             PrepareMeasures(file, needed, lines, slots.data() + base, passSlots, wanted);
             // Chunks of whole 64-id words, so that no two threads share a Known word.
             ParallelChunks(lines, 4096, [&](std::size_t begin, std::size_t end) {

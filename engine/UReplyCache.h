@@ -12,6 +12,10 @@
 //   dialog line, on all cores;
 // - those measures are kept per dialog line, so the next reply (the dialog
 //   moved on by one turn) measures only against its new lines;
+// - a dialog line far longer than typed phrases (a long memory line that
+//   came back as the reply) is measured against all the shorter memory
+//   lines at once, through one automaton of them (ULineSetTotals.h), so
+//   that nothing grows with its length but the time to read it;
 // - the candidates' final order is computed, not built by inserting one by
 //   one (UCandidateOrder).
 #include <cstdint>

@@ -18,6 +18,8 @@ int UnicodeToCp1251(char32_t u);
 // kMalformedUtf8.
 constexpr char32_t kMalformedUtf8 = 0xFFFFFFFF;
 char32_t DecodeUtf8(const std::string& s, std::size_t& i);
+// Appends the UTF-8 form of the code point u (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t u);
 
 // Page text to UTF-8: every byte becomes its character.
 std::string Cp866ToUtf8(const std::string& bytes);

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
@@ -22,6 +23,7 @@
 #include "ui/StatusBar.h"
 #include "ui/TFrameParagraphImpl.h"
 #include "ui/core/Texts.h"
+#include "ui/core/WhyText.h"
 #include "ui/core/WindowPlace.h"
 
 namespace {
@@ -167,6 +169,28 @@ void TFormMain::BuildComponents() {
                                   QStringLiteral("manual"));
     SpeedButtonAbout = NewSpeedButton(PanelToolbar, "SpeedButtonAbout", QString::fromUtf8("О программе"), 272,
                                       QStringLiteral("about"));
+    SpeedButtonTeach = NewSpeedButton(PanelToolbar, "SpeedButtonTeach", QString::fromUtf8("Научить ответу"), 324,
+                                      QStringLiteral("teach"));
+    SpeedButtonWhy = NewSpeedButton(PanelToolbar, "SpeedButtonWhy", QString::fromUtf8("Почему так?"), 364,
+                                    QStringLiteral("why"));
+    // The rest of the teaching tools, in the teach button's menu. The keys
+    // are only shown there (after a tab); the window's shortcuts run them.
+    auto* teachMenu = new QMenu(SpeedButtonTeach);
+    teachMenu->setObjectName(QStringLiteral("MenuTeach"));
+    QAction* teach = teachMenu->addAction(QIcon(Glyph(QStringLiteral("teach"), 16)),
+                                          QString::fromUtf8("Научить ответу…\tCtrl+E"));
+    ActionLearned = teachMenu->addAction(QIcon(Glyph(QStringLiteral("learned"), 16)),
+                                         QString::fromUtf8("Чему я научился…\tCtrl+Shift+E"));
+    ActionUndoLesson = teachMenu->addAction(QString::fromUtf8("Забыть последний урок\tCtrl+Z"));
+    ActionLearned->setObjectName(QStringLiteral("ActionLearned"));
+    ActionUndoLesson->setObjectName(QStringLiteral("ActionUndoLesson"));
+    SpeedButtonTeach->setMenu(teachMenu);
+    SpeedButtonTeach->setPopupMode(QToolButton::MenuButtonPopup);
+    SpeedButtonTeach->setGeometry(324, 0, kButtonSize + 12, kButtonSize);  // room for the menu's arrow
+    SpeedButtonWhy->move(324 + kButtonSize + 12, 0);
+    connect(teach, &QAction::triggered, this, &TFormMain::SpeedButtonTeachClick);
+    connect(ActionLearned, &QAction::triggered, this, &TFormMain::SpeedButtonLearnedClick);
+    connect(ActionUndoLesson, &QAction::triggered, this, &TFormMain::UndoLessonClick);
     SpeedButtonExit = NewSpeedButton(PanelToolbar, "SpeedButtonExit", QString::fromUtf8("Выход"), 498,
                                      QStringLiteral("exit"));
     PanelToolbar->installEventFilter(this);
@@ -180,6 +204,8 @@ void TFormMain::BuildComponents() {
     connect(SpeedButtonExit, &QToolButton::clicked, this, &TFormMain::SpeedButtonExitClick);
     connect(SpeedButtonSay, &QToolButton::clicked, this, &TFormMain::SpeedButtonSayClick);
     connect(SpeedButton5, &QToolButton::clicked, this, &TFormMain::SpeedButton5Click);
+    connect(SpeedButtonTeach, &QToolButton::clicked, this, &TFormMain::SpeedButtonTeachClick);
+    connect(SpeedButtonWhy, &QToolButton::clicked, this, &TFormMain::SpeedButtonWhyClick);
 
     StatusBar->SetPanelWidth(1, 80);
     StatusBar->SetPanelLowered(1, true);
@@ -197,6 +223,8 @@ void TFormMain::BuildCommands() {
         {SpeedButton1, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
         {SpeedButton2, QKeySequence(Qt::CTRL | Qt::Key_L)},
         {SpeedButton5, QKeySequence(Qt::Key_F1)},
+        {SpeedButtonTeach, QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {SpeedButtonWhy, QKeySequence(Qt::CTRL | Qt::Key_I)},
         {SpeedButtonExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
     for (const TCommand& c : CommandList) {
@@ -207,6 +235,8 @@ void TFormMain::BuildCommands() {
         auto* shortcut = new QShortcut(c.Keys, this);
         connect(shortcut, &QShortcut::activated, c.Button, &QToolButton::click);
     }
+    auto* learned = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this);
+    connect(learned, &QShortcut::activated, ActionLearned, &QAction::trigger);
     // Ctrl+C in the input line without a selection of its own comes through
     // the event filter; elsewhere in the window it comes here.
     auto* copy = new QShortcut(QKeySequence::Copy, this);
@@ -227,6 +257,10 @@ void TFormMain::DescribeControls() {
     describe(SpeedButtonStartByHuman, nullptr, "Начинает новый диалог, первую реплику говорите вы");
     describe(SpeedButton2, nullptr, "Показывает запись разговоров");
     describe(SpeedButton5, nullptr, "Открывает краткое руководство");
+    describe(SpeedButtonWhy, nullptr, "Показывает, из какого блока памяти взят последний ответ и его оценку");
+    SpeedButtonTeach->setAccessibleDescription(
+        QString::fromUtf8("Записывает в память ответ на фразу, который вы зададите. В меню кнопки: "
+                          "чему я научился (Ctrl+Shift+E) и забыть последний урок (Ctrl+Z в пустой строке ввода)"));
     describe(SpeedButtonAbout, "О программе", "Название и версия программы");
     describe(SpeedButtonExit, nullptr, "Завершает разговор и программу");
     describe(SpeedButtonSay, "Сказать", "Отправляет написанную реплику, как клавиша Enter");
@@ -268,6 +302,23 @@ void TFormMain::Guarded(F&& handler) {
         try {
             const std::string error = Turns->FailureNotice(std::current_exception());
             if (ReportError && !error.empty()) ReportError(Cp1251ToUtf8(error));
+        } catch (...) {
+        }
+    }
+    try {
+        Turns->RecoverFromError();
+    } catch (...) {
+    }
+}
+
+template <class F>
+void TFormMain::ToolGuarded(F&& handler) {
+    try {
+        handler();
+        return;
+    } catch (...) {
+        try {
+            if (ReportError) ReportError(Cp1251ToUtf8(TTurnCycle::ErrorText(std::current_exception())));
         } catch (...) {
         }
     }
@@ -352,6 +403,32 @@ void TFormMain::SpeedButtonStartByHumanClick() {
     Guarded([this] { Turns->StartByHuman(); });
 }
 
+void TFormMain::SpeedButtonTeachClick() {
+    ToolGuarded([this] {
+        if (!Turns->IsBusy() && ShowTeach) ShowTeach(std::string());
+    });
+}
+
+void TFormMain::SpeedButtonWhyClick() {
+    ToolGuarded([this] {
+        if (Turns->IsBusy() || !ShowWhy || !Turns->HasHistory()) return;
+        ShowWhy(WhyText(Turns->Brain().LastReply));
+    });
+}
+
+void TFormMain::SpeedButtonLearnedClick() {
+    ToolGuarded([this] {
+        if (!Turns->IsBusy() && ShowLearned) ShowLearned();
+    });
+}
+
+void TFormMain::UndoLessonClick() {
+    ToolGuarded([this] {
+        const std::string said = Turns->UndoLesson();
+        if (!said.empty()) StatusBar->SetPanelText(0, FromWin(said));
+    });
+}
+
 void TFormMain::StatusBarResize() {
     StatusBar->SetPanelWidth(0, StatusBar->width() - StatusBar->PanelWidth(1) - StatusBar->PanelWidth(2));
 }
@@ -392,6 +469,19 @@ void TFormMain::CopySelection() {
 
 void TFormMain::CopyConversation() {
     if (const QString text = ConversationText(); !text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+QMenu* TFormMain::ParagraphMenu(TFrameParagraph* paragraph) {
+    QMenu* menu = paragraph->RichEdit->createStandardContextMenu();
+    const TFrameParagraph* newestReply = nullptr;
+    for (auto it = Paragraphs().rbegin(); it != Paragraphs().rend() && !newestReply; ++it)
+        if ((*it)->GetKind() == 1) newestReply = *it;
+    if (paragraph == newestReply) {
+        menu->addSeparator();
+        QAction* why = menu->addAction(QIcon(Glyph(QStringLiteral("why"), 16)), QString::fromUtf8("Почему так?\tCtrl+I"));
+        why->setObjectName(QStringLiteral("ActionWhy"));
+    }
+    return menu;
 }
 
 void TFormMain::ShowNewest() {
@@ -500,6 +590,13 @@ int TFormMain::ParagraphCount() { return Column->Count(); }
 void TFormMain::AddParagraph() {
     auto* paragraph = new TFrameParagraph(nullptr);
     paragraph->OnEnter = [this] { FormSetFocus(); };
+    paragraph->RichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(paragraph->RichEdit, &QWidget::customContextMenuRequested, this, [this, paragraph](const QPoint& at) {
+        std::unique_ptr<QMenu> menu(ParagraphMenu(paragraph));
+        QAction* chosen = menu->exec(paragraph->RichEdit->viewport()->mapToGlobal(at));
+        // Run after the menu is gone: "Почему так?" opens a modal window.
+        if (chosen && chosen->objectName() == QLatin1String("ActionWhy")) SpeedButtonWhyClick();
+    });
     Column->Append(paragraph);
     ScrollBox->ensureWidgetVisible(paragraph, 0, 0);
 }
@@ -542,6 +639,12 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         const int key = keyEvent->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) FormProcessKey(13);
+        // With nothing typed there is nothing of the line's own to undo:
+        // Ctrl+Z takes back the last lesson instead.
+        if (keyEvent->matches(QKeySequence::Undo) && Edit->text().isEmpty()) {
+            UndoLessonClick();
+            return true;
+        }
         // The input line copies its own selection; without one, Ctrl+C
         // copies what is selected in the dialog.
         if (keyEvent->matches(QKeySequence::Copy) && !Edit->hasSelectedText()) {

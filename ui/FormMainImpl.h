@@ -12,12 +12,15 @@
 // Every toolbar command also has a keyboard shortcut, shown in its tooltip
 // (Commands()); Ctrl+C copies the text selected in the dialog (the input
 // line's own selection first), Ctrl+Shift+C the whole conversation.
+// Ctrl+Z in an empty input line takes back the last lesson of this run
+// (with text in the line it is the line's own undo).
 //
 // The window's position and size are kept in the settings (section
 // "Window") when it is destroyed and taken back, put on a screen that
 // exists now, when it is built.
 //
 // Requires the global Settings. Files are used in the current directory.
+#include <QAction>
 #include <QDialog>
 #include <QFrame>
 #include <QKeySequence>
@@ -35,6 +38,7 @@
 #include "ui/core/DialogView.h"
 #include "ui/core/TurnCycle.h"
 
+class QMenu;
 class TFrameParagraph;
 class TParagraphColumn;
 class TStatusBar;
@@ -72,6 +76,13 @@ public:
     QScrollArea* ScrollBox;
     QToolButton* SpeedButtonStartByHuman;
     QToolButton* SpeedButtonSay;
+    // The teaching tools: teach an answer, and why this reply. The teach
+    // button's menu also holds "Чему я научился" and "Забыть последний урок"
+    // (the toolbar has no room for more buttons at the smallest width).
+    QToolButton* SpeedButtonTeach;
+    QToolButton* SpeedButtonWhy;
+    QAction* ActionLearned;
+    QAction* ActionUndoLesson;
 
     // A toolbar command as the keyboard reaches it.
     struct TCommand {
@@ -107,6 +118,12 @@ public:
     void SpeedButtonTeachingClick();
     void SpeedButtonStartBySystemClick();
     void SpeedButtonStartByHumanClick();
+    void SpeedButtonTeachClick();
+    void SpeedButtonWhyClick();
+    void SpeedButtonLearnedClick();
+    // Ctrl+Z with an empty input line: "Забыть последний урок", its result
+    // said in the left status panel.
+    void UndoLessonClick();
     void StatusBarResize();
     void PanelInputResize();
 
@@ -119,6 +136,10 @@ public:
     // Put them on the clipboard (nothing when they are empty).
     void CopySelection();
     void CopyConversation();
+    // The context menu of a paragraph (the caller runs and deletes it): the
+    // text box's own, and on the newest reply of the program also
+    // "Почему так?" (object name "ActionWhy"), which runs SpeedButtonWhyClick.
+    QMenu* ParagraphMenu(TFrameParagraph* paragraph);
     // Scrolls the dialog so that its newest paragraph is in view.
     void ShowNewest();
 
@@ -134,6 +155,12 @@ public:
     // The three dialogs, shown modally; each returns QDialog::Accepted or
     // QDialog::Rejected. Empty: the button does nothing.
     std::function<int()> ShowOptions, ShowLog, ShowAbout, ShowManual;
+    // The teaching tools' windows, likewise: "Научить ответу" with the phrase
+    // field prefilled (Windows-1251, "" for none), "Почему так?" with the text
+    // to show (Windows-1251), "Чему я научился".
+    std::function<int(const std::string& phraseWin)> ShowTeach;
+    std::function<int(const std::string& whyWin)> ShowWhy;
+    std::function<int()> ShowLearned;
     // Reports errors; by default a modal message box with the text.
     TErrorReporter ReportError;
     // True once the program has been asked to end (also by closing the
@@ -163,6 +190,11 @@ protected:
 private:
     template <class F>
     void Guarded(F&& handler);
+    // The teaching tools' boundary: a refusal is reported every time it
+    // happens (never folded into "the same error again"), and the window
+    // goes on listening.
+    template <class F>
+    void ToolGuarded(F&& handler);
     void BuildComponents();
     QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& hint, int x,
                                 const QString& glyph);

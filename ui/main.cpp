@@ -14,6 +14,7 @@
 #include "ui/dialogs/FormLogImpl.h"
 #include "ui/dialogs/FormManualImpl.h"
 #include "ui/dialogs/FormOptionsImpl.h"
+#include "ui/dialogs/TeachingTools.h"
 #endif
 
 namespace {
@@ -33,6 +34,24 @@ int RunWindow(int argc, char** argv, const TCommandLine& cl, const TFileLocation
     form.ShowLog = [&log] { return log.ShowModal(); };
     form.ShowAbout = [&about] { return about.ShowModal(); };
     form.ShowManual = [&manual] { return manual.ShowModal(); };
+    TFormTeach teach(form.Cycle().Lessons(), &form);
+    TFormWhy why(&form);
+    TFormLearned learned(form.Cycle().Lessons(), &form);
+    form.ShowTeach = [&teach](const std::string& phraseWin) {
+        teach.Prefill(phraseWin);
+        return teach.exec();
+    };
+    form.ShowWhy = [&why](const std::string& whyWin) {
+        why.SetText(whyWin);
+        return why.exec();
+    };
+    form.ShowLearned = [&learned] { return learned.exec(); };
+    log.SetLogFile(locations.Log);
+    log.PageUnanswered->SetFile(form.Cycle().UnansweredList().FileName());
+    log.PageUnanswered->OnTeach = [&teach](const std::string& phraseWin) {
+        teach.Prefill(phraseWin);
+        teach.exec();
+    };
 #else
     (void)locations;
 #endif

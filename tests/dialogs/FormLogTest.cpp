@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QTimer>
 #include <fstream>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
 #include "ui/dialogs/FormLogImpl.h"
+#include "ui/dialogs/TeachingTools.h"
 
 namespace {
 
@@ -83,6 +86,19 @@ TEST_F(FormLogTest, ReadsTheLogOfTheCurrentFolderNotTheExecutables) {
     ASSERT_NE(QDir::currentPath(), QCoreApplication::applicationDirPath());
     Form->show();
     EXPECT_EQ(Text(), "Ч: здесь\n");
+}
+
+TEST_F(FormLogTest, InstalledTheViewerReadTheCurrentFolderNotTheLogTheProgramWrites) {
+    // Regression: installed, the program logs to its data folder, but the
+    // viewer showed whatever "Chat.log" the current folder held.
+    WriteFile("Chat.log", Cp866("  Ч: не тот\r\n"));
+    const std::string data = Dir + "/data";
+    ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+    std::ofstream(data + "/Chat.log", std::ios::binary) << Cp866("  Ч: тот\r\n");
+    Form->SetLogFile(data + "/Chat.log");
+    Form->show();
+    EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
+    EXPECT_EQ(Text(), "Ч: тот\n");
 }
 
 // A folder named in Windows-1251 is no UTF-8: the viewer must still open
@@ -243,4 +259,27 @@ TEST_F(FormLogTest, ControlsHaveAccessibleNamesAndDescriptions) {
     }
 }
 
+}  // namespace
+
+namespace {
+TEST_F(FormLogTest, TheSecondTabListsThePhrasesWithoutAnAnswerAtEveryShowing) {
+    ASSERT_EQ(Form->Tabs->count(), 2);
+    EXPECT_EQ(Form->Tabs->tabText(0).toStdString(), "Лог");
+    EXPECT_EQ(Form->Tabs->tabText(1).toStdString(), "Без ответа");
+    EXPECT_EQ(Form->Tabs->widget(1), Form->PageUnanswered);
+    WriteFile("Chat.log", "");
+    WriteFile("Unanswered.txt", "2026-01-02 10:00:00\tпервая\n2026-01-02 10:01:00\tвторая\n");
+    std::vector<std::string> taught;
+    Form->PageUnanswered->OnTeach = [&](const std::string& phrase) { taught.push_back(phrase); };
+    Form->show();
+    ASSERT_EQ(Form->PageUnanswered->ListPhrases->count(), 2);
+    EXPECT_EQ(Form->PageUnanswered->ListPhrases->item(0)->text().toStdString(), "2026-01-02 10:01:00  вторая");
+    Form->PageUnanswered->ButtonTeach->click();
+    EXPECT_EQ(taught, std::vector<std::string>{Utf8ToCp1251("вторая")});
+    Form->hide();
+    WriteFile("Unanswered.txt", "2026-01-02 10:02:00\tтретья\n");
+    Form->show();
+    ASSERT_EQ(Form->PageUnanswered->ListPhrases->count(), 1) << "read again at the next showing";
+    EXPECT_TRUE(Errors.empty());
+}
 }  // namespace

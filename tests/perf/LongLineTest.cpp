@@ -108,3 +108,79 @@ TEST(LongLine, LongDialogLinesGiveTheSameListAgainstFewAndManyLines) {
         }
     }
 }
+
+// Regression: a memory line of megabytes that came back as the reply, once
+// in the dialog, faced the context lines of every block and had a doubled
+// suffix automaton of itself built for them: gigabytes, std::bad_alloc
+// under a 1.5 GB limit. Now the lines shorter than it are measured all at
+// once through their own automaton; the list stays the plain engine's.
+// (Here 70 KB, read in stretches on several threads as a longer one is, so
+// that the plain engine finishes soon; the benchmark has the
+// 10 MB figure.)
+TEST(LongLine, DialogLineOfMegabytesFacingManyBlocksGivesTheSameList) {
+    TTempDir dir;
+    testgen::TDialogGenerator gen(33);
+    testgen::TRng& rng = gen.Rng();
+    // Stretches of dialog text and of two letters, so that many
+    // blocks rate above zero and the list has ratings to compare.
+    std::string huge;
+    while (huge.size() < 70'000)
+        huge += testgen::DialogText(gen, 1000) + " " + testgen::FromAlphabet(rng, 5000, "ab") + " ";
+    // Context lines: ordinary phrases, lines of those two letters and pieces
+    // of the long line (whole or changed) on both sides of the bit-parallel
+    // limit, some repeated.
+    std::string memory;
+    std::vector<std::string> pieces;
+    for (int b = 0; b < 60; ++b) {
+        std::string context = gen.Phrase();
+        if (b % 6 == 0) {
+            const std::size_t n = 150 + rng.Below(300);
+            const std::size_t at = rng.Below(static_cast<std::uint32_t>(huge.size() - n));
+            context = huge.substr(at, n);
+            if (rng.Chance(50)) context = testgen::Relative(rng, context);
+            pieces.push_back(context);
+        } else if (b % 6 == 1 && !pieces.empty()) {
+            context = pieces[rng.Below(static_cast<std::uint32_t>(pieces.size()))];
+        } else if (b % 6 != 5) {
+            context = testgen::FromAlphabet(rng, 10 + rng.Below(100), "ab");
+        }
+        // The context line nearest the answer, or one line further up.
+        const std::string between = b % 2 ? testgen::FromAlphabet(rng, 20 + rng.Below(40), "ab") + "\r\n" : "";
+        memory += "\r\n" + context + "\r\n" + between + gen.Phrase() + "\r\n";
+    }
+    dir.Write("Chat.mem", memory);
+    TBrain brain(dir.Path("Chat.mem"), dir.Path("User.mem"));
+    // The long line nearest, and one turn further on.
+    for (const std::vector<std::string>& dialog :
+         {std::vector<std::string>{huge}, {testgen::FromAlphabet(rng, 50, "ab"), huge}}) {
+        brain.Clear();
+        for (const auto& line : dialog) brain.Insert(brain.Count(), line);
+        ASSERT_GE(ReplyCandidates(brain).size(), 10u) << "too few candidates to compare";
+        ExpectSameCandidates(brain, std::to_string(dialog.size()) + " dialog lines");
+    }
+}
+
+// Memory lines of a hundred kilobytes and more facing a long phrase rotate
+// over it: read on all cores through the phrase's automaton, with the same
+// list as the plain engine.
+TEST(LongLine, LongMemoryLinesFacingALongPhraseGiveTheSameList) {
+    TTempDir dir;
+    testgen::TDialogGenerator gen(34);
+    testgen::TRng& rng = gen.Rng();
+    const auto mixed = [&](std::size_t length) {
+        std::string text;
+        while (text.size() < length)
+            text += testgen::DialogText(gen, 300) + " " + testgen::FromAlphabet(rng, 700, "ab") + " ";
+        return text;
+    };
+    const std::string phrase = mixed(1000);
+    std::string memory;
+    for (std::size_t length : {std::size_t{70'000}, std::size_t{100'000}, std::size_t{150'000}})
+        memory += "\r\n" + mixed(length) + "\r\n" + gen.Phrase() + "\r\n";
+    memory += "\r\n" + phrase + phrase + "\r\n" + gen.Phrase() + "\r\n";
+    dir.Write("Chat.mem", memory);
+    TBrain brain(dir.Path("Chat.mem"), dir.Path("User.mem"));
+    brain.Add(phrase);
+    ASSERT_GE(ReplyCandidates(brain).size(), 3u) << "too few candidates to compare";
+    ExpectSameCandidates(brain, "long memory lines");
+}

@@ -2,6 +2,9 @@
 // temporary folder with a manual clock.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <new>
 #include <sstream>
 
@@ -31,7 +34,7 @@ protected:
         std::ostringstream out, err;
         TConsoleOptions options;
         options.Interactive = interactive;
-        options.Engine = [this](TBrain& brain, bool, std::string& reply) {
+        if (!RealEngine) options.Engine = [this](TBrain& brain, bool, std::string& reply) {
             Seen.push_back(brain.Lines());
             if (OutOfMemory > 0) {
                 --OutOfMemory;
@@ -49,6 +52,7 @@ protected:
     std::vector<double> Draws;
     std::size_t Next = 0;
     int OutOfMemory = 0;  // the next calls of the engine that run out of memory
+    bool RealEngine = false;  // MakeReply over the folder's memory files instead of Replies
 };
 
 TEST_F(ConsoleTest, APipedConversationPrintsMessagesAndRepliesWithoutWaiting) {
@@ -181,3 +185,95 @@ TEST_F(ConsoleTest, LogOfAMissingOrStrangeLogSaysSoAndGoesOn) {
     Env.Unblock("Chat.log");
 }
 }  // namespace
+
+namespace {
+std::string Block(std::initializer_list<const char*> lines) {
+    std::string block = CRLF + CRLF;
+    for (const char* line : lines) block += Dos(line) + CRLF;
+    return block;
+}
+}  // namespace
+
+TEST_F(ConsoleTest, TeachingCommandsTeachListForgetAndUndoInOrder) {
+    const TRun run = Run("/answer Как зовут кошку? => Муся\n"
+                         "/answer Привет | Как дела? => Хорошо\n"
+                         "/learned\n"
+                         "/learned КОШК\n"
+                         "/forget 1\n"
+                         "/undo\n"
+                         "/learned\n"
+                         "/undo\n");  // the cat, forgotten already
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\n"
+                           "Запомнил: на \"Как зовут кошку?\" отвечаю \"Муся\".\n"
+                           "Запомнил: на \"Как дела?\" отвечаю \"Хорошо\".\n"
+                           "1. Привет\n   Как дела?\n   → Хорошо\n"
+                           "2. Как зовут кошку?\n   → Муся\n"
+                           "1. Как зовут кошку?\n   → Муся\n"
+                           "Блок 1 забыт.\n"
+                           "Последний урок забыт.\n"
+                           "Я пока ничему не научился.\n"
+                           "Память изменилась после урока: ничего не удалено.\n");
+    EXPECT_EQ(Env.Read("User.mem"), "") << "the cat forgotten, then the newest lesson undone";
+}
+
+TEST_F(ConsoleTest, UndoOfALessonFollowedByAnotherBlockRemovesNothing) {
+    const std::string cat = Block({"Как зовут кошку?", "Муся"});
+    const TRun run = Run("/answer Как зовут кошку? => Муся\n/answer Как дела? => Хорошо\n/learned дела\n/forget 1\n/undo\n");
+    EXPECT_EQ(Env.Read("User.mem"), cat) << "the cat stays: the file no longer ends with the newest lesson";
+    EXPECT_NE(run.Out.find("Память изменилась после урока: ничего не удалено.\n"), std::string::npos) << run.Out;
+}
+
+TEST_F(ConsoleTest, BadTeachingCommandsSayHowToWriteThemAndChangeNothing) {
+    struct TCase {
+        const char* Line;
+        const char* Usage;
+    };
+    const char* answer = "Напишите: /answer фраза => ответ  или  /answer строка перед ней | фраза => ответ\n";
+    const char* forget = "Напишите /forget N, где N - номер блока из последнего списка /learned.\n";
+    for (const TCase& k : {TCase{"/answer", answer}, TCase{"/answer без стрелки", answer},
+                           TCase{"/answer => ответ", answer}, TCase{"/answer фраза =>", answer},
+                           TCase{"/answer до |  => ответ", answer}, TCase{"/forget", forget},
+                           TCase{"/forget 1", forget}, TCase{"/forget x", forget}}) {
+        Env.Write("User.mem", "");
+        const TRun run = Run(std::string(k.Line) + "\n");
+        EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\n" + k.Usage) << k.Line;
+        EXPECT_EQ(Env.Read("User.mem"), "") << k.Line;
+    }
+    Env.Write("User.mem", Block({"a", "b"}));
+    const TRun run = Run("/learned\n/forget 0\n/forget 2\n");
+    EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\n1. a\n   → b\n" + forget + forget);
+    EXPECT_EQ(Env.Read("User.mem"), Block({"a", "b"}));
+}
+
+TEST_F(ConsoleTest, ForgetOnAReadOnlyMemoryIsRefusedWithItsFullPath) {
+    const std::string kept = Block({"a", "b"});
+    Env.Write("User.mem", kept);
+    ASSERT_EQ(::chmod(Env.Path("User.mem").c_str(), 0444), 0);
+    const TRun run = Run("/learned\n/forget 1\nпривет\n");
+    EXPECT_EQ(run.Err, "Unable to write to " + std::filesystem::canonical(Env.Path("User.mem")).string() + "\n");
+    EXPECT_EQ(Env.Read("User.mem"), kept);
+    EXPECT_EQ(Seen.size(), 1u) << "the conversation goes on";
+}
+
+TEST_F(ConsoleTest, UnansweredAndWhyTellWhatTheProgramCouldNotAnswerAndWhereARepliesCameFrom) {
+    const TRun empty = Run("/unanswered\n/why\n");
+    EXPECT_EQ(empty.Out, kBanner + "[* Human starts new dialog *]\n\nФраз без ответа нет.\nЯ еще ничего не ответил.\n");
+
+    const TRun weak = Run("абракадабра\n/unanswered\n");  // the scripted engine says "?"
+    const std::string tail = weak.Out.substr(weak.Out.rfind("?\n") + 2);
+    ASSERT_EQ(tail.size(), 19 + 2 + std::string("абракадабра\n").size()) << weak.Out;
+    EXPECT_EQ(tail.substr(19), "  абракадабра\n");
+
+    RealEngine = true;
+    Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
+    const TRun why = Run("привет\n/why\n");
+    EXPECT_NE(why.Out.find("\n  -> и тебе привет\n"), std::string::npos) << why.Out;
+    EXPECT_NE(why.Out.find("Из памяти: Chat.mem, блок 1"), std::string::npos) << why.Out;
+}
+
+TEST_F(ConsoleTest, HelpListsTheTeachingCommands) {
+    const TRun run = Run("/help\n");
+    for (const char* usage : {"/answer фраза => ответ", "/why", "/undo", "/learned [текст]", "/forget N", "/unanswered"})
+        EXPECT_NE(run.Out.find(std::string("\n  ") + usage + " "), std::string::npos) << usage;
+}

@@ -8,8 +8,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QShortcut>
 #include <QtTest>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include "ScriptedEngine.h"
 #include "UiTestEnv.h"
 #include "engine/UHelper.h"
+#include "platform/CodePages.h"
 #include "settings/USettings.h"
 #include "ui/Application.h"
 #include "ui/FormMainImpl.h"
@@ -145,6 +148,12 @@ private slots:
     void theWindowsPlaceIsWrittenOnlyWhenItChanged();
     void qtsOwnDialogsSpeakRussian();
     void theWindowHasTheProgramsIcon();
+    void teachingToolsFromTheKeyboard_data();
+    void teachingToolsFromTheKeyboard();
+    void theTeachMenuHoldsTheOtherTools();
+    void ctrlZTakesBackATaughtTurnToTheExactBytes();
+    void aReadOnlyMemoryRefusesTheUndoEveryTimeAndTheWindowListens();
+    void onlyTheNewestReplyOffersWhyInItsMenu();
 };
 
 void FormMainTest::componentsArePlacedAsDesigned() {
@@ -228,25 +237,30 @@ void FormMainTest::toolbarButtons_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("x");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("options") << "SpeedButton1" << 0 << U("Настройки (Ctrl+,)");
-    QTest::newRow("teaching") << "SpeedButtonTeaching" << 40 << U("Обучение включить/выключить (Ctrl+T)");
-    QTest::newRow("system") << "SpeedButtonStartBySystem" << 80 << U("Новый диалог: начинает программа (Ctrl+Shift+N)");
-    QTest::newRow("human") << "SpeedButtonStartByHuman" << 120 << U("Новый диалог: начинаете вы (Ctrl+N)");
-    QTest::newRow("log") << "SpeedButton2" << 172 << U("Просмотреть лог (Ctrl+L)");
-    QTest::newRow("manual") << "SpeedButton5" << 232 << U("Руководство (F1)");
-    QTest::newRow("about") << "SpeedButtonAbout" << 272 << U("О программе");
-    QTest::newRow("exit") << "SpeedButtonExit" << 498 << U("Выход (Ctrl+Q)");
+    QTest::addColumn<int>("width");
+    QTest::newRow("options") << "SpeedButton1" << 0 << U("Настройки (Ctrl+,)") << 40;
+    QTest::newRow("teaching") << "SpeedButtonTeaching" << 40 << U("Обучение включить/выключить (Ctrl+T)") << 40;
+    QTest::newRow("system") << "SpeedButtonStartBySystem" << 80 << U("Новый диалог: начинает программа (Ctrl+Shift+N)") << 40;
+    QTest::newRow("human") << "SpeedButtonStartByHuman" << 120 << U("Новый диалог: начинаете вы (Ctrl+N)") << 40;
+    QTest::newRow("log") << "SpeedButton2" << 172 << U("Просмотреть лог (Ctrl+L)") << 40;
+    QTest::newRow("manual") << "SpeedButton5" << 232 << U("Руководство (F1)") << 40;
+    QTest::newRow("about") << "SpeedButtonAbout" << 272 << U("О программе") << 40;
+    // With the arrow of its menu ("Чему я научился", "Забыть последний урок").
+    QTest::newRow("teach") << "SpeedButtonTeach" << 324 << U("Научить ответу (Ctrl+E)") << 52;
+    QTest::newRow("why") << "SpeedButtonWhy" << 376 << U("Почему так? (Ctrl+I)") << 40;
+    QTest::newRow("exit") << "SpeedButtonExit" << 498 << U("Выход (Ctrl+Q)") << 40;
 }
 
 void FormMainTest::toolbarButtons() {
     QFETCH(QString, name);
     QFETCH(int, x);
     QFETCH(QString, hint);
+    QFETCH(int, width);
     TWindow w;
     w.Open();
     auto* button = w.Form->PanelToolbar->findChild<QToolButton*>(name);
     QVERIFY(button);
-    QCOMPARE(button->geometry(), QRect(x, 0, 40, 40));
+    QCOMPARE(button->geometry(), QRect(x, 0, width, 40));
     QCOMPARE(button->toolTip(), hint);
     QVERIFY(button->autoRaise());
     QVERIFY(!button->icon().isNull());
@@ -866,6 +880,8 @@ void FormMainTest::shortcutsClickTheirButtons_data() {
     QTest::newRow("Ctrl+L") << "SpeedButton2" << int(Qt::Key_L) << int(Qt::ControlModifier);
     QTest::newRow("F1") << "SpeedButton5" << int(Qt::Key_F1) << int(Qt::NoModifier);
     QTest::newRow("Ctrl+Q") << "SpeedButtonExit" << int(Qt::Key_Q) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+E") << "SpeedButtonTeach" << int(Qt::Key_E) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+I") << "SpeedButtonWhy" << int(Qt::Key_I) << int(Qt::ControlModifier);
 }
 
 void FormMainTest::shortcutsClickTheirButtons() {
@@ -929,6 +945,8 @@ void FormMainTest::accessibleNames_data() {
     QTest::newRow("manual") << "SpeedButton5" << U("Руководство");
     QTest::newRow("about") << "SpeedButtonAbout" << U("О программе");
     QTest::newRow("exit") << "SpeedButtonExit" << U("Выход");
+    QTest::newRow("teach") << "SpeedButtonTeach" << U("Научить ответу");
+    QTest::newRow("why") << "SpeedButtonWhy" << U("Почему так?");
     QTest::newRow("say") << "SpeedButtonSay" << U("Сказать");
     QTest::newRow("input") << "Edit" << U("Ваша реплика");
     QTest::newRow("dialog") << "ScrollBox" << U("Диалог");
@@ -1067,6 +1085,115 @@ void FormMainTest::theWindowHasTheProgramsIcon() {
     QVERIFY(image.pixelColor(16, 16).alpha() > 0);  // drawn, not an empty square
     QDialog child(w.Form.get());
     QCOMPARE(child.windowIcon().cacheKey(), icon.cacheKey());
+}
+
+void FormMainTest::teachingToolsFromTheKeyboard_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed");   // in the input line before the keys
+    QTest::addColumn<QString>("opened");  // the window shown, with what it was given
+    QTest::addColumn<QString>("said");    // the left status panel afterwards
+    const int ctrl = int(Qt::ControlModifier), ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+E: teach, nothing prefilled") << int(Qt::Key_E) << ctrl << "" << "teach:" << "";
+    QTest::newRow("Ctrl+I: why, before any reply") << int(Qt::Key_I) << ctrl << ""
+                                                   << U("why:Я еще ничего не ответил.\n") << "";
+    QTest::newRow("Ctrl+Shift+E: what was learned") << int(Qt::Key_E) << ctrlShift << "" << "learned" << "";
+    QTest::newRow("Ctrl+Z, empty line: undo the last lesson")
+        << int(Qt::Key_Z) << ctrl << "" << "" << U("Забывать нечего: в этот раз уроков не было.");
+    QTest::newRow("Ctrl+Z, something typed: the line's own undo") << int(Qt::Key_Z) << ctrl << "abc" << "" << "";
+}
+
+void FormMainTest::teachingToolsFromTheKeyboard() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
+    QFETCH(QString, opened);
+    QFETCH(QString, said);
+    TWindow w;
+    w.Open();
+    w.Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+    QStringList shown;
+    w.Form->ShowTeach = [&](const std::string& phrase) { shown << "teach:" + FromWin(phrase); return int(QDialog::Accepted); };
+    w.Form->ShowWhy = [&](const std::string& text) { shown << "why:" + FromWin(text); return int(QDialog::Accepted); };
+    w.Form->ShowLearned = [&] { shown << "learned"; return int(QDialog::Accepted); };
+    w.Form->Edit->setFocus();
+    QTest::keyClicks(w.Form->Edit, typed);
+    QTest::keyClick(w.Form->Edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(shown, opened.isEmpty() ? QStringList() : QStringList{opened});
+    QCOMPARE(w.Form->StatusBar->PanelText(0), said);
+    QVERIFY(w.Errors.empty());
+    QCOMPARE(w.Status(), Texts::Listening());
+}
+
+void FormMainTest::theTeachMenuHoldsTheOtherTools() {
+    TWindow w;
+    w.Open();
+    QStringList shown;
+    w.Form->ShowLearned = [&] { shown << "learned"; return int(QDialog::Accepted); };
+    QMenu* menu = w.Form->SpeedButtonTeach->menu();
+    QVERIFY(menu);
+    QVERIFY(menu->actions().contains(w.Form->ActionLearned));
+    QVERIFY(menu->actions().contains(w.Form->ActionUndoLesson));
+    QVERIFY(w.Form->ActionLearned->text().endsWith(U("\tCtrl+Shift+E")));
+    w.Form->ActionLearned->trigger();
+    w.Form->ActionUndoLesson->trigger();
+    QCOMPARE(shown, QStringList{"learned"});
+    QCOMPARE(w.Form->StatusBar->PanelText(0), U("Забывать нечего: в этот раз уроков не было."));
+}
+
+void FormMainTest::ctrlZTakesBackATaughtTurnToTheExactBytes() {
+    TWindow w({}, false);  // the real engine appends the block
+    w.Env.Write("Chat.mem", Utf8ToCp866("привет") + CRLF + Utf8ToCp866("и тебе привет") + CRLF);
+    const std::string before = Utf8ToCp866("старое") + CRLF;
+    w.Env.Write("User.mem", before);
+    Settings->SetTeaching(true);
+    w.Open();
+    w.Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+    w.Type(U("привет"));
+    QCOMPARE(w.Env.Read("User.mem"), before + CRLF + CRLF + Utf8ToCp866("привет") + CRLF);
+    QTest::keyClick(w.Form->Edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.Env.Read("User.mem"), before);
+    QCOMPARE(w.Form->StatusBar->PanelText(0), U("Последний урок забыт."));
+    QVERIFY(w.Errors.empty());
+}
+
+void FormMainTest::aReadOnlyMemoryRefusesTheUndoEveryTimeAndTheWindowListens() {
+    TWindow w;
+    w.Open();
+    w.Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+    w.Form->Cycle().Lessons().TeachAnswer("", "hello", "hi");
+    const std::string taught = w.Env.Read("User.mem");
+    QCOMPARE(::chmod(w.Env.Path("User.mem").c_str(), 0444), 0);
+    const std::string refused = "Unable to write to " + std::filesystem::canonical(w.Env.Path("User.mem")).string();
+    QTest::keyClick(w.Form->Edit, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(w.Form->Edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.Errors, (std::vector<std::string>{refused, refused}));
+    QCOMPARE(w.Env.Read("User.mem"), taught);
+    QCOMPARE(w.Status(), Texts::Listening());
+    w.Engine.Replies = {"still here"};
+    w.Type(U("ok"));
+    QVERIFY(w.Shown().contains(U("still here")));
+}
+
+void FormMainTest::onlyTheNewestReplyOffersWhyInItsMenu() {
+    TWindow w;
+    w.Engine.Replies = {"first", "second"};
+    w.Open();
+    w.Type(U("one"));
+    w.Type(U("two"));
+    const auto hasWhy = [&w](TFrameParagraph* p) {
+        std::unique_ptr<QMenu> menu(w.Form->ParagraphMenu(p));
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("ActionWhy")) return true;
+        return false;
+    };
+    QStringList offering;
+    for (TFrameParagraph* p : w.Form->Paragraphs())
+        if (hasWhy(p)) offering << p->DisplayedText();
+    QCOMPARE(offering, QStringList{U("second")});
 }
 
 QTEST_MAIN(FormMainTest)

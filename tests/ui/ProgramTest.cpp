@@ -225,6 +225,21 @@ TEST_F(ConsoleProgramTest, TalksInTheTerminalWithOrWithoutADisplayAndSaysNothing
     }
 }
 
+TEST_F(ConsoleProgramTest, UnderItsOwnNameItMissedTheSettingsBesideIt) {
+    // Regression: velmora-console looked for "velmora-console.ini" beside
+    // itself, found none, took itself for installed and answered "?" to
+    // everything from a build folder holding velmora.ini and Chat.mem.
+    fs::copy_file(Dir / "velmora", Dir / "velmora-console");
+    fs::create_directories(Dir / "elsewhere");
+    ASSERT_EQ(RunIn("elsewhere", "velmora-console", "HOME='" + (Dir / "home").string() + "'",
+                    "--seed " + std::to_string(SeedWhere(false)), "Привет\nbye\n"),
+              0)
+        << Err;
+    EXPECT_EQ(Err, "");
+    EXPECT_EQ(Out, kBanner + "[* Human starts new dialog *]\n\nОго, какие люди!\n[* Disconnecting... *]\n");
+    EXPECT_FALSE(fs::exists(Dir / "home")) << "nothing written into the personal folders";
+}
+
 TEST_P(BothProgramsTest, InformationOptionsAndABadCommandLine) {
     EXPECT_EQ(Run("--version", ""), 0);
     EXPECT_EQ(Out, "1.0.4.86\n");

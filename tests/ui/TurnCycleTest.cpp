@@ -703,3 +703,111 @@ TEST_F(TurnCycleTest, AnUnwritableFolderMeansNoLogAndNoTeachingButReplies) {
 }
 
 }  // namespace
+
+namespace {
+// The memory of the teaching-tool cases: one exchange the real engine
+// answers word for word.
+void WriteSmallMemory(TUiTestEnv& env) {
+    env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
+}
+}  // namespace
+
+TEST_F(TurnCycleTest, LessonsOfTeachingTurnsAreTakenBackNewestFirstToTheExactPriorBytes) {
+    TConversation c;
+    WriteSmallMemory(c.Env);
+    const std::string before = Dos("старое") + CRLF;
+    c.Env.Write("User.mem", before);
+    Settings->SetTeachingOnStart(0);
+    TTurnCycle& cycle = c.Open(false);  // the real engine appends the blocks
+    c.Say(Win("привет"));
+    const std::string afterFirst = c.Env.Read("User.mem");
+    ASSERT_EQ(afterFirst, before + CRLF + CRLF + Dos("привет") + CRLF);
+    c.Say(Win("как дела"));
+    ASSERT_NE(c.Env.Read("User.mem"), afterFirst);
+    EXPECT_EQ(cycle.Lessons().LessonsThisRun(), 2u);
+
+    EXPECT_EQ(cycle.UndoLesson(), Texts::LessonUndone());
+    EXPECT_EQ(c.Env.Read("User.mem"), afterFirst);
+    EXPECT_EQ(cycle.UndoLesson(), Texts::LessonUndone());
+    EXPECT_EQ(c.Env.Read("User.mem"), before);
+    EXPECT_EQ(cycle.UndoLesson(), Texts::NoLessonToUndo());
+    EXPECT_EQ(c.Env.Read("User.mem"), before);
+}
+
+TEST_F(TurnCycleTest, UndoLeavesAMemoryThatGrewSinceTheLessonAndTurnsWithoutTeachingAreNoLessons) {
+    struct TCase {
+        const char* What;
+        bool Teaching;
+        std::string Later;  // appended to User.mem after the turn (by another copy, say)
+        std::string Said;   // what the undo says
+    };
+    const std::string other = CRLF + CRLF + Dos("чужой блок") + CRLF;
+    for (const TCase& k : {TCase{"taught, then another block", true, other, Texts::LessonFileChanged()},
+                           TCase{"not taught", false, "", Texts::NoLessonToUndo()}}) {
+        TConversation c;
+        WriteSmallMemory(c.Env);
+        Settings->SetTeachingOnStart(k.Teaching ? 0 : 1);
+        TTurnCycle& cycle = c.Open(false);
+        c.Say(Win("привет"));
+        if (!k.Later.empty()) c.Env.Write("User.mem", c.Env.Read("User.mem") + k.Later);
+        const std::string now = c.Env.Read("User.mem");
+        EXPECT_EQ(cycle.UndoLesson(), k.Said) << k.What;
+        EXPECT_EQ(c.Env.Read("User.mem"), now) << k.What;
+    }
+}
+
+TEST_F(TurnCycleTest, WeakRepliesToThePersonPutThePhraseOnTheUnansweredList) {
+    struct TCase {
+        const char* What;
+        bool Scripted;
+        const char* Phrase;
+        std::vector<std::string> Replies;  // of the scripted engine
+        bool Recorded;
+    };
+    for (const TCase& k : {TCase{"the default \"?\"", true, "абракадабра", {}, true},
+                           TCase{"a scripted reply without a report", true, "привет", {Dos("здравствуй")}, false},
+                           TCase{"nothing like the memory", false, "зюзюка фыва", {}, true},
+                           TCase{"the memory's own phrase", false, "привет", {}, false}}) {
+        TConversation c;
+        WriteSmallMemory(c.Env);
+        c.Engine.Replies = k.Replies;
+        c.Open(k.Scripted);
+        c.Say(Win(k.Phrase));
+        EXPECT_EQ(RepliesShown(c.View), 1) << k.What;
+        const std::string list = c.Env.Read("Unanswered.txt");
+        if (!k.Recorded) {
+            EXPECT_EQ(list, "") << k.What;
+            continue;
+        }
+        // "YYYY-MM-DD HH:MM:SS", a tab, the phrase in UTF-8.
+        ASSERT_EQ(list.size(), 19 + 1 + std::string(k.Phrase).size() + 1) << k.What << ": " << list;
+        EXPECT_EQ(list.substr(4, 1) + list.substr(13, 1) + list.substr(19, 1), "-:\t") << k.What;
+        EXPECT_EQ(list.substr(20), std::string(k.Phrase) + "\n") << k.What;
+    }
+}
+
+TEST_F(TurnCycleTest, AReplyTheSystemBeginsWithIsNeverOnTheUnansweredList) {
+    TConversation c;
+    c.Open();  // the scripted engine answers "?"
+    c.Cycle->StartBySystem();
+    EXPECT_EQ(RepliesShown(c.View), 1);
+    EXPECT_FALSE(std::filesystem::exists(c.Env.Path("Unanswered.txt")));
+}
+
+TEST_F(TurnCycleTest, AnUnwritableUnansweredListIsSaidOnceAndNeverCostsAReply) {
+    for (const TUnwritable& u : UnwritableFiles()) {
+        if (u.NeedsNonRoot && ::geteuid() == 0) continue;
+        TConversation c;
+        TScopedFileFaults faults;
+        u.Make(c.Env, faults, "Unanswered.txt");
+        c.Open();  // every reply is "?"
+        c.Say("one");
+        c.Say("two");
+        EXPECT_EQ(RepliesShown(c.View), 2) << u.What;
+        EXPECT_EQ(c.View.Status, Texts::Listening()) << u.What;
+        EXPECT_EQ(NoticesFrom(c.View, 0),
+                  std::vector<std::string>{Texts::UnansweredSuspended(c.Env.Path("Unanswered.txt"), u.Reason)})
+            << u.What;
+        EXPECT_NE(c.Env.Read("Chat.log").find("two"), std::string::npos) << u.What;
+    }
+}

@@ -110,7 +110,15 @@ std::string HelpText() {
            "  /help              list the commands\n"
            "  /teach on|off      switch teaching on or off (kept like the window's switch)\n"
            "  /new               begin a new dialog\n"
-           "  /log               show the last lines of the log\n";
+           "  /log               show the last lines of the log\n"
+           "  /answer PHRASE => ANSWER\n"
+           "  /answer LINE BEFORE | PHRASE => ANSWER\n"
+           "                     teach the answer to a phrase directly\n"
+           "  /why               where the last reply came from, and its rating\n"
+           "  /undo              forget the last lesson of this run\n"
+           "  /learned [TEXT]    list what was learned (matching TEXT), numbered\n"
+           "  /forget N          forget block N of the last /learned list\n"
+           "  /unanswered        phrases that got no good answer\n";
 }
 
 bool HasDisplay(const std::function<const char*(const char*)>& getEnv, const TDisplayProbe& probe) {

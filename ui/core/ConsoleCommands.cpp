@@ -27,11 +27,21 @@ bool TConsoleCommands::Run(const std::string& line) const {
     return false;
 }
 
+namespace {
+// Characters of a UTF-8 text (its bytes but the continuation bytes), so that
+// the help column lines up under Cyrillic usages too.
+std::size_t Characters(const std::string& utf8) {
+    std::size_t n = 0;
+    for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+}  // namespace
+
 std::string TConsoleCommands::HelpText() const {
     std::size_t width = 0;
-    for (const TCommand& c : Commands) width = std::max(width, c.Usage.size());
+    for (const TCommand& c : Commands) width = std::max(width, Characters(c.Usage));
     std::string text;
     for (const TCommand& c : Commands)
-        text += "  " + c.Usage + std::string(width - c.Usage.size() + 2, ' ') + c.Help + "\n";
+        text += "  " + c.Usage + std::string(width - Characters(c.Usage) + 2, ' ') + c.Help + "\n";
     return text;
 }

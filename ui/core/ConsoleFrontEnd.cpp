@@ -3,7 +3,9 @@
 #include <exception>
 #include <filesystem>
 #include <istream>
+#include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "platform/CodePages.h"
@@ -13,6 +15,7 @@
 #include "ui/core/ConsoleCommands.h"
 #include "ui/core/ConsoleView.h"
 #include "ui/core/Texts.h"
+#include "ui/core/WhyText.h"
 
 namespace {
 // The console's counterpart of the window's event-handler boundary: an
@@ -58,6 +61,119 @@ std::string LastLogLines(const std::string& logFile) {
     return text;
 }
 
+// "/answer [line before |] phrase => answer", split; false when the
+// phrase or the answer is missing.
+bool SplitAnswer(const std::string& args, std::string& before, std::string& phrase, std::string& answer) {
+    const auto arrow = args.find("=>");
+    if (arrow == std::string::npos) return false;
+    std::string asked = args.substr(0, arrow);
+    answer = TrimPhrase(args.substr(arrow + 2));
+    const auto bar = asked.find('|');
+    before = bar == std::string::npos ? std::string() : TrimPhrase(asked.substr(0, bar));
+    phrase = TrimPhrase(bar == std::string::npos ? asked : asked.substr(bar + 1));
+    return !phrase.empty() && !answer.empty();
+}
+
+// A memory block as numbered console lines: the context lines, then the
+// answer after an arrow.
+std::string BlockLines(std::size_t number, const TMemoryBlock& block) {
+    std::string text;
+    const std::string head = std::to_string(number) + ". ";
+    const std::string pad(head.size(), ' ');
+    for (std::size_t k = 0; k < block.Lines.size(); ++k) {
+        text += k == 0 ? head : pad;
+        if (k + 1 == block.Lines.size()) text += "→ ";
+        text += Cp866ToUtf8(block.Lines[k]) + "\n";
+    }
+    return text;
+}
+
+// What the teaching-tool commands keep between lines: the last /learned
+// list, which /forget numbers refer to.
+struct TToolState {
+    TLessons::TListing Listing;
+    bool Listed = false;
+};
+
+// A refusal of a teaching tool (a file that cannot be rewritten, say) is
+// told every time, on the error stream, and the conversation goes on.
+template <class F>
+void ToolStep(std::ostream& err, F&& step) {
+    try {
+        step();
+    } catch (...) {
+        err << Cp1251ToUtf8(TTurnCycle::ErrorText(std::current_exception())) << std::endl;
+    }
+}
+
+void AddTeachingCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ostream& out, std::ostream& err,
+                         const std::shared_ptr<TToolState>& state) {
+    commands.Add("answer", "/answer фраза => ответ", "научить ответу (или: /answer строка перед ней | фраза => ответ)",
+                 [&cycle, &out, &err](const std::string& args) {
+                     std::string before, phrase, answer;
+                     if (!SplitAnswer(args, before, phrase, answer)) {
+                         out << "Напишите: /answer фраза => ответ  или  /answer строка перед ней | фраза => ответ\n"
+                             << std::flush;
+                         return;
+                     }
+                     ToolStep(err, [&] {
+                         cycle.Lessons().TeachAnswer(Utf8ToCp1251(before), Utf8ToCp1251(phrase),
+                                                     Utf8ToCp1251(answer));
+                         out << "Запомнил: на \"" << phrase << "\" отвечаю \"" << answer << "\".\n" << std::flush;
+                     });
+                 });
+    commands.Add("why", "/why", "почему последний ответ был таким", [&cycle, &out](const std::string&) {
+        if (!cycle.HasHistory()) return;
+        out << Cp1251ToUtf8(WhyText(cycle.Brain().LastReply)) << std::flush;
+    });
+    commands.Add("undo", "/undo", "забыть последний урок", [&cycle, &out, &err](const std::string&) {
+        ToolStep(err, [&] { out << Cp1251ToUtf8(cycle.UndoLesson()) << "\n" << std::flush; });
+    });
+    commands.Add("learned", "/learned [текст]", "чему я научился (блоки с этим текстом), с номерами",
+                 [&cycle, &out, &err, state](const std::string& args) {
+                     ToolStep(err, [&] {
+                         state->Listing = cycle.Lessons().List(Utf8ToCp1251(args));
+                         state->Listed = true;
+                         const auto& l = state->Listing;
+                         if (l.Shown.empty())
+                             out << (l.Blocks.empty() ? "Я пока ничему не научился.\n" : "Ничего не найдено.\n");
+                         for (std::size_t n = 0; n < l.Shown.size(); ++n) out << BlockLines(n + 1, l.Blocks[l.Shown[n]]);
+                         out << std::flush;
+                     });
+                 });
+    commands.Add("forget", "/forget N", "забыть блок N из последнего списка /learned",
+                 [&cycle, &out, &err, state](const std::string& args) {
+                     std::size_t n = 0;
+                     const bool number = !args.empty() && args.size() < 10 &&
+                                         args.find_first_not_of("0123456789") == std::string::npos;
+                     if (number) n = std::stoul(args);
+                     if (!number || !state->Listed || n == 0 || n > state->Listing.Shown.size()) {
+                         out << "Напишите /forget N, где N - номер блока из последнего списка /learned.\n"
+                             << std::flush;
+                         return;
+                     }
+                     ToolStep(err, [&] {
+                         const auto result = cycle.Lessons().Forget(state->Listing, {state->Listing.Shown[n - 1]});
+                         // Numbers of the old list no longer fit the file either way.
+                         state->Listed = false;
+                         if (result == TLessons::TForget::Forgotten)
+                             out << "Блок " << n << " забыт.\n";
+                         else
+                             out << "Память изменилась после /learned: ничего не забыто. Выведите список снова.\n";
+                         out << std::flush;
+                     });
+                 });
+    commands.Add("unanswered", "/unanswered", "фразы, на которые я не нашел хорошего ответа",
+                 [&cycle, &out, &err](const std::string&) {
+                     ToolStep(err, [&] {
+                         const auto list = cycle.UnansweredList().List();
+                         if (list.empty()) out << "Фраз без ответа нет.\n";
+                         for (const auto& e : list) out << e.When << "  " << e.Phrase << "\n";
+                         out << std::flush;
+                     });
+                 });
+}
+
 // The console's own commands.
 void AddCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ostream& out) {
     commands.Add("help", "/help", "этот список", [&commands, &out](const std::string&) {
@@ -96,6 +212,7 @@ int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const TCo
     Guarded(cycle, view, err, [&] { cycle.Activate(); });
     TConsoleCommands commands;
     AddCommands(commands, cycle, out);
+    AddTeachingCommands(commands, cycle, out, err, std::make_shared<TToolState>());
     std::string line;
     // Output that can no longer be written (a full disk, a reader gone)
     // ends the conversation like the end of input.

@@ -60,8 +60,13 @@ std::string CurrentDir() {
     return ec ? std::string(".") : cwd.string();
 }
 
-TFileLocations Locate(const TCommandLine& cl) {
-    return LocateFiles(ExecutablePath(), CurrentDir(), cl.Portable,
+// The settings file is named after the window program ("velmora.ini" beside
+// "velmora"); velmora-console, installed beside it, shares its files, so it
+// locates them as if it were the window program in its own folder.
+TFileLocations Locate(const TCommandLine& cl, bool windowProgram) {
+    const std::string exe = ExecutablePath();
+    const std::string as = windowProgram ? exe : ExtractFileDir(exe) + "/velmora";
+    return LocateFiles(as, CurrentDir(), cl.Portable,
                        XdgBaseDirs([](const char* name) { return std::getenv(name); }));
 }
 
@@ -86,7 +91,7 @@ int RunProgram(int argc, char** argv, const TWindowRun& runWindow, const TDispla
         std::cerr << "velmora: " << cl.Error << "\nTry \"velmora --help\".\n";
         return 2;
     case TCommandLine::acHelp:
-        std::cout << HelpText() << '\n' << LocationsText(Locate(cl));
+        std::cout << HelpText() << '\n' << LocationsText(Locate(cl, static_cast<bool>(runWindow)));
         return 0;
     case TCommandLine::acVersion:
         std::cout << VELMORA_VERSION << '\n';
@@ -101,7 +106,7 @@ int RunProgram(int argc, char** argv, const TWindowRun& runWindow, const TDispla
     for (const std::string& unknown : cl.Unknown)
         std::cerr << "velmora: unknown option \"" << unknown << "\" ignored\n";
     SetParams(cl.Params);
-    const TFileLocations locations = Locate(cl);
+    const TFileLocations locations = Locate(cl, static_cast<bool>(runWindow));
     TTurnFiles files = Prepare(locations);
     Settings = new TSettings(locations.IniFile);
     int code = 0;

@@ -42,6 +42,26 @@ std::string Texts::TeachingSuspended(const std::string& path, const std::string&
            Win(". До конца работы программы обучение приостановлено (настройка не изменена). *]");
 }
 
+std::string Texts::UnansweredSuspended(const std::string& path, const std::string& reason) {
+    return Win("[* Список фраз без ответа ") + path + Win(" не записывается: ") + reason +
+           Win(". До конца работы программы такие фразы не записываются. *]");
+}
+
+const std::string& Texts::LessonUndone() {
+    static const std::string text = Win("Последний урок забыт.");
+    return text;
+}
+
+const std::string& Texts::LessonFileChanged() {
+    static const std::string text = Win("Память изменилась после урока: ничего не удалено.");
+    return text;
+}
+
+const std::string& Texts::NoLessonToUndo() {
+    static const std::string text = Win("Забывать нечего: в этот раз уроков не было.");
+    return text;
+}
+
 std::string Texts::TornFile(const std::string& path) {
     return Win("[* Файл ") + path +
            Win(" не кончается концом строки (прерванная запись или правка вручную). Он оставлен как есть. *]");

@@ -31,6 +31,11 @@ const std::string& Banner();
 std::string PhraseCut(std::size_t limit);  // a phrase cut to limit characters
 std::string LogSuspended(const std::string& path, const std::string& reason);
 std::string TeachingSuspended(const std::string& path, const std::string& reason);
+std::string UnansweredSuspended(const std::string& path, const std::string& reason);
+// What "forget the last lesson" did.
+const std::string& LessonUndone();
+const std::string& LessonFileChanged();  // the memory no longer ends with the lesson: nothing removed
+const std::string& NoLessonToUndo();
 std::string TornFile(const std::string& path);  // a file not ending with a line end
 std::string FileFailed(const std::string& path, const std::string& reason);
 const std::string& OutOfMemory();

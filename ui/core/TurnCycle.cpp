@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "platform/ReplaceFile.h"
 #include "settings/USettings.h"
 #include "ui/core/DialogView.h"
 #include "ui/core/Texts.h"
@@ -58,7 +59,11 @@ std::string TrimPhrase(const std::string& text) {
 std::string PreparePhrase(const std::string& text) { return TrimPhrase(JoinLines(text)); }
 
 TTurnCycle::TTurnCycle(TDialogView& view, TTurnOptions options)
-    : View(view), Columns(view), Opts(std::move(options)) {
+    : View(view),
+      Columns(view),
+      Opts(std::move(options)),
+      Taught(Opts.Files.UserMemory),
+      Weak(UnansweredFileFor(Opts.Files.Log)) {
     if (!Opts.Engine) Opts.Engine = MakeReply;
 }
 
@@ -127,6 +132,7 @@ void TTurnCycle::Say() {
     }
     Log(Texts::HumanRecord() + t + kLineBreak);
     History->Insert(0, WinToDos(t));
+    Phrase = t;
     Unanswered = true;
     try {
         ReplyTurn();
@@ -149,6 +155,7 @@ void TTurnCycle::ReplyTurn() {
     if (!View.Ending()) TDialogColumn::Delay(std::max<std::int64_t>(0, deadline - Clock().NowMs()));
     Columns.OutputReply(reply, OutputMethod());
     Log(Texts::SystemRecord() + reply + kLineBreak);
+    if (Unanswered) RecordWeakReply(reply);
     History->Insert(0, WinToDos(reply));
     Unanswered = false;
     if (IsExitPhrase(reply)) Disconnect();
@@ -163,8 +170,21 @@ int TTurnCycle::OutputMethod() {
 std::string TTurnCycle::Think() {
     const bool teaching = TeachingActive();
     std::string reply;
+    // A report left from an earlier reply must not describe this one (an
+    // engine that does not report leaves it empty).
+    History->LastReply = TReplyReport{};
     try {
-        Opts.Engine(*History, teaching, reply);
+        if (teaching && History->Count() > 0) {
+            // The block the engine appends when it teaches; whether it did is
+            // seen afterwards from the file (it may not, under "/autochat").
+            const std::string block = TeachingBlock(*History);
+            std::error_code ec;
+            const std::uintmax_t size = std::filesystem::file_size(History->UserMemoryFile, ec);
+            Opts.Engine(*History, teaching, reply);
+            JournalTaught(block, ec ? 0 : size);
+        } else {
+            Opts.Engine(*History, teaching, reply);
+        }
     } catch (const EFileError& e) {
         // The user memory refused the block: the reply comes without
         // teaching, and teaching rests until the program ends.
@@ -178,9 +198,53 @@ std::string TTurnCycle::Think() {
     return reply;
 }
 
+void TTurnCycle::JournalTaught(const std::string& block, std::uintmax_t sizeBefore) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(History->UserMemoryFile, ec);
+    if (ec || size != sizeBefore + block.size()) return;
+    try {
+        if (ReadFileTail(History->UserMemoryFile, block.size()).Bytes == block) Taught.Appended(block);
+    } catch (const EFileError&) {
+        // Unreadable now: this lesson just cannot be taken back.
+    }
+}
+
+void TTurnCycle::RecordWeakReply(const std::string& reply) {
+    if (UnansweredFailed || !Opts.Files.Writable || Phrase.empty()) return;
+    const TReplyReport& report = History->LastReply;
+    const bool weak = reply == "?" || (report.Made && IsWeakReply(report));
+    if (!weak) return;
+    try {
+        Weak.Record(Phrase, LocalDateTimeText());
+    } catch (const EFileError& e) {
+        UnansweredFailed = true;
+        Columns.AddMessage(Texts::UnansweredSuspended(FullPath(e.Path), ReasonOf(e)), 2);
+    }
+}
+
+std::string TTurnCycle::UndoLesson() {
+    if (IsBusy()) return {};
+    switch (Taught.UndoLast()) {
+    case TLessons::TUndo::Undone: return Texts::LessonUndone();
+    case TLessons::TUndo::FileChanged: return Texts::LessonFileChanged();
+    case TLessons::TUndo::NothingToUndo: break;
+    }
+    return Texts::NoLessonToUndo();
+}
+
 bool TTurnCycle::TeachingActive() { return Opts.Files.Writable && !TeachingSuspended && Settings->GetTeaching(); }
 
 std::string TTurnCycle::FailureNotice(std::exception_ptr error) {
+    const std::string text = ErrorText(error);
+    if (Reported.insert(text).second) return text;
+    try {
+        Columns.AddMessage(Texts::SameErrorAgain(), 2);
+    } catch (...) {
+    }
+    return {};
+}
+
+std::string TTurnCycle::ErrorText(std::exception_ptr error) {
     std::string text;
     try {
         std::rethrow_exception(error);
@@ -190,17 +254,14 @@ std::string TTurnCycle::FailureNotice(std::exception_ptr error) {
         text = Texts::FileFailed(FullPath(e.Path), ReasonOf(e));
     } catch (const EIniWriteError& e) {
         text = Utf8ToCp1251(e.what());  // the settings' own message, with the file's full path
+    } catch (const EFReplaceError& e) {
+        text = Utf8ToCp1251(e.what());  // "Unable to write to <full path>"
     } catch (const std::exception& e) {
         text = Texts::UnexpectedError(Utf8ToCp1251(e.what()));
     } catch (...) {
         text = Texts::UnexpectedError("?");
     }
-    if (Reported.insert(text).second) return text;
-    try {
-        Columns.AddMessage(Texts::SameErrorAgain(), 2);
-    } catch (...) {
-    }
-    return {};
+    return text;
 }
 
 void TTurnCycle::ReportTornFile(const std::string& name) {

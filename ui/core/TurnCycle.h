@@ -27,6 +27,8 @@
 
 #include "engine/UBrain.h"
 #include "ui/core/DialogColumn.h"
+#include "ui/core/Lessons.h"
+#include "ui/core/Unanswered.h"
 
 class TDialogView;
 struct EFileError;
@@ -111,8 +113,15 @@ public:
     // The system turn: thinking, history cut to the 4 newest lines, the
     // engine's reply (its Latin look-alikes back in Cyrillic, see
     // RestoreLookAlikes), the wait until ThinkingMs after the start, output,
-    // log record, history, exit test, back to listening. Once the view is
-    // Ending(), the rest of the turn runs without pauses.
+    // log record, the weak-reply record, history, exit test, back to
+    // listening. Once the view is Ending(), the rest of the turn runs
+    // without pauses.
+    //
+    // A block the engine appended to the user memory for this turn is
+    // journaled in Lessons() so that it can be taken back. A reply to the
+    // person's phrase that is "?" or weak (IsWeakReply) puts the phrase on
+    // UnansweredList(); a list that cannot be written is said once and not
+    // written again until the end, and never costs the reply.
     void ReplyTurn();
 
     // Flips the stored teaching state; returns false (and does nothing)
@@ -131,6 +140,9 @@ public:
     // is given once; when the same failure comes back, returns "" and says
     // in the dialog that there is no reply.
     std::string FailureNotice(std::exception_ptr error);
+    // The same wording, every time it is asked for: for the teaching tools,
+    // whose refusals are told each time.
+    static std::string ErrorText(std::exception_ptr error);
 
     // The exit button; nothing while busy.
     void Exit();
@@ -144,9 +156,19 @@ public:
     // Nothing in the files is touched.
     void RecoverFromError();
 
+    // "Забыть последний урок": takes back the newest lesson of this run and
+    // returns what happened, as a sentence (Windows-1251); nothing while
+    // busy (""). A memory that cannot be rewritten throws EFReplaceError.
+    std::string UndoLesson();
+    // This run's lessons over the user memory, and the list of weak replies
+    // beside the log.
+    TLessons& Lessons() { return Taught; }
+    TUnanswered& UnansweredList() { return Weak; }
+
     TDialogColumn& Column() { return Columns; }
     // The dialog history (CP866, newest at 0); exists after Create.
     TBrain& Brain() { return *History; }
+    bool HasHistory() const { return History != nullptr; }
     const TTurnOptions& Options() const { return Opts; }
     // The output method of the next reply (the option, or simple when not animating).
     int OutputMethod();
@@ -157,6 +179,10 @@ private:
     void Log(const std::string& windowsText);
     bool TryAppend(const std::string& windowsText);  // false: the log failed and is suspended
     std::string Think();                             // the engine's reply (CP866)
+    // Journals block if the engine's call made the user memory grow from
+    // sizeBefore by exactly it.
+    void JournalTaught(const std::string& block, std::uintmax_t sizeBefore);
+    void RecordWeakReply(const std::string& reply);
     // A file found not ending with a line end is reported, and left alone.
     void ReportTornFile(const std::string& name);
     static std::string FullPath(const std::string& name);  // Windows-1251
@@ -174,6 +200,10 @@ private:
     bool LogSuspended = false;       // the log could not be written: no log until the end
     std::string LogFailure;          // the notice of the log's failure
     std::set<std::string> Reported;  // FailureNotice texts already given
+    std::string Phrase;              // the phrase being answered (Windows-1251)
+    bool UnansweredFailed = false;   // the weak-reply list could not be written: not again
+    TLessons Taught;
+    TUnanswered Weak;
 };
 
 // The text with every run of line breaks (CR, LF) replaced by one space and

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "platform/StringList.h"
 #include "settings/USettings.h"
 #include "ui/dialogs/StyleLook.h"
+#include "ui/dialogs/TeachingTools.h"
 
 namespace {
 
@@ -92,7 +94,14 @@ TFormLog::TFormLog(QWidget* parent) : QDialog(parent) {
     RichEditLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEditLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Fill(PanelLogInner, 0)->addWidget(RichEditLog);
-    column->addWidget(PanelLog, 1);
+    Tabs = new QTabWidget(Panel);
+    Tabs->setObjectName("Tabs");
+    Tabs->setDocumentMode(true);
+    Tabs->addTab(PanelLog, QString::fromUtf8("Лог"));
+    PageUnanswered = new TUnansweredPage(Tabs);
+    Tabs->addTab(PageUnanswered, QString::fromUtf8("Без ответа"));
+    Tabs->setAccessibleName(QString::fromUtf8("Лог и фразы без ответа"));
+    column->addWidget(Tabs, 1);
 
     PanelButtons = Frame(Panel, "PanelButtons", QFrame::NoFrame, QFrame::Plain);
     PanelButtons->setFixedHeight(41);
@@ -158,15 +167,21 @@ void TFormLog::FormShow() {
         ApplyLook(*RichEditLog, log);
         ShowLogFile();
     });
+    PageUnanswered->Reload();
 }
 
+void TFormLog::SetLogFile(const std::string& path) { LogFile = path; }
+
 void TFormLog::ShowLogFile() {
-    // The log the main window appends to: "Chat.log" in the current folder.
-    // The folder's name is taken as bytes: it need not be UTF-8, and a name
-    // decoded for Qt would then no longer lead to the file.
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::current_path(ec);
-    const std::string path = ec ? std::string("Chat.log") : (folder / "Chat.log").string();
+    // The log the main window appends to. The path is taken as bytes: it need
+    // not be UTF-8, and a name decoded for Qt would then no longer lead to
+    // the file.
+    std::string path = LogFile;
+    if (path.empty()) {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::current_path(ec);
+        path = ec ? std::string("Chat.log") : (folder / "Chat.log").string();
+    }
     const TFileTail tail = ReadFileTail(path, kShownBytes);
     std::string text = LogText(tail.Bytes);
     if (tail.Skipped > 0)

@@ -2,7 +2,8 @@
 // The log viewer "Log": shows the conversation log "Chat.log" as readable
 // text in the colours of the current style, scrolled to its newest lines.
 //
-// It reads the same "Chat.log" the main window writes: the one in the current
+// It reads the same "Chat.log" the main window writes: the one given by
+// SetLogFile (the program's located log), else the one in the current
 // folder. The file is read afresh at every showing (CP866 converted to the
 // screen's code page, every line trimmed of codes 0..32) and not again while
 // the window stays open. Of a log larger than kShownBytes only the end is
@@ -12,6 +13,9 @@
 // <full path>" (anything but a regular file, a named pipe say, is refused
 // so without waiting on it) and the window still opens, keeping the text of
 // the previous showing.
+//
+// A second tab, "Без ответа", lists the phrases that got no good answer
+// (TUnansweredPage), read afresh at every showing too.
 //
 // The viewer can be resized; its size is kept in the settings (section
 // "Window") when it closes and taken back, fitted to the screen, when it is
@@ -25,6 +29,8 @@
 class QFrame;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
+class TUnansweredPage;
 
 class TFormLog : public QDialog {
     Q_OBJECT
@@ -35,6 +41,9 @@ public:
     // Shows the window modally; returns QDialog::Accepted or Rejected.
     // Requires Settings.
     int ShowModal();
+    // The log to show: the full path the turn cycle appends to. Empty (the
+    // default): "Chat.log" in the current folder.
+    void SetLogFile(const std::string& path);
     // Where errors of the showing go (default: a message box).
     void SetErrorReporter(TErrorReporter reporter);
 
@@ -58,6 +67,8 @@ public:
     QFrame* PanelLog = nullptr;
     QFrame* PanelLogInner = nullptr;
     QPlainTextEdit* RichEditLog = nullptr;
+    QTabWidget* Tabs = nullptr;  // "Лог" (PanelLog) and "Без ответа" (PageUnanswered)
+    TUnansweredPage* PageUnanswered = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,4 +79,5 @@ private:
     void ShowLogFile();
     void RestoreSize();
     TErrorReporter Report;
+    std::string LogFile;
 };
