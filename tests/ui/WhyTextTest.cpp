@@ -30,6 +30,21 @@ TEST(WhyTextTest, NamesTheChosenBlockItsLineAndTheOthers) {
     EXPECT_NE(text.find("  -> " + reply + "\n"), std::string::npos) << text;
 }
 
+TEST(WhyTextTest, TheAnswersShowedLatinLookAlikesForCyrillicLetters) {
+    // Regression: answers are kept normalized ("Муpка" with a Latin p), and
+    // the window showed them so while the dialog showed "Мурка".
+    TReplyReport r;
+    r.Made = r.HasChoice = true;
+    r.Chosen.Text = Utf8ToCp866("Мою кошку зовут Му") + "p" + Utf8ToCp866("ка.");
+    r.Chosen.Lines = {Utf8ToCp866("Как зовут кошку?"), Utf8ToCp866("Мою кошку зовут Мурка.")};
+    TReplySource other;
+    other.Text = "PHP " + Utf8ToCp866("и ") + "H" + Utf8ToCp866("ина");
+    r.Others = {other};
+    const std::string text = Utf8(WhyText(r));
+    EXPECT_NE(text.find("Ответ: Мою кошку зовут Мурка.\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("PHP и Нина"), std::string::npos) << text;
+}
+
 TEST(WhyTextTest, SaysWhenThereWasNoReplyOrNoCandidate) {
     TReplyReport r;
     EXPECT_EQ(Utf8(WhyText(r)), "Я еще ничего не ответил.\n");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/UBrain.h"
 #include "engine/UHelper.h"
 #include "engine/UMemoryBlocks.h"
 #include "engine/UReplyReport.h"
@@ -54,13 +55,17 @@ std::string Where(const TReplyReport& r, const TReplySource& s, TLineNumbers& li
     return text;
 }
 
+// A candidate's answer as the person would have seen it: answers are kept
+// normalized, with Latin look-alikes where the memory has Cyrillic letters.
+std::string Shown(const std::string& cp866Answer) { return DosToWin(RestoreLookAlikes(cp866Answer)); }
+
 }  // namespace
 
 std::string WhyText(const TReplyReport& r) {
     if (!r.Made) return W("Я еще ничего не ответил.\n");
     if (!r.HasChoice) return W("Ни один блок памяти не подошел к разговору, поэтому я ответил \"?\".\n");
     TLineNumbers lines(r);
-    std::string t = W("Ответ: ") + DosToWin(r.Chosen.Text) + "\n";
+    std::string t = W("Ответ: ") + Shown(r.Chosen.Text) + "\n";
     t += W("Из памяти: ") + Where(r, r.Chosen, lines) + W("; оценка ") + Rating(r.Chosen.Rating) + "\n";
     t += W("Блок:\n");
     for (std::size_t k = 0; k < r.Chosen.Lines.size(); ++k)
@@ -70,7 +75,7 @@ std::string WhyText(const TReplyReport& r) {
     if (!r.Others.empty()) {
         t += W("Другие кандидаты:\n");
         for (const TReplySource& o : r.Others)
-            t += "  " + Rating(o.Rating) + "  " + DosToWin(o.Text) + "  (" + Where(r, o, lines) + ")\n";
+            t += "  " + Rating(o.Rating) + "  " + Shown(o.Text) + "  (" + Where(r, o, lines) + ")\n";
     }
     return t;
 }
