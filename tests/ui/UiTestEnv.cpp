@@ -20,12 +20,15 @@ TUiTestEnv::TUiTestEnv() {
     fs::current_path(Dir);
     SetParams({});
     SetClock(&Clock);
+    // Stack discipline: an environment made inside another one (a second
+    // program run in one test) gives the outer one its store back.
+    OuterSettings = Settings;
     Settings = new TSettings((Dir / "velmora.ini").string());
 }
 
 TUiTestEnv::~TUiTestEnv() {
     delete Settings;
-    Settings = nullptr;
+    Settings = OuterSettings;
     SetClock(nullptr);
     SetParams({});
     std::error_code ec;

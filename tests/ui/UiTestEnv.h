@@ -10,6 +10,8 @@
 
 #include "platform/Clock.h"
 
+class TSettings;
+
 class TUiTestEnv {
 public:
     TUiTestEnv();
@@ -29,6 +31,7 @@ public:
 
 private:
     std::filesystem::path Dir, OldCwd;
+    TSettings* OuterSettings = nullptr;
 };
 
 // Scripts the generator: Random() returns the values in order (then 0.5
