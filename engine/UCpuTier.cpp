@@ -1,5 +1,6 @@
 #include "engine/UCpuTier.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,9 @@ void Apply(TCpuTier tier) {
     s.Current = tier;
     // The static target (always compiled, always run) stays in the set.
     hwy::GetChosenTarget().Update((s.Targets & ~Above(tier)) | HWY_STATIC_TARGET);
+    // Published after Highway's choice, which the kernel pointers kept per
+    // tier (UKernelDispatch.h) are read from.
+    CpuTierInUse.store(static_cast<int>(tier), std::memory_order_release);
 }
 
 void Choose() {
@@ -64,6 +68,9 @@ void Choose() {
     Apply(tier);
 }
 }  // namespace
+
+// Constant-initialised: no start-up code.
+std::atomic<int> CpuTierInUse{-1};
 
 TCpuTier TierFromSetting(const char* setting, const std::vector<TCpuTier>& supported, std::string& warning) {
     warning.clear();
@@ -98,6 +105,9 @@ const std::vector<TCpuTier>& SupportedCpuTiers() {
 }
 
 TCpuTier CurrentCpuTier() {
+    const int tier = CpuTierInUse.load(std::memory_order_acquire);
+    if (tier >= 0) [[likely]]
+        return static_cast<TCpuTier>(tier);
     ChooseCpuTier();
     return State().Current;
 }

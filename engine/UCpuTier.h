@@ -9,6 +9,8 @@
 // environment variable VELMORA_CPU names another (baseline, avx2, avx512):
 // a tier the processor lacks gives the best one below it, with one line on
 // standard error; an unknown value is named there and ignored.
+#include <atomic>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ enum class TCpuTier {
     Avx2,
     Avx512,
 };
+constexpr std::size_t CpuTierCount = 3;
 
 const char* CpuTierName(TCpuTier tier);
 
@@ -25,6 +28,11 @@ const std::vector<TCpuTier>& SupportedCpuTiers();
 
 // The tier in use; the first call makes the choice described above.
 TCpuTier CurrentCpuTier();
+
+// The tier in use as a number, -1 until the choice is made: the one load
+// VELMORA_DISPATCH makes on each kernel call (everything else asks
+// CurrentCpuTier). Set only here, after Highway's choice of target.
+extern std::atomic<int> CpuTierInUse;
 
 // Runs the kernels at `tier`, or the best supported tier below it, from now
 // on (tests and the benchmark compare tiers in one process). Returns the

@@ -123,17 +123,9 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET == HWY_AVX3_DL
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-// GCC 12 takes the lanes its own intrinsics leave undefined on purpose
-// (_mm512_undefined_*, in permutes and casts) for uninitialized reads.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+VELMORA_AVX512_INTRINSICS_BEGIN
 #include "engine/UNormalizeAvx512-inl.h"
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+VELMORA_AVX512_INTRINSICS_END
 
 std::size_t Normalize(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {
     return avx512::Normalize(p, size, out, fixpoint);

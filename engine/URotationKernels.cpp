@@ -378,17 +378,9 @@ u64 Cyclic2(const u64*, const u64*, const unsigned char* l, std::size_t ll, cons
 #endif
 
 #if HWY_TARGET == HWY_AVX3_DL
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-// GCC 12 takes the lanes its own intrinsics leave undefined on purpose
-// (_mm512_undefined_*, in shifts and reductions) for uninitialized reads.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+VELMORA_AVX512_INTRINSICS_BEGIN
 #include "engine/URotationKernelsAvx512-inl.h"
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+VELMORA_AVX512_INTRINSICS_END
 #endif
 
 // This target's set. Built by the compiler (addresses only): no start-up code.

@@ -39,9 +39,12 @@ alignas(32) constexpr unsigned char FirstLanes[64] = {
 // |L| <= 32 * V: V vectors of 32 byte lanes, lane r for rotation r. Row k
 // compares S[k] with the bytes of L read twice from position k on, which
 // is rotation r laid over position k in lane r; a lane's counter holds the
-// length c of the run that ends at row k on its rotation, and every match
-// adds 2c - 1 (so a run of n adds n * n). c <= |S| <= 128, so the counter
-// and 2c - 1 fit a byte.
+// length c of the run that ends at row k on its rotation. Every match adds
+// 2c - 1 (so a run of n adds n * n): the rows' sum of c, doubled, less the
+// matches, which a second byte counter per lane keeps. c and the matches of
+// a lane are at most |S| <= 128, so both counters fit a byte; with |S| <=
+// |L| <= 64 the two vectors' counters still fit one byte when added, and
+// the matches of both vectors one counter.
 template <std::size_t V>
 u64 CountRuns(const unsigned char* l, std::size_t ll, const unsigned char* s, std::size_t ls) {
     static_assert(V >= 1 && V <= 4);
@@ -62,29 +65,33 @@ u64 CountRuns(const unsigned char* l, std::size_t ll, const unsigned char* s, st
     // The lanes of the last vector that are rotations of L.
     const __m256i valid =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(FirstLanes + 32 - (ll - 32 * (V - 1))));
-    __m256i run[V];
+    // One match counter per vector, or one for both when |S| <= 64.
+    constexpr std::size_t Counters = V <= 2 ? 1 : V;
+    __m256i run[V], hits[Counters];
     for (std::size_t v = 0; v < V; ++v) run[v] = zero;
-    __m256i sum = zero;
+    for (std::size_t v = 0; v < Counters; ++v) hits[v] = zero;
+    __m256i sum = zero;  // of c, over rows
     for (std::size_t k = 0; k < ls; ++k) {
         const __m256i c = _mm256_set1_epi8(static_cast<char>(s[k]));
-        __m256i added[V];
         for (std::size_t v = 0; v < V; ++v) {
             __m256i match = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(doubled + k + 32 * v)), c);
             if (v == V - 1) match = _mm256_and_si256(match, valid);
             // match is -1 where the bytes meet: the run grows by one there and ends elsewhere.
             run[v] = _mm256_and_si256(_mm256_sub_epi8(run[v], match), match);
-            added[v] = _mm256_add_epi8(_mm256_add_epi8(run[v], run[v]), match);  // 2c - 1, or 0
+            hits[Counters == 1 ? 0 : v] = _mm256_sub_epi8(hits[Counters == 1 ? 0 : v], match);
         }
         if constexpr (V <= 2) {
-            // At most 2 * 64 - 1 per lane and vector: two fit a byte.
-            __m256i both = added[0];
-            if constexpr (V == 2) both = _mm256_add_epi8(both, added[1]);
+            __m256i both = run[0];
+            if constexpr (V == 2) both = _mm256_add_epi8(both, run[1]);
             sum = _mm256_add_epi64(sum, _mm256_sad_epu8(both, zero));
         } else {
-            for (std::size_t v = 0; v < V; ++v) sum = _mm256_add_epi64(sum, _mm256_sad_epu8(added[v], zero));
+            for (std::size_t v = 0; v < V; ++v) sum = _mm256_add_epi64(sum, _mm256_sad_epu8(run[v], zero));
         }
     }
-    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    __m256i matches = zero;
+    for (std::size_t v = 0; v < Counters; ++v) matches = _mm256_add_epi64(matches, _mm256_sad_epu8(hits[v], zero));
+    const __m256i total = _mm256_sub_epi64(_mm256_add_epi64(sum, sum), matches);
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
     return static_cast<u64>(_mm_cvtsi128_si64(half)) + static_cast<u64>(_mm_extract_epi64(half, 1));
 }
 

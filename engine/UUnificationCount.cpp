@@ -59,17 +59,9 @@ namespace velmora {
 namespace HWY_NAMESPACE {
 
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-// GCC 12 takes the lanes its own intrinsics leave undefined on purpose
-// (_mm512_undefined_*, in permutes and casts) for uninitialized reads.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+VELMORA_AVX512_INTRINSICS_BEGIN
 #include "engine/UPatternAvx512-inl.h"
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+VELMORA_AVX512_INTRINSICS_END
 
 int LetterCount(const unsigned char* a, std::size_t n, const unsigned char* b, std::size_t m) {
     return avx512::LetterCount(a, n, b, m);

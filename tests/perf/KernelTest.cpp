@@ -44,6 +44,28 @@ std::vector<const TRotationKernels*> UsableKernelSets() {
 const unsigned char* Bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 }  // namespace
 
+// Both kernels of every set give the defined sum for s and l (|s| <= |l|).
+void CheckEverySet(const std::vector<const TRotationKernels*>& sets, TPhraseMasks& masks, const std::string& s,
+                   const std::string& l) {
+    const std::uint64_t expected = Definition(s, l);
+    masks.Set(l, true);
+    const std::size_t w = masks.Words();
+    for (const TRotationKernels* set : sets) {
+        ASSERT_EQ(set->Cyclic[w](masks.Masks(), masks.Counts(), Bytes(l), l.size(), Bytes(s), s.size()), expected)
+            << "cyclic, " << s.size() << " / " << l.size();
+        if (!set->NeedsMasks[w]) {
+            ASSERT_EQ(set->Cyclic[w](nullptr, masks.Counts(), Bytes(l), l.size(), Bytes(s), s.size()), expected)
+                << "cyclic without masks, " << s.size() << " / " << l.size();
+        }
+    }
+    masks.Clear();
+    masks.Set(s, true);
+    for (const TRotationKernels* set : sets)
+        ASSERT_EQ(set->Linear[masks.Words()](masks.Masks(), masks.Counts(), s.size(), Bytes(l), l.size()), expected)
+            << "linear, " << s.size() << " / " << l.size();
+    masks.Clear();
+}
+
 TEST(Kernel, EveryKernelSetGivesTheDefinedSum) {
     auto masks = std::make_unique<TPhraseMasks>();
     const std::vector<const TRotationKernels*> sets = UsableKernelSets();
@@ -52,24 +74,20 @@ TEST(Kernel, EveryKernelSetGivesTheDefinedSum) {
         const std::string& s = x.size() <= y.size() ? x : y;
         const std::string& l = x.size() <= y.size() ? y : x;
         if (l.size() > TPhraseMasks::MaxLength) continue;
-        const std::uint64_t expected = Definition(s, l);
-        masks->Set(l, true);
-        const std::size_t w = masks->Words();
-        for (const TRotationKernels* set : sets) {
-            ASSERT_EQ(set->Cyclic[w](masks->Masks(), masks->Counts(), Bytes(l), l.size(), Bytes(s), s.size()), expected)
-                << "cyclic, " << s.size() << " / " << l.size();
-            if (!set->NeedsMasks[w]) {
-                ASSERT_EQ(set->Cyclic[w](nullptr, masks->Counts(), Bytes(l), l.size(), Bytes(s), s.size()), expected)
-                    << "cyclic without masks, " << s.size() << " / " << l.size();
-            }
-        }
-        masks->Clear();
-        masks->Set(s, true);
-        for (const TRotationKernels* set : sets)
-            ASSERT_EQ(set->Linear[masks->Words()](masks->Masks(), masks->Counts(), s.size(), Bytes(l), l.size()), expected)
-                << "linear, " << s.size() << " / " << l.size();
-        masks->Clear();
+        ASSERT_NO_FATAL_FAILURE(CheckEverySet(sets, *masks, s, l));
     }
+}
+
+// One byte repeated: every position matches on every rotation, so the runs
+// and the match counts reach |S| in every lane, the most the kernels' byte
+// counters must hold; at and around the lengths where a kernel changes its
+// number of vectors or words.
+TEST(Kernel, RunsAsLongAsThePhraseFitTheCounters) {
+    auto masks = std::make_unique<TPhraseMasks>();
+    const std::vector<const TRotationKernels*> sets = UsableKernelSets();
+    for (std::size_t ll : {1, 16, 17, 32, 33, 63, 64, 65, 96, 97, 127, 128, 129, 256})
+        for (std::size_t ls : {std::size_t{1}, ll / 2 + 1, ll})
+            ASSERT_NO_FATAL_FAILURE(CheckEverySet(sets, *masks, std::string(ls, 'a'), std::string(ll, 'a')));
 }
 
 // The hashed table (for phrases too long for a dense one) walks exactly as
