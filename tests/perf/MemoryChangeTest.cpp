@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "PairCases.h"
 #include "ReferenceEngine.h"
 #include "SameCandidates.h"
+#include "support/FileFaults.h"
 #include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "platform/Errors.h"
@@ -132,24 +132,18 @@ TEST(MemoryChange, FileThatCannotBeOpenedRaisesAfterACachedReply) {
     MakeReply(brain, false, reply);
     ASSERT_EQ(reply, "Hello.");
 
-    struct rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int lowestFree = ::dup(0);
-    ASSERT_GE(lowestFree, 0);
-    ::close(lowestFree);
-    struct rlimit none = saved;
-    none.rlim_cur = static_cast<rlim_t>(lowestFree);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    // Out of descriptors at the open (a seam, not a real limit: the
+    // sanitizers need descriptors of their own to report).
     std::string message;
-    try {
-        MakeReply(brain, false, reply);
-    } catch (const EFOpenError& e) {
-        // Descriptors back first: the undefined-behaviour checker's look at
-        // the exception's type needs one of its own.
-        ::setrlimit(RLIMIT_NOFILE, &saved);
-        message = e.what();
+    {
+        TScopedFileFaults faults;
+        faults.Fail(TFileCall::Open, "User.mem", EMFILE);
+        try {
+            MakeReply(brain, false, reply);
+        } catch (const EFOpenError& e) {
+            message = e.what();
+        }
     }
-    ::setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(message, "Cannot open file " + dir.Path("User.mem"));
     // And once the file can be opened again, the reply is as before.
     MakeReply(brain, false, reply);
