@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "support/TestFiles.h"
 
 class TUiTestEnv {
 public:
@@ -28,7 +29,7 @@ public:
     TManualClock Clock;
 
 private:
-    std::filesystem::path Dir, OldCwd;
+    TTempDir Dir;  // the current directory while the environment stands
 };
 
 // Scripts the generator: Random() returns the values in order (then 0.5
