@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
@@ -48,8 +48,8 @@ TEST(TeachDirectly, TaughtAnswerComesBackInALaterRun) {
         {"Как называется моя улица?", "Твоя улица называется Садовая."},
         {"Какой у меня любимый цвет?", "Твой любимый цвет - зеленый."},
     };
-    TTempDir dir;
-    const std::string userMem = dir.File("User.mem");
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string userMem = dir.Path("User.mem");
     TLessons lessons(userMem);
     for (const auto& c : cases) lessons.TeachAnswer("", Win(c.phrase), Win(c.answer));
     for (const auto& c : cases) {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
@@ -145,8 +145,8 @@ TEST(ChatFollowUps, MoreOfTheSameKeepsTheKind) {
         int kept = 0;
         std::string seen;
         for (std::uint32_t seed = 1; seed <= 5; ++seed) {
-            TTempDir dir;
-            TBrain brain(kChatMem, dir.File("User.mem"));
+            TTempDir dir{TTempDir::ECwd::Keep};
+            TBrain brain(kChatMem, dir.Path("User.mem"));
             RandSeed(seed);
             std::vector<std::string> replies = {Turn(brain, chain.Request)};
             for (const char* followUp : chain.FollowUps) replies.push_back(Turn(brain, followUp));
@@ -196,8 +196,8 @@ TEST(ChatFollowUps, TheBlockForTheProgramsOwnLineRatesBest) {
                 expected.insert(Said(b.Lines[2]));
         ASSERT_FALSE(expected.empty()) << "no block answers \"" << e.FollowUp << "\" after: " << e.Said;
 
-        TTempDir dir;
-        TBrain brain(kChatMem, dir.File("User.mem"));
+        TTempDir dir{TTempDir::ECwd::Keep};
+        TBrain brain(kChatMem, dir.Path("User.mem"));
         if (*e.Before) brain.Insert(0, Typed(e.Before));
         brain.Insert(0, Said(e.Said));
         brain.Insert(0, Typed(e.FollowUp));
@@ -233,8 +233,8 @@ TEST(ChatFollowUps, GeneralShortAnswersDoNotPullInAnotherLinesFollowUp) {
     for (const char* line : programLines)
         for (const std::string& answer : answers)
             for (std::uint32_t seed = 1; seed <= 5; ++seed) {
-                TTempDir dir;
-                TBrain brain(kChatMem, dir.File("User.mem"));
+                TTempDir dir{TTempDir::ECwd::Keep};
+                TBrain brain(kChatMem, dir.Path("User.mem"));
                 brain.Insert(0, Said(line));
                 RandSeed(seed);
                 const std::string reply = Turn(brain, answer);

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "engine/UHelper.h"
 #include "engine/UMemoryTools.h"
@@ -253,8 +253,8 @@ std::vector<TAnswer> CandidatesFor(const std::string& typed, const std::string& 
 }
 
 TEST(ShippedMemory, EmptyDialogOpensWithAnOpener) {
-    TTempDir dir;
-    const std::vector<TAnswer> found = CandidatesFor("", dir.File("User.mem"));
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::vector<TAnswer> found = CandidatesFor("", dir.Path("User.mem"));
     ASSERT_GE(found.size(), 100u);
     for (const TAnswer& a : found) {
         EXPECT_EQ(a.Rating, 1.0);
@@ -278,8 +278,8 @@ const char* const kFirstPhrases[] = {
 TEST(ShippedMemory, CommonFirstPhrasesGetARealReply) {
     TFaults faults;
     for (const char* phrase : kFirstPhrases) {
-        TTempDir dir;
-        const std::string userMem = dir.File("User.mem");
+        TTempDir dir{TTempDir::ECwd::Keep};
+        const std::string userMem = dir.Path("User.mem");
         TBrain brain(kChatMem, userMem);
         brain.Insert(0, Typed(phrase));
         std::string reply;
@@ -298,9 +298,9 @@ TEST(ShippedMemory, CommonFirstPhrasesGetARealReply) {
 
 // The program has to know its own name.
 TEST(ShippedMemory, KnowsItsName) {
-    TTempDir dir;
+    TTempDir dir{TTempDir::ECwd::Keep};
     for (const char* phrase : {"как тебя зовут", "как тебя зовут?", "кто ты", "твое имя"}) {
-        const std::vector<TAnswer> found = CandidatesFor(Typed(phrase), dir.File("User.mem"));
+        const std::vector<TAnswer> found = CandidatesFor(Typed(phrase), dir.Path("User.mem"));
         ASSERT_FALSE(found.empty()) << phrase;
         EXPECT_NE(Shown(found[0].Text).find("Velmora"), std::string::npos)
             << phrase << " -> " << Shown(found[0].Text);
@@ -318,8 +318,8 @@ TEST(ShippedMemory, TwentyOrdinaryPhrasesGetVariedReplies) {
         "я люблю читать", "какая сегодня погода", "спасибо", "ты хороший собеседник", "мне пора", "пока",
     };
     for (std::uint32_t seed : {1u, 2u, 3u}) {
-        TTempDir dir;
-        TBrain brain(kChatMem, dir.File("User.mem"));
+        TTempDir dir{TTempDir::ECwd::Keep};
+        TBrain brain(kChatMem, dir.Path("User.mem"));
         RandSeed(seed);
         std::set<std::string> distinct;
         TFaults faults;
@@ -561,8 +561,8 @@ TEST(ShippedMemory, OppositeMoodsGetRepliesOfTheirOwnSide) {
     const std::vector<TOppositePair> pairs = OppositePairs();
     ASSERT_GE(pairs.size(), 40u) << "opposites.txt is missing or cut short";
     const std::multimap<std::string, std::string> byAnswer = ContextsByAnswer();
-    TTempDir dir;
-    TBrain brain(kChatMem, dir.File("User.mem"));  // one brain: the memory is read once
+    TTempDir dir{TTempDir::ECwd::Keep};
+    TBrain brain(kChatMem, dir.Path("User.mem"));  // one brain: the memory is read once
     TFaults faults;
     for (const TOppositePair& pair : pairs) {
         for (int side = 0; side < 2; ++side) {
@@ -600,8 +600,8 @@ TEST(ShippedMemory, TypicalPhrasesGetGracefulReplies) {
         if (!line.empty() && line[0] != '#') phrases.push_back(line);
     ASSERT_GE(phrases.size(), 300u) << kTypicalPhrases << " is missing or cut short";
     const std::map<std::string, bool> forms = NameForms();
-    TTempDir dir;
-    TBrain brain(kChatMem, dir.File("User.mem"));
+    TTempDir dir{TTempDir::ECwd::Keep};
+    TBrain brain(kChatMem, dir.Path("User.mem"));
     TFaults faults;
     for (const std::string& phrase : phrases) {
         brain.Clear();
@@ -642,8 +642,8 @@ TEST(ShippedMemory, PhrasesOutsideEveryTopicGetGracefulReplies) {
     const char* const nonsense[] = {"qwzx", "xyz", "щщщ", "ъъъ", "жжж", "зюзя", "пыщь", "эээ", "42", ")))"};
     const char* const english[] = {"hello", "hi", "how are you", "what is your name", "good morning",
                                    "i love you", "where are you from", "thanks", "lol"};
-    TTempDir dir;
-    TBrain brain(kChatMem, dir.File("User.mem"));
+    TTempDir dir{TTempDir::ECwd::Keep};
+    TBrain brain(kChatMem, dir.Path("User.mem"));
     TFaults faults;
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
         const auto replyTo = [&](const char* phrase) {

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "engine/UHelper.h"
 #include "engine/UMemoryTools.h"
@@ -178,16 +178,16 @@ std::vector<std::pair<std::string, double>> Candidates(const std::string& file, 
 }
 
 TEST(MemoryRoundTrip, EngineReadsTheSameBlocksFromAMessyFileAfterConversion) {
-    TTempDir dir;
+    TTempDir dir{TTempDir::ECwd::Keep};
     // Mixed breaks, LF CR, CR CR LF, blank lines of tabs, no final break.
     const std::string messy = "q1\r\na1\n\rq2\ra2\r\r\nq1\na3\r\n \t \r\nsolo\n\nq2\r\na4";
-    AppendBytes(dir.File("messy.mem"), messy);
-    ExportMemory(dir.File("messy.mem"), dir.File("messy.txt"));
-    ImportMemory(dir.File("messy.txt"), dir.File("clean.mem"));
+    AppendBytes(dir.Path("messy.mem"), messy);
+    ExportMemory(dir.Path("messy.mem"), dir.Path("messy.txt"));
+    ImportMemory(dir.Path("messy.txt"), dir.Path("clean.mem"));
     for (const auto& dialog : std::vector<std::vector<std::string>>{{}, {"q1"}, {"q2"}, {"q2", "a1"}}) {
-        EXPECT_EQ(Candidates(dir.File("clean.mem"), dialog), Candidates(dir.File("messy.mem"), dialog));
+        EXPECT_EQ(Candidates(dir.Path("clean.mem"), dialog), Candidates(dir.Path("messy.mem"), dialog));
     }
-    EXPECT_FALSE(Candidates(dir.File("clean.mem"), {"q1"}).empty());
+    EXPECT_FALSE(Candidates(dir.Path("clean.mem"), {"q1"}).empty());
 }
 
 TEST(MemoryJoin, SourcesStaySeparateBlocks) {
@@ -201,60 +201,60 @@ TEST(MemoryJoin, SourcesStaySeparateBlocks) {
 // Regression: two files concatenated without a separator run into one block,
 // so the first file's last answer turns into context of the next file's.
 TEST(MemoryJoin, LastBlockOfOneFileDoesNotSwallowTheFirstOfTheNext) {
-    TTempDir dir;
+    TTempDir dir{TTempDir::ECwd::Keep};
     const std::string joined = JoinMemorySources({"привет\nответ один", "вопрос\nответ два\n"});
-    AppendBytes(dir.File("Chat.mem"), ImportMemoryText(joined));
-    const auto found = Candidates(dir.File("Chat.mem"), {WinToDos(Utf8ToCp1251("привет"))});
+    AppendBytes(dir.Path("Chat.mem"), ImportMemoryText(joined));
+    const auto found = Candidates(dir.Path("Chat.mem"), {WinToDos(Utf8ToCp1251("привет"))});
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found[0].first, NormalizePhrase(Utf8ToCp866("ответ один")));
-    const auto next = Candidates(dir.File("Chat.mem"), {WinToDos(Utf8ToCp1251("вопрос"))});
+    const auto next = Candidates(dir.Path("Chat.mem"), {WinToDos(Utf8ToCp1251("вопрос"))});
     ASSERT_FALSE(next.empty());
     EXPECT_EQ(next[0].first, NormalizePhrase(Utf8ToCp866("ответ два")));
 }
 
 TEST(MemoryFiles, ImportAndExportRoundTripThroughFiles) {
-    TTempDir dir;
-    AppendBytes(dir.File("in.txt"), "Привет\nКак дела?\n\n«Тест»\n");
-    const TMemoryImportStats stats = ImportMemory(dir.File("in.txt"), dir.File("User.mem"));
+    TTempDir dir{TTempDir::ECwd::Keep};
+    AppendBytes(dir.Path("in.txt"), "Привет\nКак дела?\n\n«Тест»\n");
+    const TMemoryImportStats stats = ImportMemory(dir.Path("in.txt"), dir.Path("User.mem"));
     EXPECT_EQ(stats.StandIns, 2);
     EXPECT_EQ(stats.Lost, 0);
-    EXPECT_EQ(ReadWholeFile(dir.File("User.mem")), ImportMemoryText("Привет\nКак дела?\n\n«Тест»\n"));
-    ExportMemory(dir.File("User.mem"), dir.File("out.txt"));
-    EXPECT_EQ(ReadWholeFile(dir.File("out.txt")), "Привет\nКак дела?\n\n\"Тест\"\n");
-    EXPECT_FALSE(FileExists(dir.File("out.txt.tmp")));
+    EXPECT_EQ(ReadWholeFile(dir.Path("User.mem")), ImportMemoryText("Привет\nКак дела?\n\n«Тест»\n"));
+    ExportMemory(dir.Path("User.mem"), dir.Path("out.txt"));
+    EXPECT_EQ(ReadWholeFile(dir.Path("out.txt")), "Привет\nКак дела?\n\n\"Тест\"\n");
+    EXPECT_FALSE(FileExists(dir.Path("out.txt.tmp")));
 }
 
 TEST(MemoryFiles, ConvertsAFileInPlace) {
-    TTempDir dir;
-    AppendBytes(dir.File("User.mem"), kPrivetDos + "\r\n");
-    ExportMemory(dir.File("User.mem"), dir.File("User.mem"));
-    EXPECT_EQ(ReadWholeFile(dir.File("User.mem")), kPrivetUtf8 + "\n");
-    ImportMemory(dir.File("User.mem"), dir.File("User.mem"));
-    EXPECT_EQ(ReadWholeFile(dir.File("User.mem")), kPrivetDos + "\r\n");
+    TTempDir dir{TTempDir::ECwd::Keep};
+    AppendBytes(dir.Path("User.mem"), kPrivetDos + "\r\n");
+    ExportMemory(dir.Path("User.mem"), dir.Path("User.mem"));
+    EXPECT_EQ(ReadWholeFile(dir.Path("User.mem")), kPrivetUtf8 + "\n");
+    ImportMemory(dir.Path("User.mem"), dir.Path("User.mem"));
+    EXPECT_EQ(ReadWholeFile(dir.Path("User.mem")), kPrivetDos + "\r\n");
 }
 
 TEST(MemoryFiles, MissingInputThrowsAndLeavesTheOutputAlone) {
-    TTempDir dir;
-    AppendBytes(dir.File("out.mem"), "keep");
-    const std::string missing = dir.File("missing.txt");
+    TTempDir dir{TTempDir::ECwd::Keep};
+    AppendBytes(dir.Path("out.mem"), "keep");
+    const std::string missing = dir.Path("missing.txt");
     for (int exporting = 0; exporting < 2; ++exporting) {
         try {
-            if (exporting) ExportMemory(missing, dir.File("out.mem"));
-            else ImportMemory(missing, dir.File("out.mem"));
+            if (exporting) ExportMemory(missing, dir.Path("out.mem"));
+            else ImportMemory(missing, dir.Path("out.mem"));
             ADD_FAILURE() << "no error for a missing input";
         } catch (const EFOpenError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
         }
-        EXPECT_EQ(ReadWholeFile(dir.File("out.mem")), "keep");
+        EXPECT_EQ(ReadWholeFile(dir.Path("out.mem")), "keep");
     }
 }
 
 TEST(MemoryFiles, UncreatableOutputIsRefused) {
-    TTempDir dir;
-    AppendBytes(dir.File("in.txt"), "a\n");
-    const std::string out = dir.File("no-such-folder/User.mem");
+    TTempDir dir{TTempDir::ECwd::Keep};
+    AppendBytes(dir.Path("in.txt"), "a\n");
+    const std::string out = dir.Path("no-such-folder/User.mem");
     try {
-        ImportMemory(dir.File("in.txt"), out);
+        ImportMemory(dir.Path("in.txt"), out);
         ADD_FAILURE() << "no error for an output in a missing folder";
     } catch (const EFReplaceError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + out);
@@ -264,35 +264,35 @@ TEST(MemoryFiles, UncreatableOutputIsRefused) {
 TEST(MemoryFiles, ConvertersKeepTheOutputsPermissionsAndRefuseAReadOnlyOne) {
     // Regression: a read-only output was replaced by a 0644 file, and a 0600
     // file converted in place came out 0644.
-    TTempDir dir;
-    AppendBytes(dir.File("in.txt"), "a\n");
-    AppendBytes(dir.File("private.mem"), "b\r\n");
-    AppendBytes(dir.File("readonly.mem"), "keep\r\n");
-    ASSERT_EQ(::chmod(dir.File("private.mem").c_str(), 0600), 0);
-    ASSERT_EQ(::chmod(dir.File("readonly.mem").c_str(), 0444), 0);
-    ExportMemory(dir.File("private.mem"), dir.File("private.mem"));
-    ImportMemory(dir.File("private.mem"), dir.File("private.mem"));
+    TTempDir dir{TTempDir::ECwd::Keep};
+    AppendBytes(dir.Path("in.txt"), "a\n");
+    AppendBytes(dir.Path("private.mem"), "b\r\n");
+    AppendBytes(dir.Path("readonly.mem"), "keep\r\n");
+    ASSERT_EQ(::chmod(dir.Path("private.mem").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(dir.Path("readonly.mem").c_str(), 0444), 0);
+    ExportMemory(dir.Path("private.mem"), dir.Path("private.mem"));
+    ImportMemory(dir.Path("private.mem"), dir.Path("private.mem"));
     struct stat st{};
-    ASSERT_EQ(::stat(dir.File("private.mem").c_str(), &st), 0);
+    ASSERT_EQ(::stat(dir.Path("private.mem").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_THROW(ImportMemory(dir.File("in.txt"), dir.File("readonly.mem")), EFReplaceError);
-    EXPECT_THROW(ExportMemory(dir.File("in.txt"), dir.File("readonly.mem")), EFReplaceError);
-    EXPECT_EQ(ReadWholeFile(dir.File("readonly.mem")), "keep\r\n");
+    EXPECT_THROW(ImportMemory(dir.Path("in.txt"), dir.Path("readonly.mem")), EFReplaceError);
+    EXPECT_THROW(ExportMemory(dir.Path("in.txt"), dir.Path("readonly.mem")), EFReplaceError);
+    EXPECT_EQ(ReadWholeFile(dir.Path("readonly.mem")), "keep\r\n");
 }
 
 TEST(MemoryFiles, ARefusedSourceIsNamedAndNothingIsWritten) {
-    TTempDir dir;
-    AppendBytes(dir.File("good.txt"), "a\n");
-    AppendBytes(dir.File("bad.txt"), std::string("b\nc\0\n", 6));
+    TTempDir dir{TTempDir::ECwd::Keep};
+    AppendBytes(dir.Path("good.txt"), "a\n");
+    AppendBytes(dir.Path("bad.txt"), std::string("b\nc\0\n", 6));
     try {
-        ImportMemory(std::vector<std::string>{dir.File("good.txt"), dir.File("bad.txt")}, dir.File("out.mem"));
+        ImportMemory(std::vector<std::string>{dir.Path("good.txt"), dir.Path("bad.txt")}, dir.Path("out.mem"));
         ADD_FAILURE() << "imported";
     } catch (const EMemoryImportError& e) {
-        EXPECT_EQ(std::string(e.what()), dir.File("bad.txt") +
+        EXPECT_EQ(std::string(e.what()), dir.Path("bad.txt") +
                                              ": Line 2: the control character U+0000 cannot be in a memory file "
                                              "(is the file UTF-16 without a byte-order mark?)");
     }
-    EXPECT_FALSE(FileExists(dir.File("out.mem")));
+    EXPECT_FALSE(FileExists(dir.Path("out.mem")));
 }
 
 // The command-line converter the build uses for the shipped memory.
@@ -305,37 +305,37 @@ int RunTool(const std::string& args, const std::string& errFile, const std::stri
 }
 
 TEST(MemoryTool, ImportsSeveralSourcesAndExportsBack) {
-    TTempDir dir;
-    const std::string err = dir.File("err.txt");
-    AppendBytes(dir.File("1.txt"), "привет\nЗдравствуй!");
-    AppendBytes(dir.File("2.txt"), "\xEF\xBB\xBF" "пока\nДо встречи!\n");
-    ASSERT_EQ(RunTool("import '" + dir.File("1.txt") + "' '" + dir.File("2.txt") + "' '" + dir.File("Chat.mem") + "'",
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string err = dir.Path("err.txt");
+    AppendBytes(dir.Path("1.txt"), "привет\nЗдравствуй!");
+    AppendBytes(dir.Path("2.txt"), "\xEF\xBB\xBF" "пока\nДо встречи!\n");
+    ASSERT_EQ(RunTool("import '" + dir.Path("1.txt") + "' '" + dir.Path("2.txt") + "' '" + dir.Path("Chat.mem") + "'",
                       err),
               0);
-    EXPECT_EQ(ReadWholeFile(dir.File("Chat.mem")),
+    EXPECT_EQ(ReadWholeFile(dir.Path("Chat.mem")),
               ImportMemoryText("привет\nЗдравствуй!\n\nпока\nДо встречи!\n"));
-    ASSERT_EQ(RunTool("export '" + dir.File("Chat.mem") + "' '" + dir.File("back.txt") + "'", err), 0);
-    EXPECT_EQ(ReadWholeFile(dir.File("back.txt")), "привет\nЗдравствуй!\n\nпока\nДо встречи!\n");
+    ASSERT_EQ(RunTool("export '" + dir.Path("Chat.mem") + "' '" + dir.Path("back.txt") + "'", err), 0);
+    EXPECT_EQ(ReadWholeFile(dir.Path("back.txt")), "привет\nЗдравствуй!\n\nпока\nДо встречи!\n");
     EXPECT_EQ(ReadWholeFile(err), "");
 }
 
 TEST(MemoryTool, ReportsErrorsAndLostCharacters) {
-    TTempDir dir;
-    const std::string err = dir.File("err.txt");
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string err = dir.Path("err.txt");
     EXPECT_EQ(RunTool("", err), 2);
     EXPECT_EQ(RunTool("convert a b", err), 2);
     EXPECT_EQ(RunTool("export a b c", err), 2);
-    EXPECT_EQ(RunTool("export '" + dir.File("missing") + "' '" + dir.File("out") + "'", err), 1);
-    EXPECT_NE(ReadWholeFile(err).find("Cannot open file " + dir.File("missing")), std::string::npos);
+    EXPECT_EQ(RunTool("export '" + dir.Path("missing") + "' '" + dir.Path("out") + "'", err), 1);
+    EXPECT_NE(ReadWholeFile(err).find("Cannot open file " + dir.Path("missing")), std::string::npos);
 
-    AppendBytes(dir.File("in.txt"), "5€\n");
-    const std::string out = dir.File("out.txt");
-    EXPECT_EQ(RunTool("import '" + dir.File("in.txt") + "' '" + dir.File("out.mem") + "'", err, out), 0);
-    EXPECT_EQ(ReadWholeFile(out), ImportSummary(TMemoryImportStats{1, 1, 0, 1}, dir.File("out.mem")));
+    AppendBytes(dir.Path("in.txt"), "5€\n");
+    const std::string out = dir.Path("out.txt");
+    EXPECT_EQ(RunTool("import '" + dir.Path("in.txt") + "' '" + dir.Path("out.mem") + "'", err, out), 0);
+    EXPECT_EQ(ReadWholeFile(out), ImportSummary(TMemoryImportStats{1, 1, 0, 1}, dir.Path("out.mem")));
 
-    AppendBytes(dir.File("nul.txt"), std::string("a\0\n", 3));
-    EXPECT_EQ(RunTool("import '" + dir.File("nul.txt") + "' '" + dir.File("nul.mem") + "'", err), 1);
-    EXPECT_NE(ReadWholeFile(err).find(dir.File("nul.txt") + ": Line 1: the control character U+0000"),
+    AppendBytes(dir.Path("nul.txt"), std::string("a\0\n", 3));
+    EXPECT_EQ(RunTool("import '" + dir.Path("nul.txt") + "' '" + dir.Path("nul.mem") + "'", err), 1);
+    EXPECT_NE(ReadWholeFile(err).find(dir.Path("nul.txt") + ": Line 1: the control character U+0000"),
               std::string::npos);
 }
 
@@ -343,21 +343,21 @@ TEST(MemoryTool, ReportsErrorsAndLostCharacters) {
 // engine's candidate list for the joined sources, each with the file and
 // line of its answer; a phrase without candidates says the reply is "?".
 TEST(MemoryTool, ProbeShowsTheEnginesBestCandidatesWithTheirSourceLines) {
-    TTempDir dir;
-    const std::string err = dir.File("err.txt");
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string err = dir.Path("err.txt");
     const std::string one = "привет\nПривет! Как дела?\n\nкак дела\nХорошо!\n";
     const std::string two = "Строка без ответа\n\nпривет всем\nВсем привет!\n\nпривет\nи тебе\nДобрый день!\n";
-    AppendBytes(dir.File("1.txt"), one);
-    AppendBytes(dir.File("2.txt"), two);
-    AppendBytes(dir.File("phrases.txt"), "# a comment\nпривет\n\nqwzx\n");
-    ASSERT_EQ(RunTool("probe '" + dir.File("phrases.txt") + "' '" + dir.File("1.txt") + "' '" + dir.File("2.txt") +
-                          "' >'" + dir.File("out.txt") + "'",
+    AppendBytes(dir.Path("1.txt"), one);
+    AppendBytes(dir.Path("2.txt"), two);
+    AppendBytes(dir.Path("phrases.txt"), "# a comment\nпривет\n\nqwzx\n");
+    ASSERT_EQ(RunTool("probe '" + dir.Path("phrases.txt") + "' '" + dir.Path("1.txt") + "' '" + dir.Path("2.txt") +
+                          "' >'" + dir.Path("out.txt") + "'",
                       err),
               0)
         << ReadWholeFile(err);
 
-    AppendBytes(dir.File("Chat.mem"), ImportMemoryText(JoinMemorySources({one, two})));
-    TBrain brain(dir.File("Chat.mem"), dir.File("User.mem"));
+    AppendBytes(dir.Path("Chat.mem"), ImportMemoryText(JoinMemorySources({one, two})));
+    TBrain brain(dir.Path("Chat.mem"), dir.Path("User.mem"));
     brain.Insert(0, WinToDos(Utf8ToCp1251("привет")));
     const std::vector<TAnswer> found = ReplyCandidates(brain);
     ASSERT_GE(found.size(), 2u);
@@ -384,9 +384,9 @@ TEST(MemoryTool, ProbeShowsTheEnginesBestCandidatesWithTheirSourceLines) {
                             shown(b.Answer) + "\n";
     }
     expected += "qwzx\n  -  no candidate: the reply is \"?\"\n";
-    EXPECT_EQ(ReadWholeFile(dir.File("out.txt")), expected);
+    EXPECT_EQ(ReadWholeFile(dir.Path("out.txt")), expected);
 
-    EXPECT_EQ(RunTool("probe '" + dir.File("missing.txt") + "' '" + dir.File("1.txt") + "'", err), 1);
-    EXPECT_NE(ReadWholeFile(err).find("Cannot open file " + dir.File("missing.txt")), std::string::npos);
+    EXPECT_EQ(RunTool("probe '" + dir.Path("missing.txt") + "' '" + dir.Path("1.txt") + "'", err), 1);
+    EXPECT_NE(ReadWholeFile(err).find("Cannot open file " + dir.Path("missing.txt")), std::string::npos);
 }
 }  // namespace

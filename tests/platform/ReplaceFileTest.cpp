@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/ReplaceFile.h"
-#include "settings/TempDir.h"
+#include "support/TestFiles.h"
 
 namespace {
 mode_t ModeOf(const std::string& path) {
@@ -19,8 +19,8 @@ mode_t ModeOf(const std::string& path) {
 }
 
 TEST(ReplaceFile, KeepsPermissionsAndGivesNewFilesTheUmask) {
-    TTempDir dir;
-    const std::string secret = dir / "User.mem";
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string secret = dir.Path("User.mem");
     WriteBytes(secret, "old");
     ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
     ReplaceFile(secret, "new");
@@ -28,62 +28,62 @@ TEST(ReplaceFile, KeepsPermissionsAndGivesNewFilesTheUmask) {
     EXPECT_EQ(ModeOf(secret), 0600u) << "regression: converting a 0600 file in place left it 0644";
 
     const mode_t old = ::umask(027);
-    ReplaceFile(dir / "fresh", "x");
+    ReplaceFile(dir.Path("fresh"), "x");
     ::umask(old);
-    EXPECT_EQ(ModeOf(dir / "fresh"), 0640u);
+    EXPECT_EQ(ModeOf(dir.Path("fresh")), 0640u);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"User.mem", "fresh"})) << "no temporary file stays";
 }
 
 TEST(ReplaceFile, RefusalsLeaveTheFileAndTheFolderAsTheyWere) {
-    TTempDir dir;
-    WriteBytes(dir / "readonly", "keep");
-    ASSERT_EQ(::chmod((dir / "readonly").c_str(), 0444), 0);
-    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
-    ASSERT_EQ(::symlink("missing-target", (dir / "dangling").c_str()), 0);
+    TTempDir dir{TTempDir::ECwd::Keep};
+    WriteBytes(dir.Path("readonly"), "keep");
+    ASSERT_EQ(::chmod(dir.Path("readonly").c_str(), 0444), 0);
+    ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("missing-target", dir.Path("dangling").c_str()), 0);
     const std::vector<std::string> before = dir.Names();
     for (const std::string name : {"readonly", "folder", "dangling", "no-such-folder/file"}) {
         try {
-            ReplaceFile(dir / name, "new");
+            ReplaceFile(dir.Path(name), "new");
             ADD_FAILURE() << name << " was replaced";
         } catch (const EFReplaceError& e) {
-            EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / name)) << name;
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.Path(name)) << name;
         }
     }
-    EXPECT_EQ(ReadBytes(dir / "readonly"), "keep")
+    EXPECT_EQ(ReadBytes(dir.Path("readonly")), "keep")
         << "regression: a read-only output was replaced by a writable file";
-    EXPECT_EQ(ModeOf(dir / "readonly"), 0444u);
+    EXPECT_EQ(ModeOf(dir.Path("readonly")), 0444u);
     EXPECT_EQ(dir.Names(), before);
 }
 
 TEST(ReplaceFile, ALinkStaysALinkToTheReplacedFile) {
-    TTempDir dir;
-    WriteBytes(dir / "real", "old");
-    ASSERT_EQ(::symlink("real", (dir / "link").c_str()), 0);
-    ReplaceFile(dir / "link", "new");
-    EXPECT_EQ(ReadBytes(dir / "real"), "new");
+    TTempDir dir{TTempDir::ECwd::Keep};
+    WriteBytes(dir.Path("real"), "old");
+    ASSERT_EQ(::symlink("real", dir.Path("link").c_str()), 0);
+    ReplaceFile(dir.Path("link"), "new");
+    EXPECT_EQ(ReadBytes(dir.Path("real")), "new");
     struct stat st{};
-    ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
+    ASSERT_EQ(::lstat(dir.Path("link").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST(ReplaceFile, PlantedLinkAtATemporaryNameIsNeverWrittenThrough) {
     // Regression: the converters wrote through the fixed name OUT.tmp, so a
     // link planted there made an import overwrite another file.
-    TTempDir dir;
-    WriteBytes(dir / "victim", "precious");
+    TTempDir dir{TTempDir::ECwd::Keep};
+    WriteBytes(dir.Path("victim"), "precious");
     for (const std::string planted : {"User.mem.tmp", ".User.mem.tmp", "User.mem~"})
-        ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / planted).c_str()), 0);
-    ReplaceFile(dir / "User.mem", "imported");
-    EXPECT_EQ(ReadBytes(dir / "victim"), "precious");
-    EXPECT_EQ(ReadBytes(dir / "User.mem"), "imported");
+        ASSERT_EQ(::symlink(dir.Path("victim").c_str(), dir.Path(planted).c_str()), 0);
+    ReplaceFile(dir.Path("User.mem"), "imported");
+    EXPECT_EQ(ReadBytes(dir.Path("victim")), "precious");
+    EXPECT_EQ(ReadBytes(dir.Path("User.mem")), "imported");
 }
 
 TEST(ReplaceFile, RivalWritersEachLeaveAWholeFile) {
     // Regression: two imports to one output shared a temporary file; the
     // loser reported success while the output held a mix or the other's
     // bytes under its name.
-    TTempDir dir;
-    const std::string out = dir / "Chat.mem";
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string out = dir.Path("Chat.mem");
     constexpr int Writers = 4, Rounds = 50;
     std::vector<pid_t> children;
     for (int w = 0; w < Writers; ++w) {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
@@ -20,8 +20,8 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    TTempDir Dir;
-    std::string Path = Dir / "test.ini";
+    TTempDir Dir{TTempDir::ECwd::Keep};
+    std::string Path = Dir.Path("test.ini");
 };
 
 // Every kind of line the reader has to tell apart.
@@ -153,14 +153,14 @@ TEST_F(IniFileTest, ListsTheKeysOfTheFirstSectionOnce) {
 }
 
 TEST_F(IniFileTest, MissingOrUnreadableFileReadsAsDefaults) {
-    TIniFile missing(Dir / "missing.ini");
+    TIniFile missing(Dir.Path("missing.ini"));
     EXPECT_EQ(missing.ReadString("A", "k", "d"), "d");
     EXPECT_EQ(missing.ReadInteger("A", "k", 5), 5);
     EXPECT_TRUE(missing.ReadSection("A").empty());
-    EXPECT_FALSE(Exists(Dir / "missing.ini"));
+    EXPECT_FALSE(Exists(Dir.Path("missing.ini")));
 
-    std::filesystem::create_directory(Dir / "folder.ini");
-    TIniFile folder(Dir / "folder.ini");
+    std::filesystem::create_directory(Dir.Path("folder.ini"));
+    TIniFile folder(Dir.Path("folder.ini"));
     EXPECT_EQ(folder.ReadString("A", "k", "d"), "d");
 }
 
@@ -228,9 +228,9 @@ TEST_F(IniFileTest, FileNameIsTheFullPath) {
     std::filesystem::current_path(Dir.Path());
     TIniFile ini("sub/../relative.ini");
     std::filesystem::current_path(cwd);  // the name stays fixed after this
-    EXPECT_EQ(ini.FileName(), Dir / "relative.ini");
+    EXPECT_EQ(ini.FileName(), Dir.Path("relative.ini"));
     ini.WriteString("A", "k", "v");
-    EXPECT_TRUE(Exists(Dir / "relative.ini"));
+    EXPECT_TRUE(Exists(Dir.Path("relative.ini")));
 }
 
 TEST_F(IniFileTest, WriteReplacesTheFileInsteadOfRewritingItInPlace) {
@@ -254,10 +254,10 @@ TEST_F(IniFileTest, WriteReplacesTheFileInsteadOfRewritingItInPlace) {
 TEST_F(IniFileTest, WriteKeepsPermissionsAndSymbolicLinks) {
     WriteBytes(Path, "[A]\r\nk=1\r\n");
     ::chmod(Path.c_str(), 0640);
-    std::filesystem::create_symlink("test.ini", Dir / "link.ini");
-    TIniFile viaLink(Dir / "link.ini");
+    std::filesystem::create_symlink("test.ini", Dir.Path("link.ini"));
+    TIniFile viaLink(Dir.Path("link.ini"));
     viaLink.WriteString("A", "k", "2");
-    EXPECT_TRUE(std::filesystem::is_symlink(Dir / "link.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir.Path("link.ini")));
     EXPECT_EQ(ReadBytes(Path), "[A]\r\nk=2\r\n");
     struct stat st{};
     ASSERT_EQ(::stat(Path.c_str(), &st), 0);
@@ -272,7 +272,7 @@ TEST_F(IniFileTest, RefusedWriteThrowsAndKeepsTheFileByteForByte) {
         std::string path;
         std::function<void()> arrange;
     };
-    const std::string sub = Dir / "sub";
+    const std::string sub = Dir.Path("sub");
     const Case cases[] = {
         {"read-only file", Path, [&] { ::chmod(Path.c_str(), 0444); }},
         {"read-only folder", sub + "/test.ini",
@@ -281,12 +281,12 @@ TEST_F(IniFileTest, RefusedWriteThrowsAndKeepsTheFileByteForByte) {
              WriteBytes(sub + "/test.ini", content);
              ::chmod(sub.c_str(), 0555);
          }},
-        {"missing folder", Dir / "nowhere/test.ini", [] {}},
-        {"folder path is a file", Dir / "plain/test.ini", [&] { WriteBytes(Dir / "plain", "x"); }},
-        {"path is a folder", Dir / "folder.ini",
-         [&] { std::filesystem::create_directory(Dir / "folder.ini"); }},
-        {"dangling link", Dir / "dangling.ini",
-         [&] { std::filesystem::create_symlink("gone.ini", Dir / "dangling.ini"); }},
+        {"missing folder", Dir.Path("nowhere/test.ini"), [] {}},
+        {"folder path is a file", Dir.Path("plain/test.ini"), [&] { WriteBytes(Dir.Path("plain"), "x"); }},
+        {"path is a folder", Dir.Path("folder.ini"),
+         [&] { std::filesystem::create_directory(Dir.Path("folder.ini")); }},
+        {"dangling link", Dir.Path("dangling.ini"),
+         [&] { std::filesystem::create_symlink("gone.ini", Dir.Path("dangling.ini")); }},
     };
     for (const auto& c : cases) {
         WriteBytes(Path, content);
@@ -357,8 +357,8 @@ TEST_F(IniFileTest, ReadsSeeEveryChangeAnotherProgramMakes) {
         {"rewritten in place, longer", [&] { WriteBytes(Path, "[A]\r\nk=three\r\n"); }, "three"},
         {"replaced by a rename, same size",
          [&] {
-             WriteBytes(Dir / "other", "[A]\r\nk=thre4\r\n");
-             std::filesystem::rename(Dir / "other", Path);
+             WriteBytes(Dir.Path("other"), "[A]\r\nk=thre4\r\n");
+             std::filesystem::rename(Dir.Path("other"), Path);
          },
          "thre4"},
         {"written through another object", [&] { TIniFile(Path).WriteString("A", "k", "5"); }, "5"},

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "platform/CodePages.h"
 #include "platform/IniFile.h"
 #include "settings/USettings.h"
@@ -16,8 +16,8 @@ constexpr std::int32_t kWindowText = -2147483640;  // window text as stored
 
 class SettingsListTest : public ::testing::Test {
 protected:
-    TTempDir Dir;
-    std::string Path = Dir / "s.ini";
+    TTempDir Dir{TTempDir::ECwd::Keep};
+    std::string Path = Dir.Path("s.ini");
     TIniFile Ini{Path};
     TSettingsList Element{Ini, "ReplyUser"};
 
@@ -36,8 +36,8 @@ protected:
 }  // namespace
 
 TEST(SettingsListCreate, StartsUndefinedWithDefaultsAndReadsNothing) {
-    TTempDir dir;
-    TIniFile ini(dir / "none.ini");
+    TTempDir dir{TTempDir::ECwd::Keep};
+    TIniFile ini(dir.Path("none.ini"));
     const TSettingsList e(ini, "Log");
     EXPECT_EQ(e.ElementName, "Log");
     EXPECT_EQ(e.StyleName, "Undefined");

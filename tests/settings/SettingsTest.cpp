@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "settings/USettings.h"
@@ -20,8 +20,8 @@ const char* const kElements[] = {"Panel", "PanelDialog", "PanelReply", "ReplyUse
 
 class SettingsTest : public ::testing::Test {
 protected:
-    TTempDir Dir;
-    std::string Path = Dir / "velmora.ini";
+    TTempDir Dir{TTempDir::ECwd::Keep};
+    std::string Path = Dir.Path("velmora.ini");
     TSettings S{Path};
 
     // The six default entries of a style section, in getter order.

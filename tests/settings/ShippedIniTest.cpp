@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 #include "platform/CodePages.h"
 #include "platform/IniFile.h"
 #include "settings/USettings.h"
@@ -32,8 +32,8 @@ double Contrast(std::int32_t a, std::int32_t b) {
 class ShippedIniTest : public ::testing::Test {
 protected:
     // A copy, so that nothing a test does can reach the source tree.
-    TTempDir Dir;
-    std::string Path = Dir / "velmora.ini";
+    TTempDir Dir{TTempDir::ECwd::Keep};
+    std::string Path = Dir.Path("velmora.ini");
     void SetUp() override {
         std::filesystem::copy_file(VELMORA_SHIPPED_INI, Path);
     }

@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 #include "platform/CodePages.h"
 #include "platform/Random.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -37,28 +35,13 @@ std::uint32_t SeedWhere(bool systemBegins) {
 class ProgramFolder : public ::testing::Test {
 protected:
     explicit ProgramFolder(const std::string& program) {
-        std::random_device rd;
-        Dir = fs::temp_directory_path() / ("velmora-program-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(Dir);
         fs::copy_file(program, Dir / "velmora");
         Write("Chat.mem", Dos("Привет") + CRLF + Dos("Ого, какие люди!") + CRLF + CRLF + Dos("Как дела?") + CRLF +
                               Dos("Чудесно.") + CRLF);
         Ini("ReplyOutputMethod=0\r\nTeachingOnStart=1\r\n");
     }
-    ~ProgramFolder() override {
-        std::error_code ec;
-        fs::remove_all(Dir, ec);
-    }
-
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Dir / name, std::ios::binary) << bytes;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(Dir / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void Write(const std::string& name, const std::string& bytes) const { Tmp.Write(name, bytes); }
+    std::string Read(const std::string& name) const { return Tmp.Read(name); }
     void Ini(const std::string& mainKeys) const { Write("velmora.ini", "[Main]\r\n" + mainKeys); }
 
     // Runs "./velmora args" in the folder with input on its standard input;
@@ -88,7 +71,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    fs::path Dir;
+    TTempDir Tmp{TTempDir::ECwd::Keep};
+    const fs::path Dir{Tmp.Path()};
     std::string Out, Err;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "support/TestFiles.h"
 
 class TSettings;
 
@@ -30,7 +31,7 @@ public:
     TManualClock Clock;
 
 private:
-    std::filesystem::path Dir, OldCwd;
+    TTempDir Dir;  // the current directory while the environment stands
     TSettings* OuterSettings = nullptr;
 };
 
