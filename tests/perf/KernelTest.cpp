@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PairCases.h"
+#include "ReferenceEngine.h"
 #include "engine/UCpuTier.h"
 #include "engine/URotationKernels.h"
 #include "engine/URotationMeasure.h"
@@ -12,23 +13,6 @@
 namespace {
 // The sum as the measure defines it: every rotation of l over s, squares
 // of the runs of coinciding positions.
-std::uint64_t Definition(const std::string& s, const std::string& l) {
-    std::uint64_t total = 0;
-    for (std::size_t r = 0; r < l.size(); ++r) {
-        std::uint64_t run = 0;
-        for (std::size_t k = 0; k < s.size(); ++k) {
-            if (l[(k + r) % l.size()] == s[k]) {
-                ++run;
-            } else {
-                total += run * run;
-                run = 0;
-            }
-        }
-        total += run * run;
-    }
-    return total;
-}
-
 // Each tier's set (the baseline's, the AVX2 one, the AVX-512 one).
 std::vector<const TRotationKernels*> UsableKernelSets() {
     std::vector<const TRotationKernels*> sets;
@@ -47,7 +31,7 @@ const unsigned char* Bytes(const std::string& s) { return reinterpret_cast<const
 // Both kernels of every set give the defined sum for s and l (|s| <= |l|).
 void CheckEverySet(const std::vector<const TRotationKernels*>& sets, TPhraseMasks& masks, const std::string& s,
                    const std::string& l) {
-    const std::uint64_t expected = Definition(s, l);
+    const std::uint64_t expected = reference::RotationTotal(s, l);
     masks.Set(l, true);
     const std::size_t w = masks.Words();
     for (const TRotationKernels* set : sets) {

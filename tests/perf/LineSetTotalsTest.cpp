@@ -7,28 +7,12 @@
 #include <vector>
 
 #include "PairCases.h"
+#include "ReferenceEngine.h"
 #include "engine/ULineSetTotals.h"
 
 namespace {
 // The rotation total by its definition: every rotation of l over s, the
 // squares of the runs of coinciding bytes (mod 2^64).
-std::uint64_t TotalByDefinition(const std::string& s, const std::string& l) {
-    std::uint64_t total = 0;
-    for (std::size_t r = 0; r < l.size(); ++r) {
-        std::uint64_t run = 0;
-        for (std::size_t k = 0; k < s.size(); ++k) {
-            if (s[k] == l[(r + k) % l.size()]) {
-                ++run;
-            } else {
-                total += run * run;
-                run = 0;
-            }
-        }
-        total += run * run;
-    }
-    return total;
-}
-
 std::string Show(const std::string& s) {
     return s.size() <= 40 ? s : s.substr(0, 40) + "... (" + std::to_string(s.size()) + " bytes)";
 }
@@ -92,7 +76,7 @@ TEST(LineSetTotals, MatchTheDefinitionForEveryPhraseOfTheSet) {
                 totals.Totals(l, got, threads);
                 ASSERT_EQ(got.size(), set.size());
                 for (std::size_t i = 0; i < set.size(); ++i)
-                    ASSERT_EQ(got[i], TotalByDefinition(set[i], l))
+                    ASSERT_EQ(got[i], reference::RotationTotal(set[i], l))
                         << kind.Kind << ", |L| " << l.size() << ", " << threads << " threads: " << Show(set[i]);
             }
         }
@@ -110,6 +94,6 @@ TEST(LineSetTotals, ClearedSetStartsAfresh) {
     std::vector<std::uint64_t> got;
     totals.Totals("abab", got);
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0], TotalByDefinition("ab", "abab"));
-    EXPECT_EQ(got[1], TotalByDefinition("ba", "abab"));
+    EXPECT_EQ(got[0], reference::RotationTotal("ab", "abab"));
+    EXPECT_EQ(got[1], reference::RotationTotal("ba", "abab"));
 }

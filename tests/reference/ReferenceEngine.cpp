@@ -60,6 +60,25 @@ std::string NormalizePhrase(const std::string& phrase) {
     return out;
 }
 
+std::uint64_t RotationTotal(const std::string& s, const std::string& l) {
+    std::uint64_t total = 0;
+    for (std::size_t r = 0; r < l.size(); ++r) {
+        std::uint64_t run = 0;
+        std::size_t pos = r;
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            if (l[pos] == s[k]) {
+                ++run;
+            } else {
+                total += run * run;
+                run = 0;
+            }
+            if (++pos == l.size()) pos = 0;
+        }
+        total += run * run;
+    }
+    return total;
+}
+
 double FastSimilarity(const std::string& a, const std::string& b) {
     const std::string na = NormalizePhrase(a), nb = NormalizePhrase(b);
     if (na.empty() && nb.empty()) return 1.0;
@@ -68,21 +87,7 @@ double FastSimilarity(const std::string& a, const std::string& b) {
     const std::string& S = aLonger ? nb : na;
     const std::string& L = aLonger ? na : nb;
     const std::size_t ls = S.size(), ll = L.size();
-    std::uint64_t total = 0;
-    for (std::size_t r = 0; r < ll; ++r) {
-        std::uint64_t run = 0;
-        std::size_t pos = r;
-        for (std::size_t k = 0; k < ls; ++k) {
-            if (L[pos] == S[k]) {
-                ++run;
-            } else {
-                total += run * run;
-                run = 0;
-            }
-            if (++pos == ll) pos = 0;
-        }
-        total += run * run;
-    }
+    const std::uint64_t total = RotationTotal(S, L);
     return static_cast<double>(total) / static_cast<double>(ls) / static_cast<double>(ll);
 }
 

@@ -5,6 +5,7 @@
 // unificator, every block read, rated and inserted one by one). The fast
 // engine must give the same doubles, the same candidates in the same order
 // and the same reply for the same random seed.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ namespace reference {
 
 std::string NormalizePhrase(const std::string& phrase);
 double FastSimilarity(const std::string& a, const std::string& b);
+// The rotation measure's total by its definition: for every rotation of l,
+// the squares of the lengths of the runs of bytes of s that match it, summed.
+std::uint64_t RotationTotal(const std::string& s, const std::string& l);
 double SlowSimilarity(const std::string& a, const std::string& b);
 // SlowSimilarity with "/slow" on the command line, else FastSimilarity.
 double Similarity(const std::string& a, const std::string& b);
