@@ -28,7 +28,7 @@
 #include "PairCases.h"
 #include "ReferenceEngine.h"
 #include "engine/UBrain.h"
-#include "engine/UCpuTier.h"
+#include "engine/measure/UCpuTier.h"
 #include "engine/UParallel.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"

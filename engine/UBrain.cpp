@@ -4,10 +4,10 @@
 #include <stdexcept>
 
 #include "engine/UHelper.h"
-#include "engine/UNormalize.h"
+#include "engine/measure/UNormalize.h"
 #include "engine/UPattern.h"
-#include "engine/UReplyCache.h"
-#include "engine/URotationMeasure.h"
+#include "engine/reply/UReplyCache.h"
+#include "engine/measure/URotationMeasure.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/UReplyReport.h"
+#include "engine/reply/UReplyReport.h"
 #include "platform/StringList.h"
 
 // What NormalizePhrase replaces, position for position: the Cyrillic
@@ -57,7 +57,7 @@ double SlowSimilarity(const std::string& a, const std::string& b);
 // FastSimilarity. a is the dialog line, b the memory line.
 double Similarity(const std::string& a, const std::string& b);
 
-class TReplyCache;  // engine/UReplyCache.h
+class TReplyCache;  // engine/reply/UReplyCache.h
 
 // Owns what the engine keeps between the replies of one dialog history
 // (the memory files as last read, the measures of the dialog's lines). A

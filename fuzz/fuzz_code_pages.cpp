@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/UHelper.h"
-#include "engine/UMemoryTools.h"
+#include "engine/memory/UMemoryTools.h"
 #include "platform/CodePages.h"
 
 namespace {

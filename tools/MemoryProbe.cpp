@@ -6,7 +6,7 @@
 
 #include "engine/UBrain.h"
 #include "engine/UHelper.h"
-#include "engine/UMemoryTools.h"
+#include "engine/memory/UMemoryTools.h"
 #include "platform/CodePages.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/UMemoryTools.h"
+#include "engine/memory/UMemoryTools.h"
 #include "MemoryProbe.h"
 #include "platform/Files.h"
 

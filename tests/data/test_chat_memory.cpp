@@ -18,7 +18,7 @@
 #include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "engine/UHelper.h"
-#include "engine/UMemoryTools.h"
+#include "engine/memory/UMemoryTools.h"
 #include "platform/CodePages.h"
 #include "platform/Files.h"
 #include "platform/Random.h"

@@ -13,7 +13,7 @@
 #include "support/TestFiles.h"
 #include "engine/UBrain.h"
 #include "engine/UHelper.h"
-#include "engine/UMemoryTools.h"
+#include "engine/memory/UMemoryTools.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"

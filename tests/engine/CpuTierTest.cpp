@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/UCpuTier.h"
+#include "engine/measure/UCpuTier.h"
 
 namespace {
 using T = TCpuTier;

@@ -2,7 +2,7 @@
 // engine reads, and removing some must keep every other byte.
 #include <gtest/gtest.h>
 
-#include "engine/UMemoryBlocks.h"
+#include "engine/memory/UMemoryBlocks.h"
 
 namespace {
 

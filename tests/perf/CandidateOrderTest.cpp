@@ -6,7 +6,7 @@
 
 #include "DialogGenerator.h"
 #include "ReferenceEngine.h"
-#include "engine/UCandidateOrder.h"
+#include "engine/reply/UCandidateOrder.h"
 
 namespace {
 struct TCase {

@@ -5,10 +5,10 @@
 
 #include "PairCases.h"
 #include "ReferenceEngine.h"
-#include "engine/UCpuTier.h"
-#include "engine/URotationKernels.h"
-#include "engine/URotationMeasure.h"
-#include "engine/USuffixAutomaton.h"
+#include "engine/measure/UCpuTier.h"
+#include "engine/measure/URotationKernels.h"
+#include "engine/measure/URotationMeasure.h"
+#include "engine/measure/USuffixAutomaton.h"
 
 namespace {
 // The sum as the measure defines it: every rotation of l over s, squares

@@ -8,7 +8,7 @@
 
 #include "PairCases.h"
 #include "ReferenceEngine.h"
-#include "engine/ULineSetTotals.h"
+#include "engine/measure/ULineSetTotals.h"
 
 namespace {
 // The rotation total by its definition: every rotation of l over s, the

@@ -6,10 +6,10 @@
 #include "ReferenceEngine.h"
 #include "support/CpuTierTest.h"
 #include "engine/UBrain.h"
-#include "engine/UNormalize.h"
-#include "engine/UNormalizeForms.h"
+#include "engine/measure/UNormalize.h"
+#include "engine/measure/UNormalizeForms.h"
 #include "engine/UPattern.h"
-#include "engine/URotationMeasure.h"
+#include "engine/measure/URotationMeasure.h"
 
 using testgen::Bits;
 

@@ -10,7 +10,7 @@
 #include "PairCases.h"
 #include "ReferenceEngine.h"
 #include "support/TestFiles.h"
-#include "engine/UMemoryFile.h"
+#include "engine/memory/UMemoryFile.h"
 
 namespace {
 // Blocks as lists of raw lines, the plain way.

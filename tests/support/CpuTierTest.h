@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/UCpuTier.h"
+#include "engine/measure/UCpuTier.h"
 
 class TCpuTierTest : public ::testing::TestWithParam<TCpuTier> {
 protected:

@@ -1,7 +1,7 @@
 // The list of phrases the program could not answer well.
 #include <gtest/gtest.h>
 
-#include "engine/UReplyReport.h"
+#include "engine/reply/UReplyReport.h"
 #include "platform/Files.h"
 #include "ui/UiTestEnv.h"
 #include "ui/core/Unanswered.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/UMemoryBlocks.h"
+#include "engine/memory/UMemoryBlocks.h"
 
 class TLessons {
 public:

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/UMemoryTools.h"
+#include "engine/memory/UMemoryTools.h"
 #include "platform/CodePages.h"
 #include "platform/Files.h"
 #include "platform/Params.h"

@@ -1,6 +1,6 @@
 #include "ui/core/Unanswered.h"
 
-#include "engine/UReplyReport.h"
+#include "engine/reply/UReplyReport.h"
 #include "platform/CodePages.h"
 #include "platform/Files.h"
 #include "platform/RewriteFile.h"

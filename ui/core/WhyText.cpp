@@ -5,8 +5,8 @@
 
 #include "engine/UBrain.h"
 #include "engine/UHelper.h"
-#include "engine/UMemoryBlocks.h"
-#include "engine/UReplyReport.h"
+#include "engine/memory/UMemoryBlocks.h"
+#include "engine/reply/UReplyReport.h"
 #include "platform/CodePages.h"
 #include "platform/Files.h"
 

@@ -1,4 +1,4 @@
-#include "engine/USuffixAutomaton.h"
+#include "engine/measure/USuffixAutomaton.h"
 
 #include <algorithm>
 

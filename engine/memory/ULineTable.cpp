@@ -1,4 +1,4 @@
-#include "engine/ULineTable.h"
+#include "engine/memory/ULineTable.h"
 
 #include <cstring>
 

@@ -1,14 +1,14 @@
 // The unification letter count (UPattern.h), compiled once per processor
 // target by Highway (foreach_target.h re-includes this file for each).
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "engine/UUnificationCount.cpp"
+#define HWY_TARGET_INCLUDE "engine/measure/UUnificationCount.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/UKernelDispatch.h"
+#include "engine/measure/UKernelDispatch.h"
 #include "engine/UPattern.h"
 
 #ifndef VELMORA_UNIFICATION_SHARED
@@ -60,7 +60,7 @@ namespace HWY_NAMESPACE {
 
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
 VELMORA_AVX512_INTRINSICS_BEGIN
-#include "engine/UPatternAvx512-inl.h"
+#include "engine/measure/UPatternAvx512-inl.h"
 VELMORA_AVX512_INTRINSICS_END
 
 int LetterCount(const unsigned char* a, std::size_t n, const unsigned char* b, std::size_t m) {

@@ -1,4 +1,4 @@
-#include "engine/UCandidateOrder.h"
+#include "engine/reply/UCandidateOrder.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "engine/ULineSetTotals.h"
+#include "engine/measure/ULineSetTotals.h"
 
 #include <algorithm>
 #include <cstring>

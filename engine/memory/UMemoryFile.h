@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ULineTable.h"
-#include "engine/UPageBuffer.h"
+#include "engine/memory/ULineTable.h"
+#include "engine/memory/UPageBuffer.h"
 
 class TMemoryFile {
 public:

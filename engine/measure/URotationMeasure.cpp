@@ -1,4 +1,4 @@
-#include "engine/URotationMeasure.h"
+#include "engine/measure/URotationMeasure.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/UParallel.h"
-#include "engine/URotationKernels.h"
+#include "engine/measure/URotationKernels.h"
 
 namespace {
 using u64 = std::uint64_t;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/UPageBuffer.h"
+#include "engine/memory/UPageBuffer.h"
 
 // The secret of the line hash. Memory files come from outside: with a
 // fixed hash, lines could be written to share hash bits and make every

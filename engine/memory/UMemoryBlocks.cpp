@@ -1,4 +1,4 @@
-#include "engine/UMemoryBlocks.h"
+#include "engine/memory/UMemoryBlocks.h"
 
 #include <algorithm>
 #include <array>

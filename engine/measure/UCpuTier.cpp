@@ -1,4 +1,4 @@
-#include "engine/UCpuTier.h"
+#include "engine/measure/UCpuTier.h"
 
 #include <atomic>
 #include <cstdio>

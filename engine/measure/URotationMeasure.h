@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/USuffixAutomaton.h"
+#include "engine/measure/USuffixAutomaton.h"
 
 // The plain measure's integer total for normalized phrases s and l with
 // 0 < |s| <= |l| (l is the phrase that rotates).

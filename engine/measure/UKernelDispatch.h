@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "engine/UCpuTier.h"
+#include "engine/measure/UCpuTier.h"
 
 #define VELMORA_DISPATCH(FUNC)                                                               \
     ([]() {                                                                                  \

@@ -1,4 +1,4 @@
-#include "engine/UPageBuffer.h"
+#include "engine/memory/UPageBuffer.h"
 
 #include <sys/mman.h>
 

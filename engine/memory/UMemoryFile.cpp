@@ -1,4 +1,4 @@
-#include "engine/UMemoryFile.h"
+#include "engine/memory/UMemoryFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,18 +1,18 @@
-#include "engine/UReplyCache.h"
+#include "engine/reply/UReplyCache.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/UBrain.h"
-#include "engine/UCandidateOrder.h"
+#include "engine/reply/UCandidateOrder.h"
 #include "engine/UHelper.h"
-#include "engine/ULineSetTotals.h"
-#include "engine/UNormalize.h"
+#include "engine/measure/ULineSetTotals.h"
+#include "engine/measure/UNormalize.h"
 #include "engine/UParallel.h"
-#include "engine/UReplyReport.h"
+#include "engine/reply/UReplyReport.h"
 #include "engine/UPattern.h"
-#include "engine/URotationMeasure.h"
+#include "engine/measure/URotationMeasure.h"
 #include "platform/Random.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // handles the common text - already normal once the three replacements
 // are made - and the byte-at-a-time general form for everything else.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "engine/UNormalize.cpp"
+#define HWY_TARGET_INCLUDE "engine/measure/UNormalize.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "engine/UBrain.h"
-#include "engine/UKernelDispatch.h"
-#include "engine/UNormalize.h"
-#include "engine/UNormalizeForms.h"
+#include "engine/measure/UKernelDispatch.h"
+#include "engine/measure/UNormalize.h"
+#include "engine/measure/UNormalizeForms.h"
 
 #ifndef VELMORA_NORMALIZE_SHARED
 #define VELMORA_NORMALIZE_SHARED
@@ -124,7 +124,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET == HWY_AVX3_DL
 VELMORA_AVX512_INTRINSICS_BEGIN
-#include "engine/UNormalizeAvx512-inl.h"
+#include "engine/measure/UNormalizeAvx512-inl.h"
 VELMORA_AVX512_INTRINSICS_END
 
 std::size_t Normalize(const unsigned char* p, std::size_t size, char* out, bool& fixpoint) {

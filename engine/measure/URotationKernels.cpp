@@ -6,14 +6,14 @@
 // kernels that compare the bytes themselves and need no masks (by hand for
 // AVX2 and for AVX-512 with VPOPCNTDQ: the -inl.h files).
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "engine/URotationKernels.cpp"
+#define HWY_TARGET_INCLUDE "engine/measure/URotationKernels.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
 #include <cstring>
 
-#include "engine/UKernelDispatch.h"
-#include "engine/URotationKernels.h"
+#include "engine/measure/UKernelDispatch.h"
+#include "engine/measure/URotationKernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace velmora {
@@ -318,7 +318,7 @@ u64 Cyclic(const u64* masks, const u64*, const unsigned char* l, std::size_t ll,
 #endif
 
 #if HWY_TARGET == HWY_AVX2
-#include "engine/URotationKernelsAvx2-inl.h"
+#include "engine/measure/URotationKernelsAvx2-inl.h"
 #endif
 
 #if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
@@ -379,7 +379,7 @@ u64 Cyclic2(const u64*, const u64*, const unsigned char* l, std::size_t ll, cons
 
 #if HWY_TARGET == HWY_AVX3_DL
 VELMORA_AVX512_INTRINSICS_BEGIN
-#include "engine/URotationKernelsAvx512-inl.h"
+#include "engine/measure/URotationKernelsAvx512-inl.h"
 VELMORA_AVX512_INTRINSICS_END
 #endif
 

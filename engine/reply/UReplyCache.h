@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/UMemoryFile.h"
+#include "engine/memory/UMemoryFile.h"
 #include "platform/StringList.h"
 
 struct TAnswer;

@@ -1,4 +1,4 @@
-#include "engine/UMemoryTools.h"
+#include "engine/memory/UMemoryTools.h"
 
 #include <cstdio>
 
