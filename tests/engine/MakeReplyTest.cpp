@@ -59,15 +59,15 @@ TEST_F(MakeReplyTest, TeachingBlockBytes) {
     EXPECT_EQ(TeachingBlock(d), "\r\n\r\noldest\r\nolder\r\nnewest\r\n");
 }
 
-TEST_F(MakeReplyTest, AutochatSwitchInAnyCaseStopsTeaching) {
-    for (const char* sw : {"/autochat", "/AUTOCHAT", "/AutoChat"}) {
-        TParamsScope params({sw});
-        Brain.Clear();
-        Brain.Insert(0, "phrase");
-        std::string reply;
-        MakeReply(Brain, true, reply);
-        EXPECT_FALSE(std::filesystem::exists(Dir.Path("User.mem"))) << sw;
-    }
+TEST_F(MakeReplyTest, AutochatOptionStopsTeaching) {
+    Brain.Options.Autochat = true;
+    Brain.Insert(0, "phrase");
+    std::string reply;
+    MakeReply(Brain, true, reply);
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path("User.mem")));
+    Brain.Options.Autochat = false;
+    MakeReply(Brain, true, reply);
+    EXPECT_TRUE(std::filesystem::exists(Dir.Path("User.mem")));
 }
 
 TEST_F(MakeReplyTest, SystemMemoryBeforeUserMemoryInFileOrder) {
