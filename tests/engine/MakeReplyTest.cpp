@@ -70,6 +70,21 @@ TEST_F(MakeReplyTest, AutochatOptionStopsTeaching) {
     EXPECT_TRUE(std::filesystem::exists(Dir.Path("User.mem")));
 }
 
+// The brain's own options choose the measure, whatever the engine-wide
+// ones say: one context line rates x - 0.1.
+TEST_F(MakeReplyTest, BrainOptionsChooseTheMeasure) {
+    Dir.Write("Chat.mem", "hello\r\nanswer\r\n");
+    Brain.Insert(0, "yellow");
+    for (const TMeasureKind measure : {TMeasureKind::Slow, TMeasureKind::Fast}) {
+        Brain.Options.Measure = measure;
+        const std::vector<TAnswer> list = ReplyCandidates(Brain);
+        ASSERT_EQ(list.size(), 1u);
+        const double x = measure == TMeasureKind::Slow ? SlowSimilarity("yellow", "hello")
+                                                       : FastSimilarity("yellow", "hello");
+        EXPECT_EQ(list[0].Rating, x - 0.1);
+    }
+}
+
 TEST_F(MakeReplyTest, SystemMemoryBeforeUserMemoryInFileOrder) {
     Dir.Write("Chat.mem", "hi\r\nfrom chat\r\n");
     Dir.Write("User.mem", "hi\r\nfrom user\r\n");
