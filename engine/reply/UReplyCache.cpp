@@ -18,26 +18,24 @@
 #include "platform/Random.h"
 
 namespace {
-using TKind = TMeasureKind;
-
 // One normalized dialog line measured against the normalized (twice)
 // memory lines: Similarity(dialog line, context line) as the plain Rate
 // computes it. Shared by both files' measures of the line; safe to share
 // between threads once prepared.
 class TDialogMeasure {
 public:
-    TDialogMeasure(TKind kind, std::string text) : Kind(kind), Text(std::move(text)) {}
+    TDialogMeasure(TMeasureKind kind, std::string text) : Kind(kind), Text(std::move(text)) {}
     // Makes it ready to measure; a long phrase gets the automata asked for
     // (TRotationMeasure::Prepare). Not concurrent with Measure.
     void Prepare(TRotationMeasure::TAutomata automata) {
-        if (Kind == TKind::Fast) Rotation.Prepare(Text, automata);
+        if (Kind == TMeasureKind::Fast) Rotation.Prepare(Text, automata);
     }
     // Whether Prepare's choice of automata matters.
-    bool Long() const { return Kind == TKind::Fast && Text.size() > TRotationMeasure::MaxBitParallel; }
+    bool Long() const { return Kind == TMeasureKind::Fast && Text.size() > TRotationMeasure::MaxBitParallel; }
     const std::string& Phrase() const { return Text; }
     // Requires Prepare. masks: b's masks when set (b short enough), else null.
     double Measure(std::string_view b, const TPhraseMasks* masks) const {
-        if (Kind == TKind::Fast) return masks ? Rotation.Measure(*masks) : Rotation.Measure(b);
+        if (Kind == TMeasureKind::Fast) return masks ? Rotation.Measure(*masks) : Rotation.Measure(b);
         if (Text.empty() || b.empty()) return EmptyPhraseSimilarity(Text.size(), b.size());
         return UnificationSimilarity(UnificationLetterCount(Text, b), Text.size(), b.size());
     }
@@ -49,7 +47,7 @@ public:
     }
 
 private:
-    TKind Kind;
+    TMeasureKind Kind;
     std::string Text;
     TRotationMeasure Rotation;
 };
@@ -57,9 +55,9 @@ private:
 // The measures of one dialog line against one file's distinct lines, kept
 // while the line stays in the dialog and the file's ids stay valid.
 struct TMeasured {
-    TMeasured(TKind kind, std::string text, std::shared_ptr<TDialogMeasure> measure)
+    TMeasured(TMeasureKind kind, std::string text, std::shared_ptr<TDialogMeasure> measure)
         : Kind(kind), Text(std::move(text)), Measure(std::move(measure)) {}
-    TKind Kind;
+    TMeasureKind Kind;
     std::string Text;
     std::shared_ptr<TDialogMeasure> Measure;
     TPageArray<double> X;               // by line id, where Known
