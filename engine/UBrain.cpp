@@ -4,10 +4,12 @@
 #include <stdexcept>
 
 #include "engine/UHelper.h"
-#include "engine/measure/UNormalize.h"
 #include "engine/UPattern.h"
-#include "engine/reply/UReplyCache.h"
+#include "engine/measure/UNormalize.h"
 #include "engine/measure/URotationMeasure.h"
+#include "engine/measure/USimilarityFormula.h"
+#include "engine/reply/UAnswerChoice.h"
+#include "engine/reply/UReplyCache.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
 
@@ -21,12 +23,6 @@ TMeasureBuffers& Buffers() {
     return buffers;
 }
 }  // namespace
-
-std::string NormalizePhrase(const std::string& phrase) {
-    std::string out;
-    out.resize(NormalizeInto(phrase.data(), phrase.size(), out).size());
-    return out;
-}
 
 std::string RestoreLookAlikes(const std::string& phrase) {
     const std::string_view lookAlikes = ReplacementChars.substr(0, LookAlikeCount);
@@ -60,32 +56,27 @@ double FastSimilarity(const std::string& a, const std::string& b) {
     TMeasureBuffers& buf = Buffers();
     const std::string_view na = NormalizeInto(a.data(), a.size(), buf.A);
     const std::string_view nb = NormalizeInto(b.data(), b.size(), buf.B);
-    if (na.empty() && nb.empty()) return 1.0;
-    if (na.empty() || nb.empty()) return 0.0;
+    if (na.empty() || nb.empty()) return EmptyPhraseSimilarity(na.size(), nb.size());
     // With equal lengths the second phrase is the one that rotates.
     const bool aLonger = na.size() > nb.size();
-    const std::string_view S = aLonger ? nb : na;
-    const std::string_view L = aLonger ? na : nb;
-    const std::uint64_t total = RotationTotal(S, L);
-    return static_cast<double>(total) / static_cast<double>(S.size()) / static_cast<double>(L.size());
+    const std::uint64_t total = aLonger ? RotationTotal(nb, na) : RotationTotal(na, nb);
+    return RotationSimilarity(total, na.size(), nb.size());
 }
 
 double SlowSimilarity(const std::string& a, const std::string& b) {
     TMeasureBuffers& buf = Buffers();
     const std::string_view na = NormalizeInto(a.data(), a.size(), buf.A);
     const std::string_view nb = NormalizeInto(b.data(), b.size(), buf.B);
-    if (na.empty() && nb.empty()) return 1.0;
-    if (na.empty() || nb.empty()) return 0.0;
-    const double m = UnificationLetterCount(na, nb);
-    return m * m / static_cast<double>(na.size()) / static_cast<double>(nb.size());
+    if (na.empty() || nb.empty()) return EmptyPhraseSimilarity(na.size(), nb.size());
+    return UnificationSimilarity(UnificationLetterCount(na, nb), na.size(), nb.size());
 }
 
 double Similarity(const std::string& a, const std::string& b) {
-    return HasParam("/slow") ? SlowSimilarity(a, b) : FastSimilarity(a, b);
+    return EngineOptions().Measure == TMeasureKind::Slow ? SlowSimilarity(a, b) : FastSimilarity(a, b);
 }
 
-TBrain::TBrain(std::string systemMemoryFile, std::string userMemoryFile)
-    : SystemMemoryFile(std::move(systemMemoryFile)), UserMemoryFile(std::move(userMemoryFile)) {}
+TBrain::TBrain(std::string systemMemoryFile, std::string userMemoryFile, TEngineOptions options)
+    : SystemMemoryFile(std::move(systemMemoryFile)), UserMemoryFile(std::move(userMemoryFile)), Options(options) {}
 
 int TBrain::Add(const std::string& line) {
     AddedLines.Add(line);
@@ -101,25 +92,18 @@ bool TPattern::AddLine(const std::string& line) {
 }
 
 double TPattern::Rate(const TStringList& dialog) {
-    if (Count() == 0 && dialog.Count() == 0) {
-        Rating = 1.0;
-        return Rating;
-    }
     static const std::string empty;
-    Rating = 0;
-    for (int i = std::max(Count(), dialog.Count()) - 1; i >= 0; --i) {
-        const std::string& d = i < dialog.Count() ? dialog[i] : empty;
-        const std::string& c = i < Count() ? (*this)[i] : empty;
-        const double x = Similarity(d, c);
-        Rating = x + 0.5 * x * Rating - 0.1;
-    }
+    const auto context = static_cast<std::size_t>(Count()), lines = static_cast<std::size_t>(dialog.Count());
+    Rating = BlockRating(context, lines, [&](std::size_t i) {
+        const int k = static_cast<int>(i);
+        return Similarity(i < lines ? dialog[k] : empty, i < context ? (*this)[k] : empty);
+    });
     return Rating;
 }
 
-TAnswer::TAnswer(std::string text, double rating, bool hasContext)
-    : Text(std::move(text)), Rating(rating), HasContext(hasContext) {}
-
-TAnswers::TAnswers(const TStringList& saidLines) : SaidLines(saidLines) {}
+TAnswers::TAnswers(const TStringList& saidLines) {
+    for (int i = 0; i < saidLines.Count(); ++i) Said.push_back(NormalizePhrase(saidLines[i]));
+}
 
 const TAnswer& TAnswers::operator[](int index) const {
     if (index < 0 || index >= Count())
@@ -128,11 +112,7 @@ const TAnswer& TAnswers::operator[](int index) const {
 }
 
 int TAnswers::InsertByRating(std::unique_ptr<TAnswer> answer) {
-    if (SaidLines.Count() > 0) {
-        const std::string text = NormalizePhrase(answer->Text);
-        for (int i = 0; i < SaidLines.Count(); ++i)
-            if (NormalizePhrase(SaidLines[i]) == text) answer->Rating *= 0.5;
-    }
+    if (!Said.empty()) answer->Rating = PenalizedRating(answer->Rating, TimesSaid(NormalizePhrase(answer->Text), Said));
     const double r = answer->Rating;
     int lo = 0, hi = Count();
     while (lo < hi) {
@@ -152,31 +132,18 @@ int TAnswers::InsertByRating(std::unique_ptr<TAnswer> answer) {
 }
 
 void TAnswers::Choose(std::string& reply) {
-    if (!Items.empty()) {
-        if (Items.front()->HasContext && Items.size() > 30) Items.resize(30);
-        const double threshold = Items.front()->Rating * 0.5;
-        while (!Items.empty() && Items.back()->Rating < threshold) Items.pop_back();
-    }
+    const auto rating = [&](std::size_t i) { return Items[i]->Rating; };
+    Items.resize(KeptCount(Items.size(), !Items.empty() && Items.front()->HasContext, rating));
     if (Items.empty()) {
-        reply = "?";
+        reply.assign(1, '?');  // (not = "?": GCC 12 warns wrongly about that assignment here)
         return;
     }
-    double sum = 0;
-    for (const auto& a : Items) sum += a->Rating;
-    double r = Random() * sum;
-    for (const auto& a : Items) {
-        if (a->Rating >= r) {
-            reply = a->Text;
-            return;
-        }
-        r -= a->Rating;
-    }
-    reply = Items.back()->Text;
+    reply = Items[DrawnIndex(Items.size(), Random(), rating)]->Text;
 }
 
 void ScanMemoryFile(const TStringList& dialog, const std::string& fileName, TAnswers& answers) {
     TReplyCache scan;
-    for (TAnswer& a : scan.FileCandidates(dialog, fileName))
+    for (TAnswer& a : scan.FileCandidates(dialog, fileName, EngineOptions().Measure))
         answers.InsertByRating(std::make_unique<TAnswer>(std::move(a)));
 }
 
@@ -191,8 +158,9 @@ std::string TeachingBlock(const TStringList& dialog) {
 
 void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
     TReplyCache& cache = brain.ReplyCache.Get();
-    if (!teaching || HasParam("/autochat") || brain.Count() == 0) {
-        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, reply, &brain.LastReply);
+    if (!teaching || brain.Options.Autochat || brain.Count() == 0) {
+        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, brain.Options.Measure, reply,
+                    &brain.LastReply);
         return;
     }
     // Only an exchange that gets its reply is taught: a memory that cannot
@@ -203,7 +171,8 @@ void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
     const std::string block = TeachingBlock(brain);
     const std::uint64_t end = AppendToFile(brain.UserMemoryFile, block);
     try {
-        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, reply, &brain.LastReply);
+        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, brain.Options.Measure, reply,
+                    &brain.LastReply);
     } catch (...) {
         TakeBackAppend(brain.UserMemoryFile, end, block.size());
         throw;
@@ -211,8 +180,8 @@ void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
 }
 
 std::vector<TAnswer> ReplyCandidates(TBrain& brain) {
-    return brain.ReplyCache.Get().Candidates(brain, brain.AddedLines, brain.SystemMemoryFile,
-                                             brain.UserMemoryFile);
+    return brain.ReplyCache.Get().Candidates(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile,
+                                             brain.Options.Measure);
 }
 
 TReplyCacheHolder::TReplyCacheHolder() = default;

@@ -12,25 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/UEngineOptions.h"
+#include "engine/measure/UNormalForm.h"
+#include "engine/reply/UAnswer.h"
 #include "engine/reply/UReplyReport.h"
 #include "platform/StringList.h"
-
-// What NormalizePhrase replaces, position for position: the Cyrillic
-// capital En (0x8D) by the Latin 'H', the Cyrillic small er (0xE0) by the
-// Latin 'p', the tab by a space.
-inline constexpr std::string_view ReplacedChars{"\x8D\xE0\x09", 3};
-inline constexpr std::string_view ReplacementChars{"Hp ", 3};
-// The first LookAlikeCount pairs are letters: Cyrillic letters stored as
-// the Latin letters they look like.
-inline constexpr std::size_t LookAlikeCount = 2;
-// The marks that get one space after them and lose one space before them.
-inline constexpr std::string_view SpacedPunctuation{"!),.:;?]}", 9};
-
-// Cleans a phrase for comparison: each of ReplacedChars becomes its
-// counterpart in ReplacementChars; each of SpacedPunctuation gets one space
-// after it and loses the one space directly before it; then bytes <= 0x20 are trimmed from both ends and every
-// run of spaces shrinks to one. Linear in the phrase's length.
-std::string NormalizePhrase(const std::string& phrase);
 
 // The phrase (CP866) with the Latin look-alikes of ReplacedChars turned
 // back into their Cyrillic letters wherever they stand next to a Cyrillic
@@ -53,8 +39,9 @@ double FastSimilarity(const std::string& a, const std::string& b);
 // the letter count of the unification of the first 256 bytes of each.
 double SlowSimilarity(const std::string& a, const std::string& b);
 
-// SlowSimilarity when the program was started with "/slow", else
-// FastSimilarity. a is the dialog line, b the memory line.
+// SlowSimilarity when the engine-wide options (UEngineOptions.h) ask for
+// the slow measure, else FastSimilarity: the signature has no room for
+// options. a is the dialog line, b the memory line.
 double Similarity(const std::string& a, const std::string& b);
 
 class TReplyCache;  // engine/reply/UReplyCache.h
@@ -74,15 +61,17 @@ private:
     std::unique_ptr<TReplyCache> Cache;
 };
 
-// The dialog history: newest line at index 0. Names the two memory files.
+// The dialog history: newest line at index 0. Names the two memory files
+// and carries the options its replies are made with.
 class TBrain : public TStringList {
 public:
-    TBrain(std::string systemMemoryFile, std::string userMemoryFile);
+    TBrain(std::string systemMemoryFile, std::string userMemoryFile, TEngineOptions options = EngineOptions());
     // Appends the line at the end (the oldest position) and records it in
     // AddedLines; returns its index.
     int Add(const std::string& line) override;
 
     std::string SystemMemoryFile, UserMemoryFile;
+    TEngineOptions Options;  // the measure and whether replies teach
     TStringList AddedLines;  // every line given to Add, in call order; only grows
     // What MakeReply keeps from one reply to the next. It never changes a
     // reply: each one still sees the memory files as they are at that moment.
@@ -94,6 +83,9 @@ public:
 
 // One memory block while it is rated: the list holds its context lines in
 // normalized form, nearest (the line above the answer) at index 0.
+// The plain form of the scan: MakeReply rates its blocks in TReplyCache;
+// this class serves the memory probe tool and the tests, one block at a
+// time. Rates with Similarity, so with the engine-wide options' measure.
 class TPattern : public TStringList {
 public:
     // Takes the next line of the block. A line that normalizes to empty is a
@@ -108,14 +100,10 @@ public:
     double Rating = 0.0;
 };
 
-struct TAnswer {
-    TAnswer(std::string text, double rating, bool hasContext);
-    std::string Text;
-    double Rating;
-    bool HasContext;
-};
-
 // Candidates of one reply, best first (non-increasing Rating). Owns them.
+// The plain form of the candidate list, used only by ScanMemoryFile and the
+// tests: MakeReply orders and prunes its candidates through UCandidateOrder.
+// Both follow the rules of reply/UAnswerChoice.h.
 class TAnswers {
 public:
     explicit TAnswers(const TStringList& saidLines);  // copies the lines
@@ -133,16 +121,17 @@ public:
     const TAnswer& operator[](int index) const;
 
 private:
-    TStringList SaidLines;
+    std::vector<std::string> Said;  // the said lines, normalized
     std::vector<std::unique_ptr<TAnswer>> Items;
 };
 
 // Adds the qualifying blocks of one memory file (rating > 0) to answers, in
-// file order. A missing file contributes nothing; one that cannot be opened
-// throws EFOpenError.
+// file order, rated with the engine-wide options' measure (the signature
+// has no room for options). A missing file contributes nothing; one that
+// cannot be opened throws EFOpenError.
 void ScanMemoryFile(const TStringList& dialog, const std::string& fileName, TAnswers& answers);
 
-// The engine's entry: with teaching on (and no "/autochat" switch) appends
+// The engine's entry: with teaching on (and brain.Options.Autochat off) appends
 // the dialog to the user memory as one block in one write, then scans the
 // system and the user memory and chooses the reply. The dialog is unchanged
 // (but for brain.ReplyCache). Uses all cores; not to be called for the same

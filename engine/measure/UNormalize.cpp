@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/UBrain.h"
+#include "engine/measure/UNormalForm.h"
 #include "engine/measure/UKernelDispatch.h"
 #include "engine/measure/UNormalize.h"
 #include "engine/measure/UNormalizeForms.h"

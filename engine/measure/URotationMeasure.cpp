@@ -7,6 +7,7 @@
 
 #include "engine/UParallel.h"
 #include "engine/measure/URotationKernels.h"
+#include "engine/measure/USimilarityFormula.h"
 
 namespace {
 using u64 = std::uint64_t;
@@ -227,21 +228,13 @@ std::uint64_t TRotationMeasure::TotalAsShort(std::string_view b) const {
     return RotationTotal(Text, b);
 }
 
-double TRotationMeasure::Ratio(u64 total, std::size_t lb) const {
-    // Divided by the short phrase's length first, then by the long one's.
-    if (Length > lb) return static_cast<double>(total) / static_cast<double>(lb) / static_cast<double>(Length);
-    return static_cast<double>(total) / static_cast<double>(Length) / static_cast<double>(lb);
-}
-
 double TRotationMeasure::Measure(std::string_view b) const {
-    if (Length == 0 && b.empty()) return 1.0;
-    if (Length == 0 || b.empty()) return 0.0;
-    return Ratio(Length > b.size() ? TotalAsLong(b) : TotalAsShort(b), b.size());
+    if (Length == 0 || b.empty()) return EmptyPhraseSimilarity(Length, b.size());
+    return RotationSimilarity(Length > b.size() ? TotalAsLong(b) : TotalAsShort(b), Length, b.size());
 }
 
 double TRotationMeasure::Measure(const TPhraseMasks& b) const {
     const std::string_view text = b.Phrase();
-    if (Length == 0 && text.empty()) return 1.0;
-    if (Length == 0 || text.empty()) return 0.0;
-    return Ratio(Length > text.size() ? TotalAsLong(text) : CyclicOver(b, Text), text.size());
+    if (Length == 0 || text.empty()) return EmptyPhraseSimilarity(Length, text.size());
+    return RotationSimilarity(Length > text.size() ? TotalAsLong(text) : CyclicOver(b, Text), Length, text.size());
 }

@@ -92,7 +92,6 @@ public:
 private:
     std::uint64_t TotalAsLong(std::string_view b) const;   // |A| > |B|: A rotates
     std::uint64_t TotalAsShort(std::string_view b) const;  // |A| <= |B|: B rotates
-    double Ratio(std::uint64_t total, std::size_t lb) const;
 
     std::string Text;
     std::size_t Length = 0;

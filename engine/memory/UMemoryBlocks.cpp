@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/UBrain.h"
+#include "engine/measure/UNormalForm.h"
 #include "platform/StringList.h"
 
 std::vector<TMemoryBlock> SplitMemoryBlocks(std::string_view text) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "engine/reply/UAnswerChoice.h"
+
 namespace {
 using u32 = std::uint32_t;
 
@@ -111,18 +113,18 @@ std::vector<std::uint32_t> KeptOrder(const std::vector<double>& ratings,
     if (ratings.empty()) return {};
     const double best = *std::max_element(ratings.begin(), ratings.end());
     const u32 first = OrderFrom(ratings, best).front();
-    const double threshold = ratings[first] * 0.5;
-    if (!hasContext(first)) return OrderFrom(ratings, threshold);
-
-    // Only the first 30 places count: select down to the 30th best rating.
-    constexpr std::size_t Cap = 30;
-    double floor = threshold;
-    if (ratings.size() > Cap) {
+    const bool bestHasContext = hasContext(first);
+    // Only the candidates the pruning can keep need ordering: none rated
+    // below its threshold, and with a cap on places, none rated below the
+    // capth best.
+    constexpr std::size_t Cap = MaxKeptWithContext;
+    double floor = PruningThreshold(ratings[first]);
+    if (bestHasContext && ratings.size() > Cap) {
         std::vector<double> copy(ratings);
         std::nth_element(copy.begin(), copy.begin() + (Cap - 1), copy.end(), std::greater<double>());
         floor = std::max(floor, copy[Cap - 1]);
     }
     std::vector<u32> order = OrderFrom(ratings, floor);
-    if (order.size() > Cap) order.resize(Cap);
+    order.resize(KeptCount(order.size(), bestHasContext, [&](std::size_t i) { return ratings[order[i]]; }));
     return order;
 }

@@ -4,54 +4,50 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/UBrain.h"
-#include "engine/reply/UCandidateOrder.h"
-#include "engine/UHelper.h"
-#include "engine/measure/ULineSetTotals.h"
-#include "engine/measure/UNormalize.h"
 #include "engine/UParallel.h"
-#include "engine/reply/UReplyReport.h"
 #include "engine/UPattern.h"
+#include "engine/measure/ULineSetTotals.h"
+#include "engine/measure/UNormalForm.h"
+#include "engine/measure/UNormalize.h"
 #include "engine/measure/URotationMeasure.h"
+#include "engine/measure/USimilarityFormula.h"
+#include "engine/reply/UAnswer.h"
+#include "engine/reply/UAnswerChoice.h"
+#include "engine/reply/UCandidateOrder.h"
+#include "engine/reply/UReplyReport.h"
 #include "platform/Random.h"
 
 namespace {
-enum class TKind { Fast, Slow };
-
 // One normalized dialog line measured against the normalized (twice)
 // memory lines: Similarity(dialog line, context line) as the plain Rate
 // computes it. Shared by both files' measures of the line; safe to share
 // between threads once prepared.
 class TDialogMeasure {
 public:
-    TDialogMeasure(TKind kind, std::string text) : Kind(kind), Text(std::move(text)) {}
+    TDialogMeasure(TMeasureKind kind, std::string text) : Kind(kind), Text(std::move(text)) {}
     // Makes it ready to measure; a long phrase gets the automata asked for
     // (TRotationMeasure::Prepare). Not concurrent with Measure.
     void Prepare(TRotationMeasure::TAutomata automata) {
-        if (Kind == TKind::Fast) Rotation.Prepare(Text, automata);
+        if (Kind == TMeasureKind::Fast) Rotation.Prepare(Text, automata);
     }
     // Whether Prepare's choice of automata matters.
-    bool Long() const { return Kind == TKind::Fast && Text.size() > TRotationMeasure::MaxBitParallel; }
+    bool Long() const { return Kind == TMeasureKind::Fast && Text.size() > TRotationMeasure::MaxBitParallel; }
     const std::string& Phrase() const { return Text; }
     // Requires Prepare. masks: b's masks when set (b short enough), else null.
     double Measure(std::string_view b, const TPhraseMasks* masks) const {
-        if (Kind == TKind::Fast) return masks ? Rotation.Measure(*masks) : Rotation.Measure(b);
-        if (Text.empty() && b.empty()) return 1.0;
-        if (Text.empty() || b.empty()) return 0.0;
-        const double m = UnificationLetterCount(Text, b);
-        return m * m / static_cast<double>(Text.size()) / static_cast<double>(b.size());
+        if (Kind == TMeasureKind::Fast) return masks ? Rotation.Measure(*masks) : Rotation.Measure(b);
+        if (Text.empty() || b.empty()) return EmptyPhraseSimilarity(Text.size(), b.size());
+        return UnificationSimilarity(UnificationLetterCount(Text, b), Text.size(), b.size());
     }
 
     // The fast measure of a phrase of bLength > 0 bytes whose rotation
-    // total against Text is known: divided by the short phrase's length
-    // first, then by the long one's.
+    // total against Text is known.
     double MeasureTotal(std::uint64_t total, std::size_t bLength) const {
-        const auto b = static_cast<double>(bLength), a = static_cast<double>(Text.size());
-        return Text.size() > bLength ? static_cast<double>(total) / b / a : static_cast<double>(total) / a / b;
+        return RotationSimilarity(total, Text.size(), bLength);
     }
 
 private:
-    TKind Kind;
+    TMeasureKind Kind;
     std::string Text;
     TRotationMeasure Rotation;
 };
@@ -59,9 +55,9 @@ private:
 // The measures of one dialog line against one file's distinct lines, kept
 // while the line stays in the dialog and the file's ids stay valid.
 struct TMeasured {
-    TMeasured(TKind kind, std::string text, std::shared_ptr<TDialogMeasure> measure)
+    TMeasured(TMeasureKind kind, std::string text, std::shared_ptr<TDialogMeasure> measure)
         : Kind(kind), Text(std::move(text)), Measure(std::move(measure)) {}
-    TKind Kind;
+    TMeasureKind Kind;
     std::string Text;
     std::shared_ptr<TDialogMeasure> Measure;
     TPageArray<double> X;               // by line id, where Known
@@ -219,8 +215,8 @@ using TFoundList = std::vector<TReplyCache::TFound>;
 }  // namespace
 
 void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
-                       const std::string& userFile, std::vector<TFound>& found, std::vector<double>& ratings) {
-    const TKind kind = HasParam("/slow") ? TKind::Slow : TKind::Fast;
+                       const std::string& userFile, TMeasureKind kind, std::vector<TFound>& found,
+                       std::vector<double>& ratings) {
     const std::size_t D = static_cast<std::size_t>(dialog.Count());
     std::vector<std::string> normalized(D);
     std::vector<double> facingNothing(D);  // a dialog line's measure against an empty context line
@@ -351,20 +347,10 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                 const std::uint32_t* b = file.BlockBegin(k);
                 const std::uint32_t* e = file.BlockEnd(k);
                 const std::size_t context = static_cast<std::size_t>(e - b) - 1;
-                double rating;
-                if (context == 0 && D == 0) {
-                    rating = 1.0;
-                } else {
-                    // Context lines beyond the dialog meet an empty line and
-                    // measure 0, which leaves exactly -0.1 behind them.
-                    rating = context > D ? -0.1 : 0.0;
-                    for (std::size_t i = D; i-- > 0;) {
-                        const double x = i < context
-                                             ? slots[slotOf[i]]->X[e[-2 - static_cast<std::ptrdiff_t>(i)]]
-                                             : facingNothing[i];
-                        rating = x + 0.5 * x * rating - 0.1;
-                    }
-                }
+                // The memory file's lines are non-empty once normalized.
+                const double rating = BlockRatingOfKnownContext(context, D, [&](std::size_t i) {
+                    return i < context ? slots[slotOf[i]]->X[e[-2 - static_cast<std::ptrdiff_t>(i)]] : facingNothing[i];
+                });
                 if (rating > 0) out.push_back(TFound{rating, f, e[-1], static_cast<std::uint32_t>(k), context > 0});
             }
         });
@@ -385,14 +371,9 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         const std::uint64_t key = (std::uint64_t{found[t].File} << 32) | found[t].Line;
         auto it = timesSaid.find(key);
         if (it == timesSaid.end()) {
-            const std::string text = NormalizePhrase(AnswerText(found[t]));
-            int times = 0;
-            for (const auto& s : said) times += s == text;
-            it = timesSaid.emplace(key, times).first;
+            it = timesSaid.emplace(key, TimesSaid(NormalizePhrase(AnswerText(found[t])), said)).first;
         }
-        double r = found[t].Rating;
-        for (int k = 0; k < it->second; ++k) r *= 0.5;
-        ratings[t] = r;
+        ratings[t] = PenalizedRating(found[t].Rating, it->second);
     }
 }
 
@@ -413,27 +394,17 @@ void TReplyCache::Describe(const TFound& f, double rating, TReplySource& into) c
 }
 
 void TReplyCache::Reply(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
-                        const std::string& userFile, std::string& reply, TReplyReport* report) {
+                        const std::string& userFile, TMeasureKind measure, std::string& reply, TReplyReport* report) {
     std::vector<TFound> found;
     std::vector<double> ratings;
-    Scan(dialog, saidLines, systemFile, userFile, found, ratings);
+    Scan(dialog, saidLines, systemFile, userFile, measure, found, ratings);
     const std::vector<std::uint32_t> kept =
         KeptOrder(ratings, [&](std::uint32_t t) { return found[t].HasContext; });
     std::uint32_t chosen = 0;
     if (kept.empty()) {
         reply.assign(1, '?');  // (not = "?": GCC 12 warns wrongly about that assignment here)
     } else {
-        double sum = 0;
-        for (std::uint32_t t : kept) sum += ratings[t];
-        double r = Random() * sum;
-        chosen = kept.back();
-        for (std::uint32_t t : kept) {
-            if (ratings[t] >= r) {
-                chosen = t;
-                break;
-            }
-            r -= ratings[t];
-        }
+        chosen = kept[DrawnIndex(kept.size(), Random(), [&](std::size_t i) { return ratings[kept[i]]; })];
         reply = AnswerText(found[chosen]);
     }
     if (!report) return;
@@ -454,19 +425,21 @@ void TReplyCache::Reply(const TStringList& dialog, const TStringList& saidLines,
 }
 
 std::vector<TAnswer> TReplyCache::Candidates(const TStringList& dialog, const TStringList& saidLines,
-                                             const std::string& systemFile, const std::string& userFile) {
+                                             const std::string& systemFile, const std::string& userFile,
+                                             TMeasureKind measure) {
     std::vector<TFound> found;
     std::vector<double> ratings;
-    Scan(dialog, saidLines, systemFile, userFile, found, ratings);
+    Scan(dialog, saidLines, systemFile, userFile, measure, found, ratings);
     std::vector<TAnswer> list;
     for (std::uint32_t t : InsertionOrder(ratings)) list.emplace_back(AnswerText(found[t]), ratings[t], found[t].HasContext);
     return list;
 }
 
-std::vector<TAnswer> TReplyCache::FileCandidates(const TStringList& dialog, const std::string& fileName) {
+std::vector<TAnswer> TReplyCache::FileCandidates(const TStringList& dialog, const std::string& fileName,
+                                                 TMeasureKind measure) {
     std::vector<TFound> found;
     std::vector<double> ratings;
-    Scan(dialog, TStringList(), fileName, std::string(), found, ratings);
+    Scan(dialog, TStringList(), fileName, std::string(), measure, found, ratings);
     std::vector<TAnswer> list;
     for (const TFound& f : found) list.emplace_back(AnswerText(f), f.Rating, f.HasContext);
     return list;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/UEngineOptions.h"
 #include "engine/memory/UMemoryFile.h"
 #include "platform/StringList.h"
 
@@ -40,20 +41,24 @@ public:
     // Steps 2 to 5 of MakeReply: scans the system and then the user memory
     // of the dialog and chooses the reply ("?" without candidates). Throws
     // EFOpenError for a memory file that exists but cannot be opened.
-    // report, when given, receives the chosen block and the best others.
+    // measure rates the blocks. report, when given, receives the chosen
+    // block and the best others.
     void Reply(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
-               const std::string& userFile, std::string& reply, TReplyReport* report = nullptr);
+               const std::string& userFile, TMeasureKind measure, std::string& reply,
+               TReplyReport* report = nullptr);
 
     // The candidate list that the plain scan builds before Choose prunes it:
     // every candidate, in list order, with its rating after the repetition
     // penalty.
     std::vector<TAnswer> Candidates(const TStringList& dialog, const TStringList& saidLines,
-                                    const std::string& systemFile, const std::string& userFile);
+                                    const std::string& systemFile, const std::string& userFile,
+                                    TMeasureKind measure);
 
     // The candidates of one memory file in file order, with their ratings
     // before the repetition penalty: what the plain scan hands to
     // InsertByRating, one after the other.
-    std::vector<TAnswer> FileCandidates(const TStringList& dialog, const std::string& fileName);
+    std::vector<TAnswer> FileCandidates(const TStringList& dialog, const std::string& fileName,
+                                        TMeasureKind measure);
 
     // A candidate as the scan finds it, before the repetition penalty.
     struct TFound {
@@ -67,7 +72,8 @@ public:
 private:
     struct TFileState;
     void Scan(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
-              const std::string& userFile, std::vector<TFound>& found, std::vector<double>& ratings);
+              const std::string& userFile, TMeasureKind measure, std::vector<TFound>& found,
+              std::vector<double>& ratings);
     std::string AnswerText(const TFound& f) const;
     void Describe(const TFound& f, double rating, struct TReplySource& into) const;
 

@@ -59,14 +59,29 @@ TEST_F(MakeReplyTest, TeachingBlockBytes) {
     EXPECT_EQ(TeachingBlock(d), "\r\n\r\noldest\r\nolder\r\nnewest\r\n");
 }
 
-TEST_F(MakeReplyTest, AutochatSwitchInAnyCaseStopsTeaching) {
-    for (const char* sw : {"/autochat", "/AUTOCHAT", "/AutoChat"}) {
-        TParamsScope params({sw});
-        Brain.Clear();
-        Brain.Insert(0, "phrase");
-        std::string reply;
-        MakeReply(Brain, true, reply);
-        EXPECT_FALSE(std::filesystem::exists(Dir.Path("User.mem"))) << sw;
+TEST_F(MakeReplyTest, AutochatOptionStopsTeaching) {
+    Brain.Options.Autochat = true;
+    Brain.Insert(0, "phrase");
+    std::string reply;
+    MakeReply(Brain, true, reply);
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path("User.mem")));
+    Brain.Options.Autochat = false;
+    MakeReply(Brain, true, reply);
+    EXPECT_TRUE(std::filesystem::exists(Dir.Path("User.mem")));
+}
+
+// The brain's own options choose the measure, whatever the engine-wide
+// ones say: one context line rates x - 0.1.
+TEST_F(MakeReplyTest, BrainOptionsChooseTheMeasure) {
+    Dir.Write("Chat.mem", "hello\r\nanswer\r\n");
+    Brain.Insert(0, "yellow");
+    for (const TMeasureKind measure : {TMeasureKind::Slow, TMeasureKind::Fast}) {
+        Brain.Options.Measure = measure;
+        const std::vector<TAnswer> list = ReplyCandidates(Brain);
+        ASSERT_EQ(list.size(), 1u);
+        const double x = measure == TMeasureKind::Slow ? SlowSimilarity("yellow", "hello")
+                                                       : FastSimilarity("yellow", "hello");
+        EXPECT_EQ(list[0].Rating, x - 0.1);
     }
 }
 

@@ -62,18 +62,17 @@ TEST(SlowSimilarity, WorkedExamples) {
         EXPECT_EQ(SlowSimilarity(c.A, c.B), c.Expected) << c.A << " / " << c.B;
 }
 
-TEST(Similarity, SlowSwitchSelectsTheMeasureInAnyCase) {
-    struct {
-        std::vector<std::string> Params;
-        bool Slow;
-    } cases[] = {
-        {{}, false}, {{"/slow"}, true}, {{"/SLOW"}, true}, {{"/Slow", "x"}, true},
-        {{"slow"}, false}, {{"/slowly"}, false}, {{"--slow"}, false},
-    };
-    for (const auto& c : cases) {
-        TParamsScope params(c.Params);
-        const double expected = c.Slow ? 9.0 / 5 / 6 : 18.0 / 5 / 6;
-        EXPECT_EQ(Similarity("hello", "yellow"), expected) << (c.Params.empty() ? "" : c.Params[0]);
+TEST(Similarity, EngineOptionsSelectTheMeasure) {
+    for (const TMeasureKind measure : {TMeasureKind::Slow, TMeasureKind::Fast}) {
+        TEngineOptions options;
+        options.Measure = measure;
+        SetEngineOptions(options);
+        const double expected = measure == TMeasureKind::Slow ? 9.0 / 5 / 6 : 18.0 / 5 / 6;
+        EXPECT_EQ(Similarity("hello", "yellow"), expected);
+        // A brain takes the engine-wide options unless given its own.
+        EXPECT_EQ(TBrain("a", "b").Options.Measure, measure);
+        EXPECT_EQ(TBrain("a", "b", TEngineOptions{}).Options.Measure, TMeasureKind::Fast);
     }
+    SetEngineOptions({});
 }
 }  // namespace

@@ -10,7 +10,6 @@
 #include "support/CpuTierTest.h"
 #include "support/TestFiles.h"
 #include "engine/UBrain.h"
-#include "platform/Params.h"
 #include "platform/Random.h"
 
 using testgen::Bits;
@@ -49,7 +48,7 @@ void Fill(TBrain& brain, const std::vector<std::string>& lines) {
 class ReplyDiff : public TCpuTierTest {
 protected:
     void TearDown() override {
-        SetParams({});
+        SetEngineOptions({});
         TCpuTierTest::TearDown();
     }
     TTempDir Dir;
@@ -162,7 +161,8 @@ TEST_P(ReplyDiff, OddMemoryFilesGiveTheSameList) {
 }
 
 TEST_P(ReplyDiff, SlowMeasureGivesTheSameListAndReply) {
-    SetParams({"/SLOW"});
+    // Engine-wide, for the plain engine's measure and the brain's options.
+    SetEngineOptions({TMeasureKind::Slow, false});
     testgen::TDialogGenerator gen(15);
     const std::string user = gen.Memory(25000);
     Dir.Write("User.mem", user);

@@ -148,7 +148,7 @@ double SlowSimilarity(const std::string& a, const std::string& b) {
 }
 
 double Similarity(const std::string& a, const std::string& b) {
-    return HasParam("/slow") ? SlowSimilarity(a, b) : FastSimilarity(a, b);
+    return EngineOptions().Measure == TMeasureKind::Slow ? SlowSimilarity(a, b) : FastSimilarity(a, b);
 }
 
 bool TPattern::AddLine(const std::string& line) {
@@ -258,7 +258,7 @@ std::string PlainTeachingBlock(const TStringList& dialog) {
 }  // namespace
 
 void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
-    if (teaching && !HasParam("/autochat") && brain.Count() > 0)
+    if (teaching && !brain.Options.Autochat && brain.Count() > 0)
         AppendToFile(brain.UserMemoryFile, PlainTeachingBlock(brain));
     TAnswers answers(brain.AddedLines);
     ScanMemoryFile(brain, brain.SystemMemoryFile, answers);

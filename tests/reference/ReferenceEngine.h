@@ -21,7 +21,8 @@ double FastSimilarity(const std::string& a, const std::string& b);
 // the squares of the lengths of the runs of bytes of s that match it, summed.
 std::uint64_t RotationTotal(const std::string& s, const std::string& l);
 double SlowSimilarity(const std::string& a, const std::string& b);
-// SlowSimilarity with "/slow" on the command line, else FastSimilarity.
+// SlowSimilarity when the engine-wide options ask for the slow measure, else
+// FastSimilarity.
 double Similarity(const std::string& a, const std::string& b);
 
 // The unificator over a table of whole strings. Calls must not overlap.

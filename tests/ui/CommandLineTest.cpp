@@ -3,7 +3,9 @@
 
 #include <map>
 
+#include "support/TestFiles.h"
 #include "ui/core/CommandLine.h"
+#include "ui/core/ProgramEntry.h"
 
 namespace {
 using TArgs = std::vector<std::string>;
@@ -30,6 +32,35 @@ TEST(CommandLineTest, RunOptionsAndSwitches) {
         EXPECT_EQ(cl.Console, c.Console);
         EXPECT_EQ(cl.Seed, c.Seed);
         EXPECT_EQ(cl.Params, c.Params);
+    }
+}
+
+// The entry maps the switches to the engine's options, the case of ASCII
+// letters ignored and only whole arguments counted.
+TEST(CommandLineTest, SwitchesSetTheEngineOptionsInAnyCase) {
+    struct TCase {
+        TArgs Params;
+        bool Slow, Autochat;
+    };
+    const TCase cases[] = {
+        {{}, false, false},
+        {{"/slow"}, true, false},
+        {{"/SLOW"}, true, false},
+        {{"/Slow", "x"}, true, false},
+        {{"slow"}, false, false},
+        {{"/slowly"}, false, false},
+        {{"--slow"}, false, false},
+        {{"/autochat"}, false, true},
+        {{"/AUTOCHAT"}, false, true},
+        {{"/AutoChat", "/slow"}, true, true},
+        {{"autochat", "/auto"}, false, false},
+    };
+    for (const TCase& c : cases) {
+        TParamsScope params(c.Params);
+        const TEngineOptions options = EngineOptionsFromParams();
+        const std::string what = c.Params.empty() ? "" : c.Params[0];
+        EXPECT_EQ(options.Measure, c.Slow ? TMeasureKind::Slow : TMeasureKind::Fast) << what;
+        EXPECT_EQ(options.Autochat, c.Autochat) << what;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/UHelper.h"
 #include "engine/memory/UMemoryTools.h"
 #include "platform/CodePages.h"
 #include "platform/Files.h"
@@ -84,6 +85,13 @@ TTurnFiles Prepare(const TFileLocations& locations) {
 }
 }  // namespace
 
+TEngineOptions EngineOptionsFromParams() {
+    TEngineOptions options;
+    options.Measure = HasParam("/slow") ? TMeasureKind::Slow : TMeasureKind::Fast;
+    options.Autochat = HasParam("/autochat");
+    return options;
+}
+
 int RunProgram(int argc, char** argv, const TWindowRun& runWindow, const TDisplayProbe& probe) {
     const TCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (cl.Action) {
@@ -106,6 +114,7 @@ int RunProgram(int argc, char** argv, const TWindowRun& runWindow, const TDispla
     for (const std::string& unknown : cl.Unknown)
         std::cerr << "velmora: unknown option \"" << unknown << "\" ignored\n";
     SetParams(cl.Params);
+    SetEngineOptions(EngineOptionsFromParams());
     const TFileLocations locations = Locate(cl, static_cast<bool>(runWindow));
     TTurnFiles files = Prepare(locations);
     Settings = new TSettings(locations.IniFile);

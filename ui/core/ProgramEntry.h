@@ -5,6 +5,7 @@
 // a window or in this terminal.
 #include <functional>
 
+#include "engine/UEngineOptions.h"
 #include "ui/core/CommandLine.h"
 #include "ui/core/FileLocations.h"
 #include "ui/core/TurnCycle.h"
@@ -13,6 +14,10 @@
 // message loop; returns the exit code.
 using TWindowRun = std::function<int(int argc, char** argv, const TCommandLine& cl,
                                      const TFileLocations& locations, TTurnFiles files)>;
+
+// The engine's options from the process's parameters (SetParams): the slow
+// measure with "/slow", no teaching with "/autochat" (HasParam's rules).
+TEngineOptions EngineOptionsFromParams();
 
 // Runs the program for argv and returns its exit code. With runWindow the
 // conversation is in the window unless --console is given or no display is
