@@ -179,15 +179,16 @@ void AddCommands(TConsoleCommands& commands, TTurnCycle& cycle, TSettings& setti
     commands.Add("help", "/help", "этот список", [&commands, &out](const std::string&) {
         out << "Команды (любая другая строка - реплика):\n" << commands.HelpText() << std::flush;
     });
-    commands.Add("teach", "/teach on|off", "включить или выключить обучение", [&cycle, &settings, &out](const std::string& args) {
-        if (args == "on" || args == "off") {
-            const bool want = args == "on";
-            if (settings.GetTeaching() != want) cycle.ToggleTeaching();
-        } else if (!args.empty()) {
-            out << "Напишите /teach on или /teach off.\n";
-        }
-        out << (settings.GetTeaching() ? "Обучение включено.\n" : "Обучение выключено.\n") << std::flush;
-    });
+    commands.Add("teach", "/teach on|off", "включить или выключить обучение",
+                 [&cycle, &settings, &out](const std::string& args) {
+                     if (args == "on" || args == "off") {
+                         const bool want = args == "on";
+                         if (settings.GetTeaching() != want) cycle.ToggleTeaching();
+                     } else if (!args.empty()) {
+                         out << "Напишите /teach on или /teach off.\n";
+                     }
+                     out << (settings.GetTeaching() ? "Обучение включено.\n" : "Обучение выключено.\n") << std::flush;
+                 });
     commands.Add("new", "/new", "начать новый диалог", [&cycle](const std::string&) { cycle.StartByHuman(); });
     commands.Add("log", "/log", "последние строки лога", [&cycle, &out](const std::string&) {
         out << LastLogLines(cycle.Options().Files.Log) << std::flush;
