@@ -129,7 +129,9 @@ private:
 };
 
 // The one settings store of the program: null until the program entry
-// creates it (before any window) and after it frees it at shutdown.
+// creates it (before any window) and after it frees it at shutdown. Only the
+// program entry uses it: it passes the store by reference to the windows,
+// the dialogs and the turn cycle.
 extern TSettings* Settings;
 
 // The settings file of an executable: its path with the extension of the

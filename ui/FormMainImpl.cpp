@@ -59,10 +59,11 @@ QVBoxLayout* NewColumnLayout(QWidget* owner, int margin) {
 }
 }  // namespace
 
-TFormMain::TFormMain(TTurnOptions options, TErrorReporter reportError, QWidget* parent)
+TFormMain::TFormMain(TSettings& settings, TTurnOptions options, TErrorReporter reportError, QWidget* parent)
     : QWidget(parent),
       ImageList({QStringLiteral("teaching-on"), QStringLiteral("teaching-off")}, kGlyphSize),
-      ReportError(std::move(reportError)) {
+      ReportError(std::move(reportError)),
+      Store(settings) {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowIcon(ProgramIcon());
@@ -79,7 +80,7 @@ TFormMain::TFormMain(TTurnOptions options, TErrorReporter reportError, QWidget* 
              area.y() + (area.height() - kClientHeight - kAssumedFrameHeight) / 2);
     }
     RestorePlace();
-    Turns = std::make_unique<TTurnCycle>(*this, std::move(options));
+    Turns = std::make_unique<TTurnCycle>(*this, Store, std::move(options));
     FormCreate();
 }
 
@@ -493,20 +494,18 @@ void TFormMain::ShowNewest() {
 }
 
 void TFormMain::SavePlace() {
-    if (!Settings) return;
     const int values[4] = {x(), y(), width(), height()};
     try {
-        for (int i = 0; i < 4; ++i) Settings->SetWindowValue(kPlaceKeys[i], values[i]);
+        for (int i = 0; i < 4; ++i) Store.SetWindowValue(kPlaceKeys[i], values[i]);
     } catch (const std::exception& e) {
         std::cerr << "velmora: the window's place is not kept: " << e.what() << '\n';
     }
 }
 
 void TFormMain::RestorePlace() {
-    if (!Settings) return;
     int values[4];
     for (int i = 0; i < 4; ++i) {
-        const auto v = Settings->GetWindowValue(kPlaceKeys[i]);
+        const auto v = Store.GetWindowValue(kPlaceKeys[i]);
         if (!v) return;
         values[i] = *v;
     }
@@ -532,7 +531,7 @@ void TFormMain::RestorePlace() {
 void TFormMain::FormSetFocus() { Edit->setFocus(Qt::OtherFocusReason); }
 
 void TFormMain::SpeedButtonTeachingRedraw() {
-    const bool on = Turns ? Turns->TeachingActive() : Settings->GetTeaching();
+    const bool on = Turns ? Turns->TeachingActive() : Store.GetTeaching();
     QPixmap glyph(kGlyphSize, kGlyphSize);
     glyph.fill(Qt::transparent);
     {
@@ -547,7 +546,7 @@ void TFormMain::FormApplySettings() {
     SpeedButtonTeachingRedraw();
 
     QPalette window = palette();
-    const QColor frame = ToQColor(Settings->GetPanel().Color);
+    const QColor frame = ToQColor(Store.GetPanel().Color);
     window.setColor(QPalette::Window, frame);
     // The status texts and the caption of "Сказать" stay readable on any
     // frame colour: black on light frames, white on dark ones.
@@ -557,7 +556,7 @@ void TFormMain::FormApplySettings() {
     setPalette(window);
     setAutoFillBackground(true);
 
-    const QColor dialog = ToQColor(Settings->GetPanelDialog().Color);
+    const QColor dialog = ToQColor(Store.GetPanelDialog().Color);
     for (QWidget* w : {static_cast<QWidget*>(PanelDialogInner), ScrollBox->viewport()}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, dialog);
@@ -566,7 +565,7 @@ void TFormMain::FormApplySettings() {
         w->setPalette(p);
     }
 
-    TSettingsList& reply = Settings->GetPanelReply();
+    TSettingsList& reply = Store.GetPanelReply();
     QPalette edit = Edit->palette();
     edit.setColor(QPalette::Base, ToQColor(reply.Color));
     edit.setColor(QPalette::Text, ToQColor(reply.Font().Color));
@@ -588,7 +587,7 @@ void TFormMain::FormApplySettings() {
 int TFormMain::ParagraphCount() { return Column->Count(); }
 
 void TFormMain::AddParagraph() {
-    auto* paragraph = new TFrameParagraph(nullptr);
+    auto* paragraph = new TFrameParagraph(Store, nullptr);
     paragraph->OnEnter = [this] { FormSetFocus(); };
     paragraph->RichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(paragraph->RichEdit, &QWidget::customContextMenuRequested, this, [this, paragraph](const QPoint& at) {

@@ -19,7 +19,9 @@
 // "Window") when it is destroyed and taken back, put on a screen that
 // exists now, when it is built.
 //
-// Requires the global Settings. Files are used in the current directory.
+// The settings store is the one the window is given (the program entry
+// passes its store); it must outlive the window. Files are used in the
+// current directory.
 #include <QAction>
 #include <QDialog>
 #include <QFrame>
@@ -49,10 +51,12 @@ public:
     // Reports an error's text (UTF-8) to the person.
     using TErrorReporter = std::function<void(const std::string& text)>;
 
-    // Builds the window and runs FormCreate. options go to the turn cycle
-    // (tests replace the engine there); reportError replaces the modal
-    // message box that reports errors by default.
-    explicit TFormMain(TTurnOptions options = {}, TErrorReporter reportError = {}, QWidget* parent = nullptr);
+    // Builds the window and runs FormCreate. settings go to the turn cycle
+    // and the paragraphs too; options go to the turn cycle (tests replace
+    // the engine there); reportError replaces the modal message box that
+    // reports errors by default.
+    explicit TFormMain(TSettings& settings, TTurnOptions options = {}, TErrorReporter reportError = {},
+                       QWidget* parent = nullptr);
     // Runs FormDestroy (once).
     ~TFormMain() override;
 
@@ -204,6 +208,7 @@ private:
     void DescribeControls();
 
     std::vector<TCommand> CommandList;
+    TSettings& Store;
     std::unique_ptr<TTurnCycle> Turns;
     TParagraphColumn* Column = nullptr;
     bool Terminating = false;

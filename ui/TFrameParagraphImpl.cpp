@@ -23,11 +23,11 @@ QString Trimmed(const QString& s) {
     return s.mid(b, e - b);
 }
 
-TSettingsList& StyleOf(int kind) {
+TSettingsList& StyleOf(TSettings& settings, int kind) {
     switch (kind) {
-    case 0: return Settings->GetReplyUser();
-    case 1: return Settings->GetReplySystem();
-    default: return Settings->GetPanelDialog();
+    case 0: return settings.GetReplyUser();
+    case 1: return settings.GetReplySystem();
+    default: return settings.GetPanelDialog();
     }
 }
 
@@ -59,7 +59,7 @@ std::vector<std::pair<int, int>> DisplayLines(QTextDocument* doc, int width) {
 }
 }  // namespace
 
-TFrameParagraph::TFrameParagraph(QWidget* owner) : QFrame(owner) {
+TFrameParagraph::TFrameParagraph(TSettings& settings, QWidget* owner) : QFrame(owner), Store(settings) {
     setObjectName(QStringLiteral("FrameParagraph"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
@@ -114,7 +114,7 @@ QString TFrameParagraph::DisplayedText() const { return RichEdit->toPlainText();
 void TFrameParagraph::OnResizeHandler(QObject*) {
     RichEdit->clear();
 
-    TSettingsList& style = StyleOf(Kind);
+    TSettingsList& style = StyleOf(Store, Kind);
     const QFont font = ToQFont(style.Font());
     const QColor background = ToQColor(style.Color);
     const QColor foreground = ToQColor(style.Font().Color);
@@ -131,7 +131,7 @@ void TFrameParagraph::OnResizeHandler(QObject*) {
     LineHeightPx = QFontMetrics(font).height();
 
     std::string shown;
-    if (Settings->GetShowNickNames()) {
+    if (Store.GetShowNickNames()) {
         if (Kind == 0) shown = Texts::HumanPrefix();
         if (Kind == 1) shown = Texts::SystemPrefix();
     }

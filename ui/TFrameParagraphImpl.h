@@ -11,18 +11,20 @@
 // человека", "Реплика программы", "Сообщение программы") and, as the
 // description, that name and the text.
 //
-// Settings (nicknames, style elements) are read afresh at every layout; the
-// global Settings must exist.
+// The settings (nicknames, style elements) are read afresh at every layout
+// from the store the paragraph is given, which must outlive it.
 #include <QFrame>
 #include <QTextEdit>
 #include <functional>
 #include <string>
 
+class TSettings;
+
 class TFrameParagraph : public QFrame {
     Q_OBJECT
 public:
     // An empty paragraph of kind 2, 443 x 50 until its first layout.
-    explicit TFrameParagraph(QWidget* owner = nullptr);
+    explicit TFrameParagraph(TSettings& settings, QWidget* owner = nullptr);
 
     QFrame* Panel;       // fills the frame
     QTextEdit* RichEdit; // fills Panel; what the person sees
@@ -58,6 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TSettings& Store;
     std::string Text;
     unsigned char Kind = 2;
     int LaidOutWidth = -1;

@@ -18,17 +18,18 @@
 #endif
 
 namespace {
-int RunWindow(int argc, char** argv, const TCommandLine& cl, const TFileLocations& locations, TTurnFiles files) {
+int RunWindow(int argc, char** argv, const TCommandLine& cl, const TFileLocations& locations, TTurnFiles files,
+              TSettings& settings) {
     TApplication app(argc, argv);
     TTurnOptions options;
     options.Seed = cl.Seed;
     options.Files = std::move(files);
-    TFormMain form(options);
+    TFormMain form(settings, options);
 #ifdef VELMORA_HAVE_DIALOGS
     TFormAbout about(&form);
     about.SetLocations(QString::fromStdString(LocationsTextRu(locations)));
-    TFormOptions formOptions(&form);
-    TFormLog log(&form);
+    TFormOptions formOptions(settings, &form);
+    TFormLog log(settings, &form);
     TFormManual manual(&form);
     form.ShowOptions = [&formOptions] { return formOptions.ShowModal(); };
     form.ShowLog = [&log] { return log.ShowModal(); };

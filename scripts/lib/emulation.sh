@@ -9,8 +9,9 @@
 EMULATED_TEST_PROGRAMS=(
   tests/platform/platform_tests
   tests/engine/engine_tests
-  tests/perf/perf_measure_tests
-  tests/perf/perf_reply_tests
+  tests/measure/measure_tests
+  tests/memory/memory_tests
+  tests/reply/reply_tests
 )
 
 # The phrases of the conversation: a greeting, a question, a remark.

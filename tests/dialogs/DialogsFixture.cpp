@@ -59,15 +59,22 @@ void DialogsFixture::SetUp() {
     IniPath = Dir + "/velmora.ini";
     OldCurrent = QDir::currentPath().toStdString();
     QDir::setCurrent(Temp->path());
-    Store = std::make_unique<TSettings>(IniPath);
-    Settings = Store.get();
+    OwnStore = std::make_unique<TSettings>(IniPath);
+    Settings = OwnStore.get();
 }
 
 void DialogsFixture::TearDown() {
     Settings = nullptr;
-    Store.reset();
+    OtherStore.reset();
+    OwnStore.reset();
     QDir::setCurrent(QString::fromStdString(OldCurrent));
     Temp.reset();
+}
+
+TSettings& DialogsFixture::OtherGlobalStore() {
+    if (!OtherStore) OtherStore = std::make_unique<TSettings>(Dir + "/global.ini");
+    Settings = OtherStore.get();
+    return *OtherStore;
 }
 
 void DialogsFixture::WriteIni(const std::string& utf8) { WriteFile("velmora.ini", Utf8ToCp1251(utf8)); }

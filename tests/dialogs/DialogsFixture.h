@@ -1,7 +1,9 @@
 #pragma once
 // Shared set-up of the dialog tests: a QApplication on the offscreen
-// platform, a temporary folder that is also the current folder, and a global
-// Settings store over an ini file inside it.
+// platform, a temporary folder that is also the current folder, and a
+// settings store over an ini file inside it (Store(), which the tests pass to
+// the dialogs; the global Settings points at it as well, for the tests' own
+// reads).
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -27,12 +29,19 @@ protected:
     // Writes a file in the temporary folder.
     void WriteFile(const std::string& name, const std::string& bytes) const;
 
+    TSettings& Store() const { return *OwnStore; }
+    // Points the global Settings at a second store, over "global.ini" in the
+    // folder, until the test ends: a test can then tell the store a dialog
+    // was given from the global one.
+    TSettings& OtherGlobalStore();
+
     std::string Dir;      // the temporary folder (current folder during a test)
     std::string IniPath;  // Dir + "/velmora.ini"
 
 private:
     std::unique_ptr<QTemporaryDir> Temp;
-    std::unique_ptr<TSettings> Store;
+    std::unique_ptr<TSettings> OwnStore;
+    std::unique_ptr<TSettings> OtherStore;
     std::string OldCurrent;
 };
 

@@ -15,6 +15,7 @@
 #include "DialogsFixture.h"
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
+#include "platform/Files.h"
 #include "ui/dialogs/FormLogImpl.h"
 #include "ui/dialogs/TeachingTools.h"
 
@@ -41,7 +42,7 @@ protected:
     void SetUp() override {
         DialogsFixture::SetUp();
         WriteIni(TwoStylesIni);
-        Form = std::make_unique<TFormLog>();
+        Form = std::make_unique<TFormLog>(Store());
         Form->SetErrorReporter([this](const std::string& m) { Errors.push_back(m); });
     }
     void TearDown() override {
@@ -227,7 +228,7 @@ TEST_F(FormLogTest, TheViewerKeepsTheSizeItWasLeftAt) {
     // The Ok button follows the right edge.
     EXPECT_EQ(Form->ButtonOk->geometry().right(), 600 - (536 - 526));
 
-    TFormLog again;
+    TFormLog again(Store());
     QSize shown;
     QTimer::singleShot(0, &again, [&] {
         shown = again.size();
@@ -235,6 +236,26 @@ TEST_F(FormLogTest, TheViewerKeepsTheSizeItWasLeftAt) {
     });
     again.ShowModal();
     EXPECT_EQ(shown, QSize(600, 400));
+}
+
+TEST_F(FormLogTest, TheStoreItIsGivenKeepsTheSizeNotTheGlobalOne) {
+    WriteFile("Chat.log", "x\r\n");
+    Store().SetWindowValue("LogWidth", 600);
+    Store().SetWindowValue("LogHeight", 400);
+    TSettings& global = OtherGlobalStore();
+    global.SetWindowValue("LogWidth", 700);
+    global.SetWindowValue("LogHeight", 500);
+    const std::string globalIni = ReadWholeFile(Dir + "/global.ini");
+    QSize shown;
+    QTimer::singleShot(0, Form.get(), [&] {
+        shown = Form->size();
+        Form->resize(640, 420);
+        Form->ButtonOk->click();
+    });
+    Form->ShowModal();
+    EXPECT_EQ(shown, QSize(600, 400));
+    EXPECT_EQ(Ini("Window", "LogWidth"), "640");
+    EXPECT_EQ(ReadWholeFile(Dir + "/global.ini"), globalIni);
 }
 
 TEST_F(FormLogTest, ASizeKeptOnABiggerScreenStillFitsOnThisOne) {

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "DialogsFixture.h"
+#include "platform/Files.h"
 #include "ui/dialogs/Choosers.h"
 #include "ui/dialogs/FormOptionsImpl.h"
 #include "ui/dialogs/SampleParagraph.h"
@@ -56,7 +57,7 @@ class FormOptionsTest : public DialogsFixture {
 protected:
     void SetUp() override {
         DialogsFixture::SetUp();
-        Form = std::make_unique<TFormOptions>();
+        Form = std::make_unique<TFormOptions>(Store());
         Form->SetChoosers(&Choosers);
         Form->SetErrorReporter([this](const std::string& m) { Errors.push_back(m); });
     }
@@ -273,6 +274,25 @@ TEST_F(FormOptionsTest, NickNamesPrefixTheReplySamplesOnly) {
     EXPECT_EQ(Shown(s->FrameParagraphReplySystem).toStdString(), "С: Реплики системы");
     EXPECT_EQ(Shown(s->FrameParagraphReplyUser).toStdString(), "Ч: Реплики человека");
     EXPECT_EQ(Shown(s->FrameParagraphSystemMessage).toStdString(), "[* Системные сообщения *]");
+}
+
+TEST_F(FormOptionsTest, TheStoreItIsGivenDecidesNotTheGlobalOne) {
+    WriteIni(TwoStylesIni);
+    Store().SetShowNickNames(true);
+    Store().SetTeaching(true);
+    TSettings& global = OtherGlobalStore();
+    global.SetShowNickNames(false);
+    global.SetTeaching(false);
+    const std::string globalIni = ReadWholeFile(Dir + "/global.ini");
+    Open();
+    EXPECT_EQ(Shown(Form->SamplePanel->FrameParagraphReplySystem).toStdString(), "С: Реплики системы");
+    Form->PageControl->setCurrentIndex(1);
+    EXPECT_TRUE(Form->RadioButtonNickNamesOn->isChecked());
+    EXPECT_TRUE(Form->RadioButtonTeachOn->isChecked());
+    Form->RadioButtonTeachOff->click();
+    EXPECT_EQ(Ini("Main", "Teaching"), "0");
+    Form->hide();
+    EXPECT_EQ(ReadWholeFile(Dir + "/global.ini"), globalIni);
 }
 
 TEST_F(FormOptionsTest, EditAfterPickingStyleOneCopiesItIntoStyleZero) {

@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         DialogsFixture::SetUp();
         WriteIni(TwoStylesIni);
-        Paragraph = std::make_unique<TSampleParagraph>();
+        Paragraph = std::make_unique<TSampleParagraph>(Store());
         Paragraph->resize(200, 20);
         Paragraph->show();
     }

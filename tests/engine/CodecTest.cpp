@@ -56,7 +56,9 @@ TEST(Codec, EveryCharacterOfBothPagesSurvivesTheRoundTrip) {
 
         const std::string dos(1, static_cast<char>(b));
         const char32_t d = Cp866ToUnicode(static_cast<unsigned char>(b));
-        if (UnicodeToCp1251(d) >= 0) EXPECT_EQ(WinToDos(DosToWin(dos)), dos) << "CP866 byte " << b;
+        if (UnicodeToCp1251(d) >= 0) {
+            EXPECT_EQ(WinToDos(DosToWin(dos)), dos) << "CP866 byte " << b;
+        }
     }
 }
 

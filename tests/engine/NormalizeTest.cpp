@@ -84,7 +84,7 @@ TEST(NormalizePhrase, IsIdempotentOnlyWhereNoSpaceIsLeftBeforeAMark) {
 }
 
 TEST(NormalizePhrase, LongLineWithManyMarksIsLinear) {
-    // Regression guard: an in-place insert/erase would be quadratic here.
+    // An in-place insert/erase would be quadratic on such a line.
     std::string big(4'000'000, '.');
     const std::string n = NormalizePhrase(big);
     EXPECT_EQ(n.size(), big.size());  // marks stay together, one trailing space trimmed

@@ -19,6 +19,7 @@ mode_t ModeOf(const std::string& path) {
 }
 
 TEST(ReplaceFile, KeepsPermissionsAndGivesNewFilesTheUmask) {
+    // Regression: converting a 0600 file in place left it 0644.
     TTempDir dir{TTempDir::ECwd::Keep};
     const std::string secret = dir.Path("User.mem");
     WriteBytes(secret, "old");
@@ -35,6 +36,7 @@ TEST(ReplaceFile, KeepsPermissionsAndGivesNewFilesTheUmask) {
 }
 
 TEST(ReplaceFile, RefusalsLeaveTheFileAndTheFolderAsTheyWere) {
+    // Regression: a read-only output was replaced by a writable file.
     TTempDir dir{TTempDir::ECwd::Keep};
     WriteBytes(dir.Path("readonly"), "keep");
     ASSERT_EQ(::chmod(dir.Path("readonly").c_str(), 0444), 0);

@@ -1,5 +1,6 @@
 # The plain engine (the oracle) and the test-data generators, for the
-# differential tests (tests/perf) and the benchmark (bench).
+# differential tests (tests/measure, tests/memory, tests/reply) and the
+# benchmark (bench).
 if(NOT TARGET velmora_reference)
   add_library(velmora_reference STATIC
     ${PROJECT_SOURCE_DIR}/tests/reference/ReferenceEngine.cpp

@@ -327,7 +327,7 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheFile) {
 
 namespace {
 TEST_F(IniFileTest, KeyNamesThatReadAsACommentOrASectionAreRefused) {
-    // Regression (found by fuzzing): a key starting with ';' or '[' was
+    // Regression: (found by fuzzing) a key starting with ';' or '[' was
     // written, never read back, and each write added one more line.
     WriteBytes(Path, "[A]\r\nk=1\r\n");
     TIniFile ini(Path);

@@ -42,7 +42,7 @@ protected:
             }
             reply = Next < Replies.size() ? Replies[Next++] : "?";
         };
-        EXPECT_EQ(RunConsole(in, out, err, options), 0);
+        EXPECT_EQ(RunConsole(in, out, err, Env.Store(), options), 0);
         return {out.str(), err.str()};
     }
 
@@ -70,6 +70,23 @@ TEST_F(ConsoleTest, NicknamesPrefixTheRepliesOnly) {
     Replies = {Dos("Здравствуй!")};
     const TRun run = Run("Привет\nbye\n");
     EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\nС: Здравствуй!\n[* Disconnecting... *]\n");
+}
+
+TEST_F(ConsoleTest, TheStoreItIsGivenDecidesNotTheGlobalOne) {
+    Env.Store().SetShowNickNames(true);
+    Env.Store().SetTeachingOnStart(2);  // as stored
+    Env.Store().SetTeaching(true);
+    const TOtherGlobalSettings global(Env.Path("global.ini"));
+    global.Store().SetShowNickNames(false);
+    global.Store().SetTeachingOnStart(1);  // off
+    global.Store().SetTeaching(true);
+    const std::string globalIni = Env.Read("global.ini");
+    Replies = {Dos("Здравствуй!")};
+    const TRun run = Run("Привет\n/teach off\nbye\n");
+    EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\nС: Здравствуй!\nОбучение выключено.\n"
+                                 "[* Disconnecting... *]\n");
+    EXPECT_FALSE(Env.Store().GetTeaching());
+    EXPECT_EQ(Env.Read("global.ini"), globalIni) << "the global store is neither read for a decision nor written";
 }
 
 TEST_F(ConsoleTest, TheEndOfInputEndsLikeTheExitButton) {
@@ -154,7 +171,7 @@ TEST_F(ConsoleTest, TeachIsStoredLikeTheTeachingButton) {
         taught.push_back(teaching);
         reply = "x";
     };
-    RunConsole(in, out, err, options);
+    RunConsole(in, out, err, Env.Store(), options);
     EXPECT_EQ(taught, (std::vector<bool>{true, false}));
     EXPECT_FALSE(Settings->GetTeaching());
     EXPECT_NE(out.str().find("Обучение включено.\n"), std::string::npos);

@@ -14,7 +14,7 @@ struct TConversation {
     // leaves the first dialog to the human.
     TTurnCycle& Open(bool scripted = true, TTurnOptions options = {}) {
         if (scripted) options.Engine = Engine.Make();
-        Cycle = std::make_unique<TTurnCycle>(View, std::move(options));
+        Cycle = std::make_unique<TTurnCycle>(View, Env.Store(), std::move(options));
         Cycle->Create();
         TScriptedRandom human({0.1});
         Cycle->Activate();

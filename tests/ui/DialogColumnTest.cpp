@@ -155,6 +155,8 @@ TEST_F(DialogColumnTest, TerminalSimulationAlwaysEndsWithExactlyTheReply) {
 }
 
 TEST_F(DialogColumnTest, ClosingTheWindowMidReplyPutsTheRestOutAtOnce) {
+    // Regression: a window closed mid-reply left the program typing the rest,
+    // unseen, before it could end.
     // A long reply would otherwise go on typing, unseen, for as long as it
     // takes (80 ms and more per character) before the program can end.
     const std::string reply = "The quick brown fox jumps over the lazy dog";

@@ -35,7 +35,7 @@ const std::string CRLF = "\r\n";
 struct TWindow {
     explicit TWindow(TTurnOptions options = {}, bool scripted = true) {
         if (scripted) options.Engine = Engine.Make();
-        Form = std::make_unique<TFormMain>(options, [this](const std::string& e) { Errors.push_back(e); });
+        Form = std::make_unique<TFormMain>(Env.Store(), options, [this](const std::string& e) { Errors.push_back(e); });
     }
     // Shows the window and lets the first activation open a dialog.
     void Open(bool systemBegins = false) {
@@ -122,6 +122,7 @@ private slots:
     void theApplyingCaptionContrastsWithTheDialogArea_data();
     void theApplyingCaptionContrastsWithTheDialogArea();
     void applyingTheStyleAddsOrRemovesPrefixes();
+    void theWindowUsesTheStoreItIsGivenNotTheGlobalOne();
     void optionsOkReappliesTheStyleCancelDoesNot();
     void dialogsOpenOnlyWhileListening();
     void aLogThatCannotBeWrittenIsReportedAndTheWindowListensAgain();
@@ -468,7 +469,7 @@ void FormMainTest::paragraphTakesTheStyleOfItsKind() {
         if (QString::fromStdString(look.Element->ElementName) == element) expected = &look;
     }
     QVERIFY(expected);
-    auto* p = new TFrameParagraph(w.Form->ScrollBox->widget());
+    auto* p = new TFrameParagraph(w.Env.Store(), w.Form->ScrollBox->widget());
     p->resize(400, 10);
     p->SetKind(kind);
     p->SetText("text");
@@ -486,7 +487,7 @@ void FormMainTest::aFreshParagraphIsAnEmptyReadOnlySystemMessage() {
     TWindow w;
     w.Open();
     QWidget host;
-    auto* p = new TFrameParagraph(&host);
+    auto* p = new TFrameParagraph(w.Env.Store(), &host);
     QCOMPARE(p->GetKind(), static_cast<unsigned char>(2));
     QCOMPARE(p->GetText(), std::string());
     QCOMPARE(p->size(), QSize(443, 50));
@@ -530,7 +531,7 @@ void FormMainTest::paragraphShowsPrefixAndFitsItsLines() {
     TWindow w;
     w.Open();
     Settings->SetShowNickNames(nick);
-    auto* p = new TFrameParagraph(w.Form->ScrollBox->widget());
+    auto* p = new TFrameParagraph(w.Env.Store(), w.Form->ScrollBox->widget());
     p->resize(400, 10);
     p->SetKind(kind);
     p->SetText(ToWin(text));
@@ -613,6 +614,8 @@ void FormMainTest::theApplyingCaptionContrastsWithTheDialogArea_data() {
 }
 
 void FormMainTest::theApplyingCaptionContrastsWithTheDialogArea() {
+    // Regression: the caption's text contrasted with the frame, and could not
+    // be read on a dialog area of another lightness.
     // "Применяю настройки..." lies on the dialog area's colour, not on the
     // frame's: its text follows the former.
     QFETCH(int, frame);
@@ -644,6 +647,33 @@ void FormMainTest::applyingTheStyleAddsOrRemovesPrefixes() {
     Settings->SetShowNickNames(false);
     w.Form->FormApplySettings();
     QCOMPARE(w.Shown().mid(3, 2), QStringList({U("ping"), U("pong")}));
+}
+
+void FormMainTest::theWindowUsesTheStoreItIsGivenNotTheGlobalOne() {
+    TWindow w;  // over w.Env.Store()
+    w.Engine.Replies = {"pong"};
+    const TOtherGlobalSettings global(w.Env.Path("global.ini"));
+    for (TSettings* s : {&w.Env.Store(), &global.Store()}) {
+        const bool given = s == &w.Env.Store();
+        s->SetShowNickNames(given);
+        s->SetTeaching(false);
+        s->SetReplyOutputMethod(given ? 2 : 0);
+        TSettingsList& panel = s->GetPanel();
+        panel.Color = given ? 0x00102030 : 0x00F0E0D0;
+        panel.Save();
+    }
+    const std::string globalIni = w.Env.Read("global.ini");
+    w.Form->FormApplySettings();
+    QCOMPARE(w.Form->palette().color(QPalette::Window), QColor(0x30, 0x20, 0x10));
+    w.Open();
+    w.Type(U("ping"));
+    QCOMPARE(w.Shown().mid(3, 2), QStringList({U("Ч: ping"), U("С: pong")}));
+    QTest::mouseClick(w.Form->SpeedButtonTeaching, Qt::LeftButton);
+    QVERIFY(w.Env.Store().GetTeaching());
+    w.Form->move(w.Form->pos() + QPoint(7, 7));
+    w.Form->FormDestroy();
+    QVERIFY(w.Env.Read("velmora.ini").find("[Window]") != std::string::npos);
+    QCOMPARE(w.Env.Read("global.ini"), globalIni);
 }
 
 void FormMainTest::optionsOkReappliesTheStyleCancelDoesNot() {
@@ -810,6 +840,8 @@ void FormMainTest::exitButtonEndsTheProgramAndTheLogClosesWithABreak() {
 }
 
 void FormMainTest::closingTheWindowMidReplyFinishesTheTurnAtOnce() {
+    // Regression: a window closed mid-reply left the program typing the rest,
+    // unseen, before it could end.
     // A long reply typed as a running line would keep the program alive,
     // unseen, for minutes after the person closed its window.
     TWindow w;
@@ -1025,7 +1057,7 @@ void FormMainTest::theWindowComesBackWhereItWasLeft() {
     const std::string other = "; the person's own notes\r\n[Main]\r\nTeaching=1\r\n";
     w.Env.Write("velmora.ini", other);
     {
-        TFormMain first(TTurnOptions{}, [](const std::string&) {});
+        TFormMain first(w.Env.Store(), TTurnOptions{}, [](const std::string&) {});
         first.resize(600, 400);
         first.move(40, 30);
         first.FormDestroy();
@@ -1034,7 +1066,7 @@ void FormMainTest::theWindowComesBackWhereItWasLeft() {
     QCOMPARE(QString::fromStdString(ini.substr(0, other.size())), QString::fromStdString(other));
     QCOMPARE(QString::fromStdString(ini.substr(other.size())),
              QStringLiteral("\r\n[Window]\r\nLeft=40\r\nTop=30\r\nWidth=600\r\nHeight=400\r\n"));
-    TFormMain second(TTurnOptions{}, [](const std::string&) {});
+    TFormMain second(w.Env.Store(), TTurnOptions{}, [](const std::string&) {});
     QCOMPARE(second.pos(), QPoint(40, 30));
     QCOMPARE(second.size(), QSize(600, 400));
 }
@@ -1044,7 +1076,7 @@ void FormMainTest::aWindowKeptOffTheScreenComesBackOnIt() {
     for (const auto& [key, value] : {std::pair<const char*, int>{"Left", 100000}, {"Top", -5000},
                                      {"Width", 5000}, {"Height", 100}})
         Settings->SetWindowValue(key, value);
-    TFormMain form(TTurnOptions{}, [](const std::string&) {});
+    TFormMain form(w.Env.Store(), TTurnOptions{}, [](const std::string&) {});
     const QRect screen = form.screen()->availableGeometry();
     QCOMPARE(form.size(), QSize(form.maximumWidth(), form.minimumHeight()));
     QVERIFY(screen.contains(QRect(form.pos(), form.size())));
@@ -1058,10 +1090,10 @@ void FormMainTest::theWindowsPlaceIsWrittenOnlyWhenItChanged() {
     const std::string kept = w.Env.Read("velmora.ini");
     ::chmod(w.Env.Path("velmora.ini").c_str(), 0444);
     {
-        TFormMain again(TTurnOptions{}, [&w](const std::string& e) { w.Errors.push_back(e); });
+        TFormMain again(w.Env.Store(), TTurnOptions{}, [&w](const std::string& e) { w.Errors.push_back(e); });
         again.FormDestroy();
         QCOMPARE(w.Env.Read("velmora.ini"), kept);
-        TFormMain moved(TTurnOptions{}, [&w](const std::string& e) { w.Errors.push_back(e); });
+        TFormMain moved(w.Env.Store(), TTurnOptions{}, [&w](const std::string& e) { w.Errors.push_back(e); });
         moved.move(moved.pos() + QPoint(5, 5));
         moved.FormDestroy();
         QCOMPARE(w.Env.Read("velmora.ini"), kept);

@@ -26,7 +26,7 @@ class TurnCycleTest : public ::testing::Test {
 protected:
     TTurnCycle& Start(TTurnOptions options = {}) {
         options.Engine = Engine.Make();
-        Cycle = std::make_unique<TTurnCycle>(View, std::move(options));
+        Cycle = std::make_unique<TTurnCycle>(View, Env.Store(), std::move(options));
         Cycle->Create();
         return *Cycle;
     }
@@ -104,7 +104,7 @@ TEST_F(TurnCycleTest, FirstActivationDrawsWhoBeginsAndHappensOnce) {
         engine.Replies = {Dos("Здравствуй")};
         TTurnOptions options;
         options.Engine = engine.Make();
-        TTurnCycle cycle(view, options);
+        TTurnCycle cycle(view, env.Store(), options);
         cycle.Create();
         TScriptedRandom random({c.Draw});
         cycle.Activate();
@@ -149,7 +149,7 @@ TEST_F(TurnCycleTest, ExitPhrasesEndTheConversationUnlogged) {
         TTurnOptions options;
         TScriptedEngine engine;
         options.Engine = engine.Make();
-        TTurnCycle cycle(view, options);
+        TTurnCycle cycle(view, env.Store(), options);
         cycle.Create();
         TScriptedRandom human({0.1});
         cycle.Activate();
@@ -203,7 +203,7 @@ TEST_F(TurnCycleTest, TheReplyStartsTwoSecondsAfterTheTurnOrAtOnceWhenTheEngineI
         engine.Replies = {"ok"};
         TTurnOptions options;
         options.Engine = engine.Make();
-        TTurnCycle cycle(view, options);
+        TTurnCycle cycle(view, env.Store(), options);
         cycle.Create();
         TScriptedRandom human({0.1});
         cycle.Activate();
@@ -223,6 +223,8 @@ TEST_F(TurnCycleTest, TheReplyStartsTwoSecondsAfterTheTurnOrAtOnceWhenTheEngineI
 }
 
 TEST_F(TurnCycleTest, ATurnOfAClosedWindowEndsWithoutPausesAndLogsEverything) {
+    // Regression: a window closed mid-reply left the program typing the rest,
+    // unseen, before it could end.
     Engine.Replies = {"bye"};
     StartListening();
     Settings->SetReplyOutputMethod(omTerminal);
@@ -250,7 +252,7 @@ TEST_F(TurnCycleTest, TeachingAtStartFollowsTheOption) {
         TScriptedEngine engine;
         TTurnOptions options;
         options.Engine = engine.Make();
-        TTurnCycle cycle(view, options);
+        TTurnCycle cycle(view, env.Store(), options);
         cycle.Create();
         EXPECT_EQ(Settings->GetTeaching(), c.Expected) << c.OnStart << " " << c.Stored;
         TScriptedRandom system({0.9});
@@ -570,7 +572,7 @@ TEST_F(TurnCycleTest, OutOfMemoryIsSaidInPlainRussianOnceAndTheConversationGoesO
         if (failures-- > 0) throw std::bad_alloc();
         reply = "ok";
     };
-    Cycle = std::make_unique<TTurnCycle>(View, options);
+    Cycle = std::make_unique<TTurnCycle>(View, Env.Store(), options);
     Cycle->Create();
     TScriptedRandom human({0.1});
     Cycle->Activate();
@@ -615,7 +617,7 @@ TEST_F(TurnCycleTest, AFileFoundWithoutALineEndAtStartIsReportedOnceAndKeptAsItI
     Env.Write("User.mem", user);
     Env.Write("Chat.log", log);
     Settings->SetTeachingOnStart(0);
-    Cycle = std::make_unique<TTurnCycle>(View, TTurnOptions{});
+    Cycle = std::make_unique<TTurnCycle>(View, Env.Store(), TTurnOptions{});
     Cycle->Create();
     EXPECT_EQ(NoticesFrom(View, 0),
               (std::vector<std::string>{Texts::TornFile(Env.Path("User.mem")), Texts::TornFile(Env.Path("Chat.log"))}));
@@ -631,7 +633,7 @@ TEST_F(TurnCycleTest, APastedPhraseWithLineBreaksStaysOneLineInTheLogAndTheMemor
     // A line break inside a phrase would start a record of the log without
     // its head, and split the taught block of the user memory.
     Settings->SetTeachingOnStart(0);
-    Cycle = std::make_unique<TTurnCycle>(View, TTurnOptions{});  // the real engine
+    Cycle = std::make_unique<TTurnCycle>(View, Env.Store(), TTurnOptions{});  // the real engine
     Cycle->Create();
     TScriptedRandom human({0.1});
     Cycle->Activate();

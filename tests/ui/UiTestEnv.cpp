@@ -14,12 +14,13 @@ TUiTestEnv::TUiTestEnv() {
     // Stack discipline: an environment made inside another one (a second
     // program run in one test) gives the outer one its store back.
     OuterSettings = Settings;
-    Settings = new TSettings(Dir.Path("velmora.ini"));
+    OwnStore = std::make_unique<TSettings>(Dir.Path("velmora.ini"));
+    Settings = OwnStore.get();
 }
 
 TUiTestEnv::~TUiTestEnv() {
-    delete Settings;
     Settings = OuterSettings;
+    OwnStore.reset();
     SetClock(nullptr);
     SetParams({});
 }
@@ -35,6 +36,13 @@ void TUiTestEnv::Block(const std::string& name) const {
     fs::create_directories(Dir.Path(name));
 }
 void TUiTestEnv::Unblock(const std::string& name) const { fs::remove_all(Dir.Path(name)); }
+
+TOtherGlobalSettings::TOtherGlobalSettings(const std::string& iniPath)
+    : Own(std::make_unique<TSettings>(iniPath)), Kept(Settings) {
+    Settings = Own.get();
+}
+
+TOtherGlobalSettings::~TOtherGlobalSettings() { Settings = Kept; }
 
 TScriptedRandom::TScriptedRandom(std::vector<double> values) : Values(std::move(values)) {
     SetRandomSource([this] { return Next < Values.size() ? Values[Next++] : 0.5; });

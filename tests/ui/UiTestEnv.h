@@ -1,10 +1,13 @@
 #pragma once
 // What every conversation test stands on: a temporary folder that is the
 // current directory (the program opens its files by bare name), a fresh
-// settings store over an ini file inside it, a manual clock (no test waits)
+// settings store over an ini file inside it (Store(), which the tests pass to
+// the windows and the turn cycle; the global Settings points at it as well,
+// for the tests' own reads), a manual clock (no test waits)
 // and no command-line switches. All of it is undone by the destructor.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,11 +31,31 @@ public:
     void Block(const std::string& name) const;
     void Unblock(const std::string& name) const;
 
+    TSettings& Store() const { return *OwnStore; }
+
     TManualClock Clock;
 
 private:
     TTempDir Dir;  // the current directory while the environment stands
+    std::unique_ptr<TSettings> OwnStore;
     TSettings* OuterSettings = nullptr;
+};
+
+// For its life, points the global Settings at a store of its own over
+// another ini file, so that a test can tell the store an object was given
+// from the global one.
+class TOtherGlobalSettings {
+public:
+    explicit TOtherGlobalSettings(const std::string& iniPath);
+    ~TOtherGlobalSettings();
+    TOtherGlobalSettings(const TOtherGlobalSettings&) = delete;
+    TOtherGlobalSettings& operator=(const TOtherGlobalSettings&) = delete;
+
+    TSettings& Store() const { return *Own; }
+
+private:
+    std::unique_ptr<TSettings> Own;
+    TSettings* Kept;
 };
 
 // Scripts the generator: Random() returns the values in order (then 0.5

@@ -175,19 +175,20 @@ void AddTeachingCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ost
 }
 
 // The console's own commands.
-void AddCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ostream& out) {
+void AddCommands(TConsoleCommands& commands, TTurnCycle& cycle, TSettings& settings, std::ostream& out) {
     commands.Add("help", "/help", "этот список", [&commands, &out](const std::string&) {
         out << "Команды (любая другая строка - реплика):\n" << commands.HelpText() << std::flush;
     });
-    commands.Add("teach", "/teach on|off", "включить или выключить обучение", [&cycle, &out](const std::string& args) {
-        if (args == "on" || args == "off") {
-            const bool want = args == "on";
-            if (Settings->GetTeaching() != want) cycle.ToggleTeaching();
-        } else if (!args.empty()) {
-            out << "Напишите /teach on или /teach off.\n";
-        }
-        out << (Settings->GetTeaching() ? "Обучение включено.\n" : "Обучение выключено.\n") << std::flush;
-    });
+    commands.Add("teach", "/teach on|off", "включить или выключить обучение",
+                 [&cycle, &settings, &out](const std::string& args) {
+                     if (args == "on" || args == "off") {
+                         const bool want = args == "on";
+                         if (settings.GetTeaching() != want) cycle.ToggleTeaching();
+                     } else if (!args.empty()) {
+                         out << "Напишите /teach on или /teach off.\n";
+                     }
+                     out << (settings.GetTeaching() ? "Обучение включено.\n" : "Обучение выключено.\n") << std::flush;
+                 });
     commands.Add("new", "/new", "начать новый диалог", [&cycle](const std::string&) { cycle.StartByHuman(); });
     commands.Add("log", "/log", "последние строки лога", [&cycle, &out](const std::string&) {
         out << LastLogLines(cycle.Options().Files.Log) << std::flush;
@@ -195,7 +196,8 @@ void AddCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ostream& ou
 }
 }  // namespace
 
-int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const TConsoleOptions& options) {
+int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, TSettings& settings,
+               const TConsoleOptions& options) {
     TTurnOptions turn;
     if (!options.Interactive) {
         turn.ThinkingMs = 0;
@@ -206,19 +208,19 @@ int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const TCo
     turn.Engine = options.Engine;
     turn.Files = options.Files;
 
-    TConsoleView view(out);
-    TTurnCycle cycle(view, turn);
+    TConsoleView view(out, settings);
+    TTurnCycle cycle(view, settings, turn);
     Guarded(cycle, view, err, [&] { cycle.Create(); });
     Guarded(cycle, view, err, [&] { cycle.Activate(); });
     TConsoleCommands commands;
-    AddCommands(commands, cycle, out);
+    AddCommands(commands, cycle, settings, out);
     AddTeachingCommands(commands, cycle, out, err, std::make_shared<TToolState>());
     std::string line;
     // Output that can no longer be written (a full disk, a reader gone)
     // ends the conversation like the end of input.
     while (!view.Terminated() && out) {
         if (options.Interactive) {
-            const bool nick = Settings->GetShowNickNames();
+            const bool nick = settings.GetShowNickNames();
             out << Cp1251ToUtf8(nick ? Texts::HumanPrefix() : std::string("> ")) << std::flush;
         }
         if (!std::getline(in, line)) {

@@ -5,7 +5,7 @@
 // the exit button. An error is printed to err as its own line and the
 // conversation goes on.
 //
-// Requires the global Settings to exist.
+// The settings store is the caller's (the program entry passes its store).
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -23,4 +23,5 @@ struct TConsoleOptions {
 
 // Runs the conversation until an exit phrase, the end of input or a failed
 // write to out; returns the process exit code (0, or 1 when out failed).
-int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, const TConsoleOptions& options);
+int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, TSettings& settings,
+               const TConsoleOptions& options);

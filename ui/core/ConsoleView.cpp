@@ -6,12 +6,12 @@
 #include "settings/USettings.h"
 #include "ui/core/Texts.h"
 
-TConsoleView::TConsoleView(std::ostream& out) : Out(out) {}
+TConsoleView::TConsoleView(std::ostream& out, TSettings& settings) : Out(out), Store(settings) {}
 
 std::string TConsoleView::Shown() const {
     if (Count == 0 || Kind == 0) return {};
     std::string shown;
-    if (Kind == 1 && Settings && Settings->GetShowNickNames()) shown = Texts::SystemPrefix();
+    if (Kind == 1 && Store.GetShowNickNames()) shown = Texts::SystemPrefix();
     shown += Text;
     std::string printable;
     printable.reserve(shown.size());

@@ -14,9 +14,12 @@
 
 #include "ui/core/DialogView.h"
 
+class TSettings;
+
 class TConsoleView : public TDialogView {
 public:
-    explicit TConsoleView(std::ostream& out);
+    // settings: read for the nicknames at every change; must outlive the view.
+    TConsoleView(std::ostream& out, TSettings& settings);
 
     int ParagraphCount() override { return Count; }
     void AddParagraph() override;
@@ -41,6 +44,7 @@ private:
     void Sync();                // brings the printed line up to Shown()
 
     std::ostream& Out;
+    TSettings& Store;
     int Count = 0;
     int Kind = 2;
     std::string Text;

@@ -41,11 +41,11 @@ int RunMemoryTool(const TCommandLine& cl) {
 // The console over the process's standard streams. A closed pipe makes a
 // write fail with EPIPE instead of killing the program: the conversation
 // then ends quietly with its log whole; any other failed write is reported.
-int RunConsoleOnStandardOutput(const TConsoleOptions& options) {
+int RunConsoleOnStandardOutput(TSettings& settings, const TConsoleOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
     std::cout.flush();
     TDescriptorOutput output(STDOUT_FILENO, "standard output");
-    int code = RunConsole(std::cin, output.Stream(), std::cerr, options);
+    int code = RunConsole(std::cin, output.Stream(), std::cerr, settings, options);
     output.Stream().flush();
     if (output.Error() != 0) {
         if (output.Error() != EPIPE)
@@ -122,14 +122,14 @@ int RunProgram(int argc, char** argv, const TWindowRun& runWindow, const TDispla
     const bool window =
         runWindow && !cl.Console && HasDisplay([](const char* name) { return std::getenv(name); }, probe);
     if (window) {
-        code = runWindow(argc, argv, cl, locations, std::move(files));
+        code = runWindow(argc, argv, cl, locations, std::move(files), *Settings);
     } else {
         if (runWindow && !cl.Console) std::cerr << "velmora: no display found, talking in this terminal instead.\n";
         TConsoleOptions options;
         options.Interactive = isatty(STDIN_FILENO) != 0;
         options.Seed = cl.Seed;
         options.Files = std::move(files);
-        code = RunConsoleOnStandardOutput(options);
+        code = RunConsoleOnStandardOutput(*Settings, options);
     }
     delete Settings;
     Settings = nullptr;

@@ -58,8 +58,9 @@ std::string TrimPhrase(const std::string& text) {
 
 std::string PreparePhrase(const std::string& text) { return TrimPhrase(JoinLines(text)); }
 
-TTurnCycle::TTurnCycle(TDialogView& view, TTurnOptions options)
+TTurnCycle::TTurnCycle(TDialogView& view, TSettings& settings, TTurnOptions options)
     : View(view),
+      Store(settings),
       Columns(view),
       Opts(std::move(options)),
       Taught(Opts.Files.UserMemory),
@@ -81,9 +82,9 @@ void TTurnCycle::Create() {
     History = std::make_unique<TBrain>(Opts.Files.SystemMemory, Opts.Files.UserMemory);
     ReportTornFile(History->UserMemoryFile);
     ReportTornFile(Opts.Files.Log);
-    switch (Settings->GetTeachingOnStart()) {
-    case 0: Settings->SetTeaching(true); break;
-    case 1: Settings->SetTeaching(false); break;
+    switch (Store.GetTeachingOnStart()) {
+    case 0: Store.SetTeaching(true); break;
+    case 1: Store.SetTeaching(false); break;
     default: break;  // 2: keep the state of the last run
     }
 }
@@ -163,7 +164,7 @@ void TTurnCycle::ReplyTurn() {
 }
 
 int TTurnCycle::OutputMethod() {
-    const int method = Settings->GetReplyOutputMethod();
+    const int method = Store.GetReplyOutputMethod();
     return Opts.Animate ? method : omSimple;
 }
 
@@ -232,7 +233,7 @@ std::string TTurnCycle::UndoLesson() {
     return Texts::NoLessonToUndo();
 }
 
-bool TTurnCycle::TeachingActive() { return Opts.Files.Writable && !TeachingSuspended && Settings->GetTeaching(); }
+bool TTurnCycle::TeachingActive() { return Opts.Files.Writable && !TeachingSuspended && Store.GetTeaching(); }
 
 std::string TTurnCycle::FailureNotice(std::exception_ptr error) {
     const std::string text = ErrorText(error);
@@ -283,7 +284,7 @@ std::string TTurnCycle::ReasonOf(const EFileError& e) { return Utf8ToCp1251(e.Er
 
 bool TTurnCycle::ToggleTeaching() {
     if (IsBusy()) return false;
-    Settings->SetTeaching(!Settings->GetTeaching());
+    Store.SetTeaching(!Store.GetTeaching());
     return true;
 }
 

@@ -4,8 +4,9 @@
 // conversation log "Chat.log", the teaching switch and the busy guard. The
 // main window and the console front end both drive it through TDialogView.
 //
-// Requires the global Settings to exist. The files are the ones the options
-// name (the program entry passes full paths).
+// The settings store is the one the cycle is given (the program entry passes
+// its store down); it must outlive the cycle. The files are the ones the
+// options name (the program entry passes full paths).
 //
 // Failures. A log that cannot be written, or a user memory that refuses the
 // taught block, never costs a reply: the cycle says so once in the dialog
@@ -31,6 +32,7 @@
 #include "ui/core/Unanswered.h"
 
 class TDialogView;
+class TSettings;
 struct EFileError;
 
 // The longest phrase taken from the person, in bytes (one byte a character):
@@ -71,7 +73,7 @@ struct TTurnOptions {
 
 class TTurnCycle {
 public:
-    TTurnCycle(TDialogView& view, TTurnOptions options = {});
+    TTurnCycle(TDialogView& view, TSettings& settings, TTurnOptions options = {});
     ~TTurnCycle();
     TTurnCycle(const TTurnCycle&) = delete;
     TTurnCycle& operator=(const TTurnCycle&) = delete;
@@ -189,6 +191,7 @@ private:
     static std::string ReasonOf(const EFileError& e);       // Windows-1251
 
     TDialogView& View;
+    TSettings& Store;
     TDialogColumn Columns;
     TTurnOptions Opts;
     std::unique_ptr<TBrain> History;

@@ -67,7 +67,7 @@ std::string SizeText(std::uint64_t bytes) {
 }
 }  // namespace
 
-TFormLog::TFormLog(QWidget* parent) : QDialog(parent) {
+TFormLog::TFormLog(TSettings& settings, QWidget* parent) : QDialog(parent), Store(settings) {
     setObjectName("FormLog");
     setWindowTitle("Log");
     setFont(CaptionFont("MS Sans Serif", 8));
@@ -127,17 +127,16 @@ bool TFormLog::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormLog::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
-    if (!Settings) return;
     try {
-        Settings->SetWindowValue(kWidthKey, width());
-        Settings->SetWindowValue(kHeightKey, height());
+        Store.SetWindowValue(kWidthKey, width());
+        Store.SetWindowValue(kHeightKey, height());
     } catch (const std::exception& e) {
         std::cerr << "velmora: the log viewer's size is not kept: " << e.what() << '\n';
     }
 }
 
 void TFormLog::RestoreSize() {
-    const auto w = Settings->GetWindowValue(kWidthKey), h = Settings->GetWindowValue(kHeightKey);
+    const auto w = Store.GetWindowValue(kWidthKey), h = Store.GetWindowValue(kHeightKey);
     if (!w || !h) return;
     QSize size = QSize(*w, *h).expandedTo(minimumSize());
     // A screen smaller than before: the whole viewer still fits on it.
@@ -161,8 +160,8 @@ int TFormLog::ShowModal() {
 void TFormLog::FormShow() {
     RunGuarded(Report, [this] {
         // The window's colour shows in Panel, PanelButtons and PanelLog.
-        ApplyBackground(*this, Settings->GetPanel().Color);
-        const TLook log = LookOf(Settings->GetLog());
+        ApplyBackground(*this, Store.GetPanel().Color);
+        const TLook log = LookOf(Store.GetLog());
         ApplyLook(*PanelLogInner, log);
         ApplyLook(*RichEditLog, log);
         ShowLogFile();

@@ -30,16 +30,17 @@ class QFrame;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class TSettings;
 class TUnansweredPage;
 
 class TFormLog : public QDialog {
     Q_OBJECT
 public:
-    // Builds the window. Reads nothing.
-    explicit TFormLog(QWidget* parent = nullptr);
+    // Builds the window. Reads nothing. settings: the store of the window's
+    // size and looks, which must outlive it.
+    explicit TFormLog(TSettings& settings, QWidget* parent = nullptr);
 
     // Shows the window modally; returns QDialog::Accepted or Rejected.
-    // Requires Settings.
     int ShowModal();
     // The log to show: the full path the turn cycle appends to. Empty (the
     // default): "Chat.log" in the current folder.
@@ -78,6 +79,7 @@ protected:
 private:
     void ShowLogFile();
     void RestoreSize();
+    TSettings& Store;
     TErrorReporter Report;
     std::string LogFile;
 };

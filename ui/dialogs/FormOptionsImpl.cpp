@@ -57,8 +57,8 @@ QLabel* Label(QWidget* parent, const char* name, const char* caption, int x, int
 
 }  // namespace
 
-TFormOptions::TFormOptions(QWidget* parent)
-    : QDialog(parent), QtChoosers(std::make_unique<TQtChoosers>()) {
+TFormOptions::TFormOptions(TSettings& settings, QWidget* parent)
+    : QDialog(parent), Store(settings), QtChoosers(std::make_unique<TQtChoosers>()) {
     setObjectName("FormOptions");
     setWindowTitle(QString::fromUtf8("Опции"));
     setFont(CaptionFont("MS Sans Serif", 8));
@@ -170,7 +170,7 @@ void TFormOptions::BuildColorsTab() {
     connect(ButtonFont, &QPushButton::clicked, this,
             [this] { GuardedWrite([this] { ButtonFontClick(); }); });
 
-    SamplePanel = new TSampleWindow(tab);
+    SamplePanel = new TSampleWindow(Store, tab);
     SamplePanel->setGeometry(284, 8, 233, 181);
 
     MemoSample = Place<QPlainTextEdit>(tab, "MemoSample", 12, 212, 369, 57);
@@ -204,28 +204,28 @@ void TFormOptions::BuildOptionsTab() {
     const std::vector<TGroup> groups = {
         {"GroupBoxTeaching", " Обучение ", 56, 8,
          {{&RadioButtonTeachOn, "RadioButtonTeachOn", "Обучение включено",
-           [] { Settings->SetTeaching(true); }},
+           [this] { Store.SetTeaching(true); }},
           {&RadioButtonTeachOff, "RadioButtonTeachOff", "Обучение выключено",
-           [] { Settings->SetTeaching(false); }}}},
+           [this] { Store.SetTeaching(false); }}}},
         {"GroupBox1", " При старте ", 56, 80,
          {{&RadioButtonTeachingOnStartOn, "RadioButtonTeachingOnStartOn", "Включить обучение",
-           [] { Settings->SetTeachingOnStart(0); }},
+           [this] { Store.SetTeachingOnStart(0); }},
           {&RadioButtonTeachingOnStartOff, "RadioButtonTeachingOnStartOff", "Выключить обучение",
-           [] { Settings->SetTeachingOnStart(1); }},
+           [this] { Store.SetTeachingOnStart(1); }},
           {&RadioButtonTeachingOnStartRestore, "RadioButtonTeachingOnStartRestore", "Как было",
-           [] { Settings->SetTeachingOnStart(2); }}}},
+           [this] { Store.SetTeachingOnStart(2); }}}},
         {"GroupBox2", " Реплики ", 268, 8,
          {{&RadioButtonNickNamesOn, "RadioButtonNickNamesOn", "Подписывать",
-           [] { Settings->SetShowNickNames(true); }},
+           [this] { Store.SetShowNickNames(true); }},
           {&RadioButtonNickNamesOff, "RadioButtonNickNamesOff", "Не подписывать",
-           [] { Settings->SetShowNickNames(false); }}}},
+           [this] { Store.SetShowNickNames(false); }}}},
         {"GroupBox3", " Вывод реплик ", 268, 80,
          {{&RadioButtonReplyOutputSimulate, "RadioButtonReplyOutputSimulate", "Имитация терминала",
-           [] { Settings->SetReplyOutputMethod(0); }},
+           [this] { Store.SetReplyOutputMethod(0); }},
           {&RadioButtonReplyOutputRunning, "RadioButtonReplyOutputRunning", "Бегущая строка",
-           [] { Settings->SetReplyOutputMethod(1); }},
+           [this] { Store.SetReplyOutputMethod(1); }},
           {&RadioButtonReplyOutputSimple, "RadioButtonReplyOutputSimple", "Простой вывод",
-           [] { Settings->SetReplyOutputMethod(2); }}}},
+           [this] { Store.SetReplyOutputMethod(2); }}}},
     };
     int image = 0;
     for (const TGroup& g : groups) {
@@ -288,13 +288,13 @@ void TFormOptions::showEvent(QShowEvent* event) {
 }
 
 void TFormOptions::FormShow() {
-    Settings->StoreStyle();
+    Store.StoreStyle();
 
     ComboBoxStyle->clear();
-    const int count = Settings->StyleCount();
+    const int count = Store.StyleCount();
     // The names are read straight from "StyleList": asking the store would
     // mean changing the current style index, and showing writes nothing.
-    const TIniFile ini(Settings->FileName());
+    const TIniFile ini(Store.FileName());
     for (int i = 0; i < count; ++i)
         ComboBoxStyle->addItem(FromWin(ini.ReadString("StyleList", std::to_string(i), "Invisible")));
 
@@ -307,10 +307,10 @@ void TFormOptions::FormShow() {
 }
 
 void TFormOptions::ShowSamples() {
-    const int index = Settings->GetStyleIndex();
+    const int index = Store.GetStyleIndex();
     ComboBoxStyle->setCurrentIndex(index >= 0 && index < ComboBoxStyle->count() ? index : -1);
 
-    SamplePanelColor = Settings->GetPanel().Color;
+    SamplePanelColor = Store.GetPanel().Color;
     for (QWidget* w : {static_cast<QWidget*>(SamplePanel), static_cast<QWidget*>(SamplePanel->SampleStatusBar),
                        static_cast<QWidget*>(SamplePanel->SamplePanelInner),
                        static_cast<QWidget*>(SamplePanel->SamplePanelDialog),
@@ -319,7 +319,7 @@ void TFormOptions::ShowSamples() {
                        static_cast<QWidget*>(SamplePanel->PanelStatusBar)})
         ApplyBackground(*w, SamplePanelColor);
 
-    DialogLook = LookOf(Settings->GetPanelDialog());
+    DialogLook = LookOf(Store.GetPanelDialog());
     ApplyLook(*SamplePanel->SamplePanelDialogInner, DialogLook);
 
     // Each paragraph lays itself out in the style of its kind.
@@ -331,7 +331,7 @@ void TFormOptions::ShowSamples() {
     SamplePanel->FrameParagraphReplySystem->SetKind(1);
 
     SamplePanel->SampleEdit->setText(QString::fromUtf8("Строка ввода"));
-    EditLook = LookOf(Settings->GetPanelReply());
+    EditLook = LookOf(Store.GetPanelReply());
     ApplyLook(*SamplePanel->SampleEdit, EditLook);
 
     ShowMemo(LookOf(SelectedElement()));
@@ -350,9 +350,9 @@ void TFormOptions::ShowMemo(const TLook& look) {
 void TFormOptions::SaveSamples() {
     // Edits always go into style 0. The samples still show the style that was
     // displayed, so the writes below copy it there.
-    Settings->SetStyleIndex(0);
+    Store.SetStyleIndex(0);
 
-    TSettingsList& panel = Settings->GetPanel();
+    TSettingsList& panel = Store.GetPanel();
     panel.Color = SamplePanelColor;  // its font stays as style 0 has it
     panel.Save();
 
@@ -360,10 +360,10 @@ void TFormOptions::SaveSamples() {
         PutLook(element, look);
         element.Save();
     };
-    save(Settings->GetPanelReply(), EditLook);
-    save(Settings->GetPanelDialog(), DialogLook);
-    save(Settings->GetReplyUser(), SamplePanel->FrameParagraphReplyUser->Look());
-    save(Settings->GetReplySystem(), SamplePanel->FrameParagraphReplySystem->Look());
+    save(Store.GetPanelReply(), EditLook);
+    save(Store.GetPanelDialog(), DialogLook);
+    save(Store.GetReplyUser(), SamplePanel->FrameParagraphReplyUser->Look());
+    save(Store.GetReplySystem(), SamplePanel->FrameParagraphReplySystem->Look());
 
     // Bold, italic and underline come from the check boxes alone.
     MemoLook.Font.Bold = CheckBoxBold->isChecked();
@@ -375,19 +375,19 @@ void TFormOptions::SaveSamples() {
 }
 
 void TFormOptions::TabSheetOptionsShow() {
-    (Settings->GetTeaching() ? RadioButtonTeachOn : RadioButtonTeachOff)->setChecked(true);
+    (Store.GetTeaching() ? RadioButtonTeachOn : RadioButtonTeachOff)->setChecked(true);
     QRadioButton* const onStart[] = {RadioButtonTeachingOnStartOn, RadioButtonTeachingOnStartOff,
                                      RadioButtonTeachingOnStartRestore};
-    onStart[std::clamp(Settings->GetTeachingOnStart(), 0, 2)]->setChecked(true);
-    (Settings->GetShowNickNames() ? RadioButtonNickNamesOn : RadioButtonNickNamesOff)
+    onStart[std::clamp(Store.GetTeachingOnStart(), 0, 2)]->setChecked(true);
+    (Store.GetShowNickNames() ? RadioButtonNickNamesOn : RadioButtonNickNamesOff)
         ->setChecked(true);
     QRadioButton* const output[] = {RadioButtonReplyOutputSimulate, RadioButtonReplyOutputRunning,
                                     RadioButtonReplyOutputSimple};
-    output[std::clamp(Settings->GetReplyOutputMethod(), 0, 2)]->setChecked(true);
+    output[std::clamp(Store.GetReplyOutputMethod(), 0, 2)]->setChecked(true);
 }
 
 void TFormOptions::ComboBoxStyleChange(int index) {
-    Settings->SetStyleIndex(index);
+    Store.SetStyleIndex(index);
     ShowSamples();
 }
 
@@ -419,7 +419,7 @@ void TFormOptions::ButtonFontClick() {
     SaveSamples();
 }
 
-void TFormOptions::ButtonCancelClick() { Settings->RestoreStyle(); }
+void TFormOptions::ButtonCancelClick() { Store.RestoreStyle(); }
 
 void TFormOptions::reject() {
     // A refused write is reported; the dialog closes all the same.
@@ -429,11 +429,11 @@ void TFormOptions::reject() {
 
 TSettingsList& TFormOptions::SelectedElement() {
     switch (ListBox->currentRow()) {
-        case 1: return Settings->GetPanelDialog();
-        case 2: return Settings->GetReplySystem();
-        case 3: return Settings->GetReplyUser();
-        case 4: return Settings->GetPanelReply();
-        case 5: return Settings->GetLog();
-        default: return Settings->GetPanel();
+        case 1: return Store.GetPanelDialog();
+        case 2: return Store.GetReplySystem();
+        case 3: return Store.GetReplyUser();
+        case 4: return Store.GetPanelReply();
+        case 5: return Store.GetLog();
+        default: return Store.GetPanel();
     }
 }

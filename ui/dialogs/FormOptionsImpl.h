@@ -4,8 +4,8 @@
 // live miniature of the main window; the tab " Опции " sets teaching,
 // teaching at start, nick names and the reply output method.
 //
-// Every change is written to the settings file at once through the global
-// Settings. What the samples and the memo show is always read back from the
+// Every change is written to the settings file at once through the settings
+// store the dialog is given (which must outlive it). What the samples and the memo show is always read back from the
 // file; showing writes nothing. An edit (check box, colour, font) writes six
 // entries into style 0: the five elements the samples show, then the selected
 // element from the memo, and makes style 0 current.
@@ -39,11 +39,10 @@ class TFormOptions : public QDialog {
 public:
     // Builds the dialog; the style box holds the designed items "Свой" and
     // "Золото и Бирюза" until the first showing. Reads no settings.
-    explicit TFormOptions(QWidget* parent = nullptr);
+    explicit TFormOptions(TSettings& settings, QWidget* parent = nullptr);
     ~TFormOptions() override;
 
     // Shows the dialog modally; returns QDialog::Accepted or Rejected.
-    // Requires Settings.
     int ShowModal();
 
     // The colour and font choosers (not owned; nullptr means Qt's own).
@@ -124,6 +123,7 @@ private:
     void GuardedWrite(const std::function<void()>& action);
     void DescribeControls();
 
+    TSettings& Store;
     TChoosers* Choosers = nullptr;
     std::unique_ptr<TChoosers> QtChoosers;
     TErrorReporter Report;

@@ -16,17 +16,17 @@ namespace {
 
 bool IsBlank(QChar c) { return c.unicode() <= 32; }
 
-TSettingsList& ElementOfKind(std::uint8_t kind) {
+TSettingsList& ElementOfKind(TSettings& settings, std::uint8_t kind) {
     switch (kind) {
-        case 0: return Settings->GetReplyUser();
-        case 1: return Settings->GetReplySystem();
-        default: return Settings->GetPanelDialog();
+        case 0: return settings.GetReplyUser();
+        case 1: return settings.GetReplySystem();
+        default: return settings.GetPanelDialog();
     }
 }
 
 }  // namespace
 
-TSampleParagraph::TSampleParagraph(QWidget* parent) : QWidget(parent) {
+TSampleParagraph::TSampleParagraph(TSettings& settings, QWidget* parent) : QWidget(parent), Store(settings) {
     RichEdit = new QTextEdit(this);
     RichEdit->setObjectName("RichEdit");
     RichEdit->setReadOnly(true);
@@ -54,11 +54,11 @@ void TSampleParagraph::SetKind(std::uint8_t kind) {
 
 void TSampleParagraph::OnResizeHandler() {
     RichEdit->clear();
-    Shown = LookOf(ElementOfKind(Kind));
+    Shown = LookOf(ElementOfKind(Store, Kind));
     ApplyLook(*RichEdit, Shown);
 
     std::string shown = Text;
-    if (Settings->GetShowNickNames()) {
+    if (Store.GetShowNickNames()) {
         if (Kind == 0) shown = "\xD7: " + Text;       // "Ч: "
         else if (Kind == 1) shown = "\xD1: " + Text;  // "С: "
     }
@@ -111,5 +111,5 @@ void TSampleParagraph::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     RichEdit->setGeometry(0, 0, width(), height());
     // Only a new width can change the wrapping; a height change is our own.
-    if (width() != LaidOutWidth && Settings) OnResizeHandler();
+    if (width() != LaidOutWidth) OnResizeHandler();
 }

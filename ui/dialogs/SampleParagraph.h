@@ -5,7 +5,8 @@
 // the style element of its kind, with the speaker prefix when nick names are
 // on, and exactly as high as its wrapped text.
 //
-// It reads the global Settings at every layout and keeps the look it applied
+// It reads the settings store it is given (which must outlive it) at every
+// layout and keeps the look it applied
 // (Look()), so that the options dialog can copy what it shows into a style
 // without turning system colours into plain RGB.
 #include <QWidget>
@@ -19,8 +20,8 @@ class QTextEdit;
 class TSampleParagraph : public QWidget {
     Q_OBJECT
 public:
-    // Starts empty, kind 2, not laid out. Requires Settings for any layout.
-    explicit TSampleParagraph(QWidget* parent = nullptr);
+    // Starts empty, kind 2, not laid out.
+    explicit TSampleParagraph(TSettings& settings, QWidget* parent = nullptr);
 
     // Stores the text (Windows-1251, without prefix) and lays out.
     void SetText(const std::string& text);
@@ -29,7 +30,7 @@ public:
     void SetKind(std::uint8_t kind);
     std::uint8_t GetKind() const { return Kind; }
 
-    // Lays out: the kind's style from Settings, the displayed text with its
+    // Lays out: the kind's style from the settings, the displayed text with its
     // prefix, the last display line trimmed of codes 0..32, and the height
     // 3 + (display lines, at least 1) x the line height of the style's font.
     void OnResizeHandler();
@@ -46,6 +47,7 @@ private:
     int DisplayLineCount() const;
     void TrimLastDisplayLine();
 
+    TSettings& Store;
     std::string Text;
     std::uint8_t Kind = 2;
     TLook Shown;

@@ -38,15 +38,15 @@ QToolButton* ToolButton(QWidget* parent, const char* picture, const char* hint) 
     return button;
 }
 
-TSampleParagraph* Paragraph(QWidget* parent, const char* name) {
-    auto* paragraph = new TSampleParagraph(parent);
+TSampleParagraph* Paragraph(TSettings& settings, QWidget* parent, const char* name) {
+    auto* paragraph = new TSampleParagraph(settings, parent);
     paragraph->setObjectName(name);
     return paragraph;
 }
 
 }  // namespace
 
-TSampleWindow::TSampleWindow(QWidget* parent) : QFrame(parent) {
+TSampleWindow::TSampleWindow(TSettings& settings, QWidget* parent) : QFrame(parent) {
     setObjectName("SamplePanel");
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
@@ -78,9 +78,9 @@ TSampleWindow::TSampleWindow(QWidget* parent) : QFrame(parent) {
                                        QFrame::Box, QFrame::Plain);
     auto* paragraphs = Column(SamplePanelDialogInner, 0);
     dialogColumn->addWidget(SamplePanelDialogInner);
-    FrameParagraphSystemMessage = Paragraph(SamplePanelDialogInner, "FrameParagraphSystemMessage");
-    FrameParagraphReplySystem = Paragraph(SamplePanelDialogInner, "FrameParagraphReplySystem");
-    FrameParagraphReplyUser = Paragraph(SamplePanelDialogInner, "FrameParagraphReplyUser");
+    FrameParagraphSystemMessage = Paragraph(settings, SamplePanelDialogInner, "FrameParagraphSystemMessage");
+    FrameParagraphReplySystem = Paragraph(settings, SamplePanelDialogInner, "FrameParagraphReplySystem");
+    FrameParagraphReplyUser = Paragraph(settings, SamplePanelDialogInner, "FrameParagraphReplyUser");
     paragraphs->addWidget(FrameParagraphSystemMessage);
     paragraphs->addWidget(FrameParagraphReplySystem);
     paragraphs->addWidget(FrameParagraphReplyUser);

@@ -8,12 +8,14 @@
 class QLineEdit;
 class QStatusBar;
 class TSampleParagraph;
+class TSettings;
 
 class TSampleWindow : public QFrame {
     Q_OBJECT
 public:
-    // Builds the miniature (object name "SamplePanel"). Reads no settings.
-    explicit TSampleWindow(QWidget* parent = nullptr);
+    // Builds the miniature (object name "SamplePanel"). Reads no settings;
+    // its paragraphs read settings at every layout.
+    explicit TSampleWindow(TSettings& settings, QWidget* parent = nullptr);
 
     QFrame* SamplePanelToolBar = nullptr;
     QFrame* SamplePanelInner = nullptr;

@@ -92,7 +92,9 @@ TEST(MemoryFile, AppendsInPiecesGiveThePlainBlocks) {
         const TMemoryFile::TState state = file.Refresh();
         ASSERT_TRUE(state == TMemoryFile::TState::Appended || state == TMemoryFile::TState::Replaced ||
                     state == TMemoryFile::TState::Unchanged);
-        if (step++ > 0) ASSERT_NE(state, TMemoryFile::TState::Replaced) << "at " << at;
+        if (step++ > 0) {
+            ASSERT_NE(state, TMemoryFile::TState::Replaced) << "at " << at;
+        }
         ASSERT_EQ(KeptBlocks(file), PlainBlocks(memory.substr(0, at))) << "at " << at;
     }
     EXPECT_EQ(file.Refresh(), TMemoryFile::TState::Unchanged);

@@ -1,4 +1,4 @@
-#include "SameCandidates.h"
+#include "support/SameCandidates.h"
 
 #include <gtest/gtest.h>
 

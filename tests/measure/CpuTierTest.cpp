@@ -52,6 +52,8 @@ TEST(CpuTier, SwitchingGivesEachSupportedTierAndFallsBackBelow) {
         EXPECT_NE(std::string(CpuTargetName()), "");
     }
     // A tier the machine lacks gives the best one it has below it.
-    if (supported.back() != T::Avx512) EXPECT_EQ(UseCpuTier(T::Avx512), supported.back());
+    if (supported.back() != T::Avx512) {
+        EXPECT_EQ(UseCpuTier(T::Avx512), supported.back());
+    }
     UseCpuTier(was);
 }

@@ -6,7 +6,7 @@
 #include "DialogGenerator.h"
 #include "PairCases.h"
 #include "ReferenceEngine.h"
-#include "SameCandidates.h"
+#include "support/SameCandidates.h"
 #include "support/CpuTierTest.h"
 #include "support/TestFiles.h"
 #include "engine/UBrain.h"
