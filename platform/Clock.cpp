@@ -17,6 +17,11 @@ public:
     void SleepMs(std::int64_t ms) override {
         if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
+    std::int64_t WallNs() override {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    }
 };
 
 TSystemClock systemClock;

@@ -10,6 +10,10 @@ public:
     virtual ~TClock();
     virtual std::int64_t NowMs() = 0;     // elapsed milliseconds, monotonic
     virtual void SleepMs(std::int64_t ms) = 0;  // pause; ms <= 0 returns at once
+    // Nanoseconds since 1970 on the clock file systems stamp files with:
+    // for telling whether a file changed too recently for its stamp to be
+    // trusted.
+    virtual std::int64_t WallNs() = 0;
 };
 
 // The clock in use. Never null.
@@ -22,8 +26,13 @@ class TManualClock : public TClock {
 public:
     std::int64_t NowMs() override { return Now; }
     void SleepMs(std::int64_t ms) override { if (ms > 0) { Now += ms; Slept += ms; } }
+    // 0: every file is newer than this clock, so nothing that trusts only
+    // settled files is ever trusted, and what a test runs does not depend
+    // on how fast the machine is.
+    std::int64_t WallNs() override { return Wall; }
     void Advance(std::int64_t ms) { Now += ms; }
     std::int64_t Now = 0;
+    std::int64_t Wall = 0;
     std::int64_t Slept = 0;  // total of all pauses
 };
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include "platform/Clock.h"
 #include "platform/CodePages.h"
 #include "platform/CommaText.h"
 #include "platform/Errors.h"
@@ -242,12 +243,10 @@ constexpr std::int64_t RacyNanoseconds = 100'000'000;
 constexpr std::int64_t RacyNanosecondsWholeSeconds = 2'000'000'000;
 
 bool YoungerThanRacyWindow(const struct stat& st) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
     const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
     const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
     const std::int64_t window = wholeSeconds ? RacyNanosecondsWholeSeconds : RacyNanoseconds;
-    return ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim)) < window;
+    return Clock().WallNs() - std::max(ns(st.st_mtim), ns(st.st_ctim)) < window;
 }
 
 }  // namespace
