@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,13 +15,18 @@ EFReplaceError::EFReplaceError(const std::string& path) : std::runtime_error("Un
 
 namespace {
 // The umask of the process, read without changing it (a new file gets the
-// permissions any new file of the user would get).
+// permissions any new file of the user would get); 022 when the system does
+// not tell.
 mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    return 022;
+    std::string status;
+    try {
+        ReadWholeFile("/proc/self/status", status);
+    } catch (const EFileError&) {
+        return 022;
+    }
+    const std::size_t at = status.find("\nUmask:");
+    if (at == std::string::npos) return 022;
+    return static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8));
 }
 
 // True when the mode carries no write bit at all: read-only by its own
