@@ -17,8 +17,11 @@ bool FileExists(const std::string& name) {
 void ReadWholeFile(const std::string& name, std::string& into) {
     TReadFile file(name);
     if (file.Folder()) throw EFOpenError(name, EISDIR);
-    into.clear();
-    file.ReadToEnd(into);
+    // Sized to the file first: a buffer that held a file of this size
+    // before is reused as it is, not cleared again.
+    into.resize(static_cast<std::size_t>(file.SizeHint()));
+    into.resize(file.Read(into.data(), into.size()));
+    if (into.size() == file.SizeHint()) file.ReadToEnd(into);  // it may have grown meanwhile
 }
 
 std::string ReadWholeFile(const std::string& name) {

@@ -47,7 +47,9 @@ TReadFile::~TReadFile() {
 }
 
 std::size_t TReadFile::Read(void* into, std::size_t n) {
-    return ReadLoop(Fd, static_cast<char*>(into), n, -1, FileName);
+    const std::size_t got = ReadLoop(Fd, static_cast<char*>(into), n, -1, FileName);
+    Position += got;
+    return got;
 }
 
 std::size_t TReadFile::ReadAt(void* into, std::size_t n, std::uint64_t offset) const {
@@ -56,11 +58,19 @@ std::size_t TReadFile::ReadAt(void* into, std::size_t n, std::uint64_t offset) c
 
 void TReadFile::ReadToEnd(std::string& into) {
     std::size_t done = into.size();
-    // The size when opened is where to begin; the file may have grown.
-    into.resize(done + static_cast<std::size_t>(Size));
+    // Room for what the size when opened says is left; the file may have
+    // grown since.
+    into.resize(done + static_cast<std::size_t>(Size > Position ? Size - Position : 0));
+    // Most files end where their size said: the first growth is a small
+    // one that finds the end, not a quarter more memory to clear; a file
+    // that keeps growing then grows the buffer by a quarter at a time.
+    std::size_t step = 65536;
     try {
         for (;;) {
-            if (done == into.size()) into.resize(into.size() + std::max<std::size_t>(65536, into.size() / 4));
+            if (done == into.size()) {
+                into.resize(into.size() + step);
+                step = std::max(step, into.size() / 4);
+            }
             const std::size_t room = into.size() - done;
             const std::size_t got = Read(into.data() + done, room);
             done += got;
@@ -75,4 +85,5 @@ void TReadFile::ReadToEnd(std::string& into) {
 
 void TReadFile::Seek(std::uint64_t offset) {
     if (FileSeek(Fd, static_cast<off_t>(offset), SEEK_SET, FileName) < 0) throw EFReadError(FileName, errno);
+    Position = offset;
 }

@@ -44,4 +44,5 @@ private:
     int Fd = -1;
     bool IsRegular = false, IsFolder = false;
     std::uint64_t Size = 0;
+    std::uint64_t Position = 0;  // where Read goes on, as Read and Seek left it
 };

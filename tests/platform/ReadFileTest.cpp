@@ -49,6 +49,9 @@ TEST(ReadFile, ReadsInPiecesToTheEndAndByOffset) {
     std::string rest = "kept";
     file.ReadToEnd(rest);
     EXPECT_EQ(rest, "kept" + bytes.substr(150'000));
+    // Regression: the rest was given room for the whole file again, which
+    // doubled the memory a whole-file read took.
+    EXPECT_LT(rest.capacity(), bytes.size());
     EXPECT_EQ(file.Read(got.data(), got.size()), 0u);
     file.Seek(7);
     EXPECT_EQ(file.Read(got.data(), 3), 3u);
