@@ -75,6 +75,11 @@ int FileRename(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str());
 }
 
+int FileLink(const std::string& from, const std::string& to) {
+    if (Refused(TFileCall::Rename, to)) return -1;
+    return ::link(from.c_str(), to.c_str());
+}
+
 int FileStat(const std::string& name, struct stat& st) {
     if (Refused(TFileCall::Stat, name)) return -1;
     return ::stat(name.c_str(), &st);

@@ -34,6 +34,9 @@ ssize_t FileWrite(int fd, const void* bytes, std::size_t n, const std::string& n
 // The descriptor is released even when the call fails.
 int FileClose(int fd, const std::string& name);
 int FileRename(const std::string& from, const std::string& to);
+// link(2): a second name for a file; fails with EEXIST when to exists.
+// Checked as a Rename call on to.
+int FileLink(const std::string& from, const std::string& to);
 int FileStat(const std::string& name, struct stat& st);
 int FileLinkStat(const std::string& name, struct stat& st);
 int FileDescriptorStat(int fd, struct stat& st, const std::string& name);

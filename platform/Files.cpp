@@ -7,6 +7,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileCalls.h"
+#include "platform/ReadFile.h"
 
 bool FileExists(const std::string& name) {
     struct stat st{};
@@ -14,22 +15,13 @@ bool FileExists(const std::string& name) {
 }
 
 void ReadWholeFile(const std::string& name, std::string& into) {
-    TOpenFile file(FileOpen(name, O_RDONLY | O_CLOEXEC), name);
-    if (file.Get() < 0) throw EFOpenError(name, errno);
-    struct stat st{};
-    if (FileDescriptorStat(file.Get(), st, name) != 0) throw EFOpenError(name, errno);
-    if (S_ISDIR(st.st_mode)) throw EFOpenError(name, EISDIR);
-    // The size is a hint: the file may grow or shrink while we read it.
-    into.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
-    std::size_t done = 0;
-    for (;;) {
-        if (done == into.size()) into.resize(into.size() + 65536);
-        const ssize_t n = FileRead(file.Get(), into.data() + done, into.size() - done, name);
-        if (n < 0) throw EFReadError(name, errno);
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    into.resize(done);
+    TReadFile file(name);
+    if (file.Folder()) throw EFOpenError(name, EISDIR);
+    // Sized to the file first: a buffer that held a file of this size
+    // before is reused as it is, not cleared again.
+    into.resize(static_cast<std::size_t>(file.SizeHint()));
+    into.resize(file.Read(into.data(), into.size()));
+    if (into.size() == file.SizeHint()) file.ReadToEnd(into);  // it may have grown meanwhile
 }
 
 std::string ReadWholeFile(const std::string& name) {
@@ -39,41 +31,17 @@ std::string ReadWholeFile(const std::string& name) {
 }
 
 TFileTail ReadFileTail(const std::string& name, std::size_t maxBytes) {
-    // O_NONBLOCK: opening a named pipe without a writer would otherwise wait
-    // for one for ever. The type is checked on the open descriptor, so the
-    // file cannot be swapped between the check and the read.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw EFOpenError(name, errno);
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        throw EFOpenError(name, err);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw EFOpenError(name, "not a regular file");
-    }
-    const auto size = static_cast<std::uint64_t>(st.st_size > 0 ? st.st_size : 0);
+    // Never waits on a named pipe: the open does not block, and anything
+    // but a regular file is refused before a read.
+    TReadFile file(name, TReadFile::TWait::NoWait);
+    if (!file.Regular()) throw EFOpenError(name, "not a regular file");
+    const std::uint64_t size = file.SizeHint();
     TFileTail tail;
     tail.Skipped = size > maxBytes ? size - maxBytes : 0;
     // One byte more than kept, to see whether the cut falls on a line start.
     const std::uint64_t from = tail.Skipped > 0 ? tail.Skipped - 1 : 0;
     std::string buf(static_cast<std::size_t>(size - from), '\0');
-    std::size_t done = 0;
-    while (done < buf.size()) {
-        const ssize_t n = ::pread(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(from + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw EFReadError(name, err);
-        }
-        if (n == 0) break;  // the file shrank meanwhile
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    buf.resize(done);
+    buf.resize(file.ReadAt(buf.data(), buf.size(), from));  // shorter when the file shrank meanwhile
     std::size_t start = 0;
     if (tail.Skipped > 0 && !buf.empty()) {
         // buf[0] is the byte before the cut; a line begins after the first break.
@@ -135,13 +103,10 @@ bool TakeBackAppend(const std::string& name, std::uint64_t end, std::size_t size
 
 bool EndsWithLineBreak(const std::string& name) {
     if (!FileExists(name)) return true;
-    TOpenFile file(FileOpen(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK), name);
-    if (file.Get() < 0) throw EFOpenError(name, errno);
-    struct stat st{};
-    if (FileDescriptorStat(file.Get(), st, name) != 0) throw EFOpenError(name, errno);
-    if (st.st_size <= 0) return true;
+    TReadFile file(name, TReadFile::TWait::NoWait);
+    if (file.SizeHint() == 0) return true;
     char last = 0;
-    if (FilePRead(file.Get(), &last, 1, st.st_size - 1, name) != 1) throw EFReadError(name, errno);
+    if (file.ReadAt(&last, 1, file.SizeHint() - 1) != 1) throw EFReadError(name);  // it shrank meanwhile
     return last == '\n' || last == '\r';
 }
 

@@ -4,10 +4,10 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Errors.h"
 #include "platform/FileCalls.h"
 #include "platform/Files.h"
 
@@ -15,13 +15,18 @@ EFReplaceError::EFReplaceError(const std::string& path) : std::runtime_error("Un
 
 namespace {
 // The umask of the process, read without changing it (a new file gets the
-// permissions any new file of the user would get).
+// permissions any new file of the user would get); 022 when the system does
+// not tell.
 mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    return 022;
+    std::string status;
+    try {
+        ReadWholeFile("/proc/self/status", status);
+    } catch (const EFileError&) {
+        return 022;
+    }
+    const std::size_t at = status.find("\nUmask:");
+    if (at == std::string::npos) return 022;
+    return static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8));
 }
 
 // True when the mode carries no write bit at all: read-only by its own
@@ -29,14 +34,16 @@ mode_t CurrentUmask() {
 // anything.
 bool ReadOnlyByMode(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
-bool WriteAll(int fd, const std::string& bytes, const std::string& name) {
+// 0, or the errno of the write that failed (ENOSPC for one that wrote
+// nothing).
+int WriteAll(int fd, const std::string& bytes, const std::string& name) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = FileWrite(fd, bytes.data() + done, bytes.size() - done, name);
-        if (n <= 0) return false;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    return 0;
 }
 
 // Makes the rename itself durable; a folder that cannot be synced (some
@@ -46,6 +53,30 @@ void SyncFolder(const std::string& dir) {
     if (fd < 0) return;
     (void)FileSync(fd, dir);
     FileClose(fd, dir);
+}
+
+// The bytes in a file of a fresh unique name in target's folder dir
+// (created exclusively, so no planted file or link is written through),
+// with mode and, where the process may set them, the owner and group of
+// `owner`; on the disk when this returns 0, with temp its name. Else the
+// errno of the step that failed, the temporary file removed.
+int WriteTemporary(const std::string& dir, const std::string& target, const std::string& bytes, mode_t mode,
+                   const struct stat* owner, std::string& temp) {
+    const auto slash = target.find_last_of('/');
+    temp = dir + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    const int fd = FileCreateUnique(temp);
+    if (fd < 0) return errno;
+    // Owner first: changing the owner may clear set-id bits the mode restores.
+    if (owner && (owner->st_uid != ::geteuid() || owner->st_gid != ::getegid()))
+        (void)!FileChown(fd, owner->st_uid, owner->st_gid, temp);  // only the superuser may; others keep their own
+    int err = FileChmod(fd, mode, temp) == 0 ? 0 : errno;
+    // The data reaches the disk before the file gets its real name, so a
+    // crash leaves either the old file or the new one, never an empty one.
+    if (err == 0) err = WriteAll(fd, bytes, temp);
+    if (err == 0 && FileSync(fd, temp) != 0) err = errno;
+    if (FileClose(fd, temp) != 0 && err == 0) err = errno;
+    if (err != 0) FileUnlink(temp);
+    return err;
 }
 }  // namespace
 
@@ -72,24 +103,26 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
         FileAccess(dir, W_OK | X_OK) != 0)
         throw EFReplaceError(path);
 
-    const auto slash = target.find_last_of('/');
-    std::string temp = dir + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-    const int fd = FileCreateUnique(temp);
-    if (fd < 0) throw EFReplaceError(path);
     const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    bool ok = true;
-    // Owner first: changing the owner may clear set-id bits the mode restores.
-    if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
-        (void)!FileChown(fd, st.st_uid, st.st_gid, temp);  // only the superuser may; others keep their own
-    ok = FileChmod(fd, mode, temp) == 0;
-    // The data reaches the disk before the rename, so a crash leaves either
-    // the old file or the new one, never an empty one.
-    ok = ok && WriteAll(fd, bytes, temp) && FileSync(fd, temp) == 0;
-    ok = (FileClose(fd, temp) == 0) && ok;
-    ok = ok && FileRename(temp, target) == 0;
-    if (!ok) {
+    std::string temp;
+    if (WriteTemporary(dir, target, bytes, mode, exists ? &st : nullptr, temp) != 0) throw EFReplaceError(path);
+    if (FileRename(temp, target) != 0) {
         FileUnlink(temp);
         throw EFReplaceError(path);
     }
     SyncFolder(dir);
+}
+
+bool CreateFileWhole(const std::string& path, const std::string& bytes) {
+    const std::string dir = ExtractFileDir(path);
+    std::string temp;
+    if (const int err = WriteTemporary(dir, path, bytes, 0666 & ~CurrentUmask(), nullptr, temp); err != 0)
+        throw EFWriteError(path, err);
+    // A link, unlike a rename, never replaces a file that is there.
+    const bool created = FileLink(temp, path) == 0;
+    const int err = created || errno == EEXIST ? 0 : errno;
+    FileUnlink(temp);
+    if (err != 0) throw EFWriteError(path, err);
+    if (created) SyncFolder(dir);
+    return created;
 }

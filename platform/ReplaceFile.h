@@ -1,7 +1,8 @@
 #pragma once
 // The one way the program replaces the whole content of a file: the settings
 // file, the memory converters' output, anything rewritten rather than
-// appended to.
+// appended to; and its twin that makes a new file whole without replacing
+// one that is there.
 #include <stdexcept>
 #include <string>
 
@@ -27,3 +28,12 @@ struct EFReplaceError : std::runtime_error {
 // Two processes replacing the same file at once each leave a whole file;
 // the one that renames last wins.
 void ReplaceFile(const std::string& path, const std::string& bytes);
+
+// Makes bytes a new file at path, whole or not at all, keeping a file that
+// is already there (another running copy's): the bytes reach a temporary
+// file as for ReplaceFile (unique name in the same folder, on the disk) and
+// get the name path only when complete; the new file gets 0666 less the
+// umask. Returns false when a file was there already. Throws EFWriteError
+// with the system's reason (EFileError::Errno) on any failure, leaving no
+// temporary file behind.
+bool CreateFileWhole(const std::string& path, const std::string& bytes);

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -15,23 +12,11 @@
 
 #include "engine/UParallel.h"
 #include "platform/Errors.h"
-#include "platform/FileCalls.h"
 #include "platform/Files.h"
+#include "platform/ReadFile.h"
 
 namespace {
 constexpr std::size_t ChunkSize = std::size_t{1} << 20;
-
-// Reads up to n bytes; fewer only at the end of the file.
-std::size_t ReadFull(int fd, char* into, std::size_t n, const std::string& name) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = FileRead(fd, into + done, n - done, name);
-        if (r < 0) throw EFReadError(name, errno);
-        if (r == 0) break;
-        done += static_cast<std::size_t>(r);
-    }
-    return done;
-}
 
 bool IsContent(const char* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
@@ -100,19 +85,16 @@ TMemoryFile::TState TMemoryFile::Update() {
         for (TLineTable& t : Tables) t.Clear(0);
         return TState::Absent;
     }
-    const TOpenFile file(FileOpen(FileName, O_RDONLY | O_CLOEXEC), FileName);
-    if (file.Get() < 0) throw EFOpenError(FileName, errno);
-    struct stat st{};
-    if (FileDescriptorStat(file.Get(), st, FileName) != 0) throw EFOpenError(FileName, errno);
-    if (S_ISDIR(st.st_mode)) throw EFOpenError(FileName, EISDIR);
-    const auto sizeHint = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
+    TReadFile file(FileName);
+    if (file.Folder()) throw EFOpenError(FileName, EISDIR);
+    const auto sizeHint = static_cast<std::size_t>(file.SizeHint());
 
     const std::size_t kept = Text.Size();
     if (Parsed) {
-        if (StartsWithKept(file.Get())) {
+        if (StartsWithKept(file)) {
             if (EndsAtNul) return TState::Unchanged;
             Text.Reserve(std::max(sizeHint, kept) + 1);
-            ReadRest(file.Get());
+            ReadRest(file);
             if (Text.Size() == kept && !EndsAtNul) return TState::Unchanged;
             DropUnfinished();
             ParseNewText();
@@ -121,7 +103,7 @@ TMemoryFile::TState TMemoryFile::Update() {
         }
         // Anything but an append: read it all again (simpler than resuming
         // at the first difference, and rare).
-        if (FileSeek(file.Get(), 0, SEEK_SET, FileName) != 0) throw EFReadError(FileName, errno);
+        file.Seek(0);
     }
     Forget();
     Text.ClearAndTrim(sizeHint);
@@ -129,7 +111,7 @@ TMemoryFile::TState TMemoryFile::Update() {
     BlockEnds.ClearAndTrim(sizeHint / 64);
     for (TLineTable& t : Tables) t.Clear(sizeHint / 64 / Partitions);
     Text.Reserve(sizeHint + 1);
-    ReadRest(file.Get());
+    ReadRest(file);
     ParseNewText();
     AddUnfinished();
     Parsed = true;
@@ -138,20 +120,14 @@ TMemoryFile::TState TMemoryFile::Update() {
 
 namespace {
 // Whether bytes [begin, end) of the file equal text[begin, end), where end
-// may be textSize + 1 for the NUL that ended the text; read with pread
+// may be textSize + 1 for the NUL that ended the text; read by offset
 // through `chunk`, so that parts of the file can be compared side by side.
-bool SameStretch(int fd, const char* text, std::size_t textSize, std::size_t begin, std::size_t end,
-                 TPageArray<char>& chunk, const std::string& name) {
+bool SameStretch(const TReadFile& file, const char* text, std::size_t textSize, std::size_t begin, std::size_t end,
+                 TPageArray<char>& chunk) {
     chunk.ResizeUninitialized(ChunkSize);  // a scratch buffer: all of it in use
     for (std::size_t off = begin; off < end;) {
         const std::size_t n = std::min(ChunkSize, end - off);
-        std::size_t got = 0;
-        while (got < n) {
-            const ssize_t r = FilePRead(fd, chunk.Data() + got, n - got, static_cast<off_t>(off + got), name);
-            if (r < 0) throw EFReadError(name, errno);
-            if (r == 0) break;
-            got += static_cast<std::size_t>(r);
-        }
+        const std::size_t got = file.ReadAt(chunk.Data(), n, off);
         const std::size_t inText = off < textSize ? std::min(got, textSize - off) : 0;
         if (std::memcmp(chunk.Data(), text + off, inText) != 0) return false;
         if (textSize >= off && textSize < off + got && chunk[textSize - off] != '\0') return false;
@@ -162,7 +138,7 @@ bool SameStretch(int fd, const char* text, std::size_t textSize, std::size_t beg
 }
 }  // namespace
 
-bool TMemoryFile::StartsWithKept(int fd) {
+bool TMemoryFile::StartsWithKept(TReadFile& file) {
     const std::size_t textSize = Text.Size();
     const std::size_t want = textSize + (EndsAtNul ? 1 : 0);
     // A large copy is compared on all cores, a part each.
@@ -170,21 +146,21 @@ bool TMemoryFile::StartsWithKept(int fd) {
     std::vector<TPageArray<char>> chunks(parts - 1);
     std::vector<char> same(parts, 0);
     ParallelRanges(want, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-        same[part] = SameStretch(fd, Text.Data(), textSize, begin, end, part == 0 ? Chunk : chunks[part - 1], FileName);
+        same[part] = SameStretch(file, Text.Data(), textSize, begin, end, part == 0 ? Chunk : chunks[part - 1]);
     });
     if (std::find(same.begin(), same.end(), 0) != same.end()) return false;
     // Read on from right after the kept bytes.
-    if (FileSeek(fd, static_cast<off_t>(want), SEEK_SET, FileName) < 0) throw EFReadError(FileName, errno);
+    file.Seek(want);
     return true;
 }
 
-void TMemoryFile::ReadRest(int fd) {
+void TMemoryFile::ReadRest(TReadFile& file) {
     for (;;) {
         const std::size_t size = Text.Size();
         Text.Reserve(size + ChunkSize);
         const std::size_t room = std::max(ChunkSize, Text.Capacity() - size);
         Text.ResizeUninitialized(size + room);
-        const std::size_t got = ReadFull(fd, Text.Data() + size, room, FileName);
+        const std::size_t got = file.Read(Text.Data() + size, room);
         const void* nul = std::memchr(Text.Data() + size, '\0', got);
         if (nul) {
             Text.ResizeUninitialized(static_cast<std::size_t>(static_cast<const char*>(nul) - Text.Data()));

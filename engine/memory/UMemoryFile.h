@@ -20,6 +20,8 @@
 #include "engine/memory/ULineTable.h"
 #include "engine/memory/UPageBuffer.h"
 
+class TReadFile;
+
 class TMemoryFile {
 public:
     // A stretch of new text of at least parallelFrom bytes is parsed on all
@@ -58,13 +60,13 @@ public:
 private:
     TState Update();
     void Forget();
-    // Reads the rest of the file, from where the descriptor stands, onto
-    // the end of Text, stopping at the first NUL.
-    void ReadRest(int fd);
+    // Reads the rest of the file, from where it stands, onto the end of
+    // Text, stopping at the first NUL.
+    void ReadRest(TReadFile& file);
     // Returns true when the file starts with the kept bytes (and the NUL
     // after them, if there was one), reading no further than that; then the
-    // descriptor stands right after them.
-    bool StartsWithKept(int fd);
+    // file stands right after them.
+    bool StartsWithKept(TReadFile& file);
     void ParseNewText();
     // Interns the scanned lines (of the given TScan parts) whose hash falls
     // in partition `part`, into Ids.

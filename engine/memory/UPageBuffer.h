@@ -1,42 +1,17 @@
 #pragma once
-// Large growable arrays of plain values on anonymous memory mappings.
-//
-// Fresh memory is expensive to touch the first time (about 2.5 ms per MB
-// on the machines the program runs on, far more than reading a file from the
-// page cache), so the engine's big buffers live on mappings that ask for
-// huge pages (one fault per 2 MB), grow in place or by remapping (no copy,
-// no second touch), and are kept from one reply to the next.
+// Large growable arrays of plain values on page memory
+// (platform/PageMemory.h): the engine's big buffers grow without copying
+// or touching their pages again, and are kept from one reply to the next.
 //
 // Under AddressSanitizer the part of an array beyond its size is poisoned,
 // so a read or write past the end is reported like one past a heap block.
 #include <cstddef>
 #include <cstring>
-#include <new>
 #include <type_traits>
 
 #include <sanitizer/asan_interface.h>
 
-class TPageMemory {
-public:
-    TPageMemory() = default;
-    ~TPageMemory();
-    TPageMemory(const TPageMemory&) = delete;
-    TPageMemory& operator=(const TPageMemory&) = delete;
-    TPageMemory(TPageMemory&& other) noexcept;
-    TPageMemory& operator=(TPageMemory&& other) noexcept;
-
-    void* Data() const { return Base; }
-    std::size_t Capacity() const { return Bytes; }
-    // Makes room for at least bytes, keeping the contents; throws
-    // std::bad_alloc when the system refuses.
-    void Reserve(std::size_t bytes);
-    // Gives the memory back to the system.
-    void Release();
-
-private:
-    void* Base = nullptr;
-    std::size_t Bytes = 0;
-};
+#include "platform/PageMemory.h"
 
 // A vector of trivially copyable values on TPageMemory. New elements are
 // not initialized (except by Resize with a value).

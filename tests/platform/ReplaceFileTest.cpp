@@ -6,10 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/ReplaceFile.h"
+#include "support/FileFaults.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -116,5 +121,78 @@ TEST(ReplaceFile, RivalWritersEachLeaveAWholeFile) {
     ASSERT_TRUE(w >= 0 && w < Writers);
     EXPECT_EQ(content, std::string(20000 + w, content[0])) << "one writer's whole content";
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"Chat.mem"}) << "no temporary file stays";
+}
+
+// Each file call of a write failing in turn, until one run makes no call
+// fail: after every failure the folder holds what it held before.
+void EachCallFailing(const TTempDir& dir, const std::function<void()>& write, const char* what) {
+    const std::vector<std::string> before = dir.Names();
+    for (std::size_t failAt = 1;; ++failAt) {
+        std::vector<std::pair<TFileCall, std::string>> seen;
+        bool threw = false;
+        {
+            TScopedFileFaults faults;
+            faults.FailAt = failAt;
+            try {
+                write();
+            } catch (const std::exception&) {
+                threw = true;
+            }
+            seen = faults.Seen;
+        }
+        if (failAt > seen.size()) {
+            EXPECT_FALSE(threw) << what << ": failed without a fault";
+            break;
+        }
+        const std::string where = std::string(what) + ", call " + std::to_string(failAt) + " on " +
+                                  seen[failAt - 1].second;
+        // A failed folder sync leaves the written file in place; that call
+        // alone may pass.
+        if (seen[failAt - 1].first == TFileCall::Sync && seen[failAt - 1].second == dir.Path()) continue;
+        if (seen[failAt - 1].first == TFileCall::Open && seen[failAt - 1].second == dir.Path()) continue;
+        if (!threw) continue;  // a call whose failure is borne (a chown, say)
+        EXPECT_EQ(dir.Names(), before) << where << ": a temporary file stayed, or the target changed";
+    }
+}
+
+TEST(ReplaceFile, AnyFailingCallLeavesTheOriginalAndNoTemporaryFile) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string path = dir.Path("velmora.ini");
+    WriteBytes(path, "old");
+    EachCallFailing(dir, [&] {
+        ReplaceFile(path, "new content");
+        EXPECT_EQ(ReadBytes(path), "new content");
+        WriteBytes(path, "old");
+    }, "replace");
+    EXPECT_EQ(ReadBytes(path), "old");
+}
+
+TEST(CreateFileWhole, MakesANewFileWholeAndKeepsOneThatIsThere) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string path = dir.Path("velmora.ini");
+    const mode_t old = ::umask(027);
+    EXPECT_TRUE(CreateFileWhole(path, "[Main]\r\n"));
+    ::umask(old);
+    EXPECT_EQ(ReadBytes(path), "[Main]\r\n");
+    EXPECT_EQ(ModeOf(path), 0640u);
+    // Another running copy made it first: its file stays.
+    EXPECT_FALSE(CreateFileWhole(path, "other"));
+    EXPECT_EQ(ReadBytes(path), "[Main]\r\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"velmora.ini"}) << "no temporary file stays";
+
+    try {
+        CreateFileWhole(dir.Path("missing/velmora.ini"), "x");
+        ADD_FAILURE() << "created in a missing folder";
+    } catch (const EFWriteError& e) {
+        EXPECT_EQ(e.Errno, ENOENT);
+        EXPECT_EQ(e.Reason(), "No such file or directory");
+    }
+
+    std::remove(path.c_str());
+    EachCallFailing(dir, [&] {
+        EXPECT_TRUE(CreateFileWhole(path, "made"));
+        EXPECT_EQ(ReadBytes(path), "made");
+        std::remove(path.c_str());
+    }, "create");
 }
 }  // namespace

@@ -1,6 +1,5 @@
 #include "ui/core/FileLocations.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +8,10 @@
 #include <exception>
 #include <filesystem>
 
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "platform/ReplaceFile.h"
 #include "settings/USettings.h"
 
 namespace fs = std::filesystem;
@@ -80,30 +81,16 @@ std::string DefaultIniProblem(const std::string& path) {
     }
 }
 
-// Writes the bytes as a new file at target, whole or not at all: through a
-// temporary file in the same folder, linked to its name only when complete.
-// An existing target (another instance's copy) is kept. Returns "" or the
+// Writes the bytes as a new file at target, whole or not at all; an
+// existing target (another instance's copy) is kept. Returns "" or the
 // system's reason for the failure.
 std::string CreateWhole(const std::string& target, const std::string& bytes) {
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return std::strerror(errno);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    std::string error;
-    std::size_t done = 0;
-    while (error.empty() && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) error = std::strerror(n < 0 ? errno : ENOSPC);
-        else done += static_cast<std::size_t>(n);
+    try {
+        CreateFileWhole(target, bytes);
+        return {};
+    } catch (const EFileError& e) {
+        return e.Reason();
     }
-    if (error.empty() && ::fchmod(fd, 0666 & ~mask) != 0) error = std::strerror(errno);
-    if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
-    if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
-    if (error.empty() && ::link(temp.c_str(), target.c_str()) != 0 && errno != EEXIST) error = std::strerror(errno);
-    ::unlink(temp.c_str());
-    return error;
 }
 
 void CopyDefaultSettings(const TFileLocations& files, TPreparedFiles& prepared) {
