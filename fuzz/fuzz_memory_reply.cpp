@@ -18,15 +18,6 @@ void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::vector<TAnswer> PlainCandidates(const TBrain& brain) {
-    reference::TAnswers answers(brain.AddedLines);
-    reference::ScanMemoryFile(brain, brain.SystemMemoryFile, answers);
-    reference::ScanMemoryFile(brain, brain.UserMemoryFile, answers);
-    std::vector<TAnswer> list;
-    for (int i = 0; i < answers.Count(); ++i) list.push_back(answers[i]);
-    return list;
-}
-
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
@@ -42,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end > from) brain.Add(parts[2].substr(from, end - from));
         from = end + 1;
     }
-    const std::vector<TAnswer> plain = PlainCandidates(brain);
+    const std::vector<TAnswer> plain = reference::Candidates(brain);
     const std::vector<TAnswer> fast = ReplyCandidates(brain);
     if (fast.size() != plain.size()) std::abort();
     for (std::size_t i = 0; i < plain.size(); ++i)

@@ -22,7 +22,7 @@ using testgen::Bits;
 
 namespace {
 ::testing::AssertionResult SameAsPlain(TBrain& brain) {
-    const std::vector<TAnswer> plain = PlainCandidates(brain);
+    const std::vector<TAnswer> plain = reference::Candidates(brain);
     const std::vector<TAnswer> fast = ReplyCandidates(brain);
     if (fast.size() != plain.size())
         return ::testing::AssertionFailure() << fast.size() << " candidates instead of " << plain.size();

@@ -266,4 +266,13 @@ void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
     answers.Choose(reply);
 }
 
+std::vector<TAnswer> Candidates(const TBrain& brain) {
+    TAnswers answers(brain.AddedLines);
+    ScanMemoryFile(brain, brain.SystemMemoryFile, answers);
+    ScanMemoryFile(brain, brain.UserMemoryFile, answers);
+    std::vector<TAnswer> list;
+    for (int i = 0; i < answers.Count(); ++i) list.push_back(answers[i]);
+    return list;
+}
+
 }  // namespace reference

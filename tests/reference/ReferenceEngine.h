@@ -70,5 +70,8 @@ private:
 
 void ScanMemoryFile(const TStringList& dialog, const std::string& fileName, TAnswers& answers);
 void MakeReply(TBrain& brain, bool teaching, std::string& reply);
+// The candidate list of a reply to brain's dialog, as Choose finds it
+// (before pruning): both memories scanned, the said lines penalized.
+std::vector<TAnswer> Candidates(const TBrain& brain);
 
 }  // namespace reference

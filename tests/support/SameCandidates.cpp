@@ -7,17 +7,8 @@
 
 using testgen::Bits;
 
-std::vector<TAnswer> PlainCandidates(const TBrain& brain) {
-    reference::TAnswers answers(brain.AddedLines);
-    reference::ScanMemoryFile(brain, brain.SystemMemoryFile, answers);
-    reference::ScanMemoryFile(brain, brain.UserMemoryFile, answers);
-    std::vector<TAnswer> list;
-    for (int i = 0; i < answers.Count(); ++i) list.push_back(answers[i]);
-    return list;
-}
-
 void ExpectSameCandidates(TBrain& brain, const std::string& what) {
-    const std::vector<TAnswer> plain = PlainCandidates(brain);
+    const std::vector<TAnswer> plain = reference::Candidates(brain);
     const std::vector<TAnswer> fast = ReplyCandidates(brain);
     ASSERT_EQ(fast.size(), plain.size()) << what;
     for (std::size_t i = 0; i < plain.size(); ++i) {

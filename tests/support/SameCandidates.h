@@ -5,9 +5,6 @@
 
 #include "engine/UBrain.h"
 
-// The plain engine's list as Choose would find it (before pruning).
-std::vector<TAnswer> PlainCandidates(const TBrain& brain);
-
 // Fails the current test unless the fast engine's candidates equal the plain
 // engine's: same texts, bit-identical ratings, same context flags, same order.
 void ExpectSameCandidates(TBrain& brain, const std::string& what);
