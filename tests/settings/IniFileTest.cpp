@@ -8,10 +8,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
+#include "support/FileFaults.h"
 #include "support/TestFiles.h"
+#include "platform/Clock.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
@@ -370,6 +373,31 @@ TEST_F(IniFileTest, ReadsSeeEveryChangeAnotherProgramMakes) {
         EXPECT_EQ(ini.ReadString("A", "k", "default"), c.expected) << c.name;
         EXPECT_EQ(ini.ReadString("A", "k", "default"), c.expected) << c.name << ", read again";
     }
+}
+
+TEST_F(IniFileTest, WhetherAParsedFileIsReusedIsToldByTheInstalledClock) {
+    // Regression: a turn's file calls depended on the machine's speed (the
+    // fault-injection test of a turn missed calls on a loaded machine): a
+    // parsed file was trusted once 100 ms old by the real clock, whatever
+    // clock the program had installed.
+    WriteBytes(Path, "[A]\r\nk=1\r\n");
+    const TIniFile ini(Path);
+    TManualClock clock;
+    SetClock(&clock);
+    const auto opensOfTwoReads = [&] {
+        TScopedFileFaults calls;
+        EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
+        EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
+        return std::count_if(calls.Seen.begin(), calls.Seen.end(),
+                             [](const auto& call) { return call.first == TFileCall::Open; });
+    };
+    clock.Wall = 0;  // the file is younger than the clock: never trusted
+    const auto young = opensOfTwoReads();
+    clock.Wall = std::numeric_limits<std::int64_t>::max() / 2;  // long settled
+    const auto settled = opensOfTwoReads();
+    SetClock(nullptr);
+    EXPECT_EQ(young, 2) << "a file too young to trust is read every time";
+    EXPECT_EQ(settled, 1) << "a settled file is read once, then reused";
 }
 
 TEST_F(IniFileTest, LinesWithoutTheirMarkAreReadLikeOtherLines) {
