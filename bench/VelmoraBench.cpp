@@ -369,19 +369,25 @@ void LongLineFigures(const char* self, const fs::path& root, bool quick) {
     TimeRow("MakeReply, the same line as context (measured against it)", f2, 0, 0, 0.5, "(not run)");
 
     // The line came back as the reply: now it is the dialog, and the
-    // context lines of 4,000 ordinary blocks face it.
-    std::string blocks;
-    for (int b = 0; b < 4000; ++b) blocks += "\r\n" + gen.Phrase() + "\r\n" + gen.Phrase() + "\r\n";
-    WriteFile(dir / "Chat.mem", blocks);
+    // context lines of ordinary blocks face it: each set of them costs one
+    // reading of the line.
     WriteFile(dir / "User.mem", "\r\n" + line + "\r\n");
     WriteFile(dir / "line", line);
-    const TChildRun run = RunDialogLineChild(self, dir, std::size_t{1536} << 20, 60);
-    char peak[64];
-    std::snprintf(peak, sizeof peak, "%.0f MB", run.PeakMegabytes);
-    const bool met = run.Outcome.empty() && run.Seconds < 2 && run.PeakMegabytes < 500;
-    Row("MakeReply, the " + std::to_string(line.size() / mb) + " MB line in the dialog, 4,000 blocks facing it",
-        "(not run)", {(run.Outcome.empty() ? Human(run.Seconds) : run.Outcome) + ", " + peak}, "< 2 s, < 500 MB",
-        met ? "ok" : "MISSED");
+    std::string blocks;
+    int written = 0;
+    for (int count : {4000, 40000}) {
+        for (; written < count; ++written) blocks += "\r\n" + gen.Phrase() + "\r\n" + gen.Phrase() + "\r\n";
+        WriteFile(dir / "Chat.mem", blocks);
+        const TChildRun run = RunDialogLineChild(self, dir, std::size_t{1536} << 20, 60);
+        char peak[64];
+        std::snprintf(peak, sizeof peak, "%.0f MB", run.PeakMegabytes);
+        const bool met = run.Outcome.empty() && run.Seconds < 2 && run.PeakMegabytes < 500;
+        char label[128];
+        std::snprintf(label, sizeof label, "MakeReply, %zu MB dialog line, %d,000 blocks facing it",
+                      line.size() / mb, count / 1000);
+        Row(label, "(not run)", {(run.Outcome.empty() ? Human(run.Seconds) : run.Outcome) + ", " + peak},
+            "< 2 s, < 500 MB", met ? "ok" : "MISSED");
+    }
 }
 }  // namespace
 

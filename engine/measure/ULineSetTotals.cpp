@@ -151,40 +151,74 @@ void TLineSetTotals::Totals(std::string_view l, std::vector<std::uint64_t>& tota
     // sum of their match lengths (Covered; less Hits times the length of
     // the suffix link's strings, it is how many of the state's strings those
     // matches covered).
-    const std::size_t parts = std::max<std::size_t>(1, std::min(threads, n));
     struct TCount {
         std::uint64_t Hits, Covered;
     };
+    // Each part counts into a copy as large as the automaton: on a machine
+    // of many cores the copies, not the set, would hold the most memory.
+    constexpr std::size_t CountBytes = std::size_t{128} << 20;
+    const std::size_t affordable = std::max<std::size_t>(1, CountBytes / (states * sizeof(TCount)));
+    const std::size_t parts = std::max<std::size_t>(1, std::min({threads, n, affordable}));
     std::vector<std::vector<TCount>> counts(parts);
+    // A reading waits on a table lookup out of cache at nearly every byte,
+    // and each lookup needs the one before it. So each part reads its
+    // stretch as several shorter ones in turn, byte by byte, fetching ahead
+    // what the next byte of each will look up: their waits overlap.
+    const std::size_t mask = Slots.empty() ? 0 : Slots.size() - 1;
     ParallelRanges(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
         std::vector<TCount>& count = counts[part];
         count.assign(states, TCount{0, 0});
-        std::int32_t v = 0;
-        std::uint32_t m = 0;
-        const auto step = [&](unsigned char c) {
+        struct TWalker {
+            std::int32_t V = 0;
+            std::uint32_t M = 0;
+            std::size_t P = 0, End = 0;
+        };
+        const auto step = [&](TWalker& w, unsigned char c) {
             if (Root[c] == -1) {  // no phrase holds c
-                v = 0;
-                m = 0;
+                w.V = 0;
+                w.M = 0;
                 return;
             }
             for (;;) {
-                const std::int32_t to = Next(v, c);
+                const std::int32_t to = Next(w.V, c);
                 if (to != -1) {
-                    v = to;
-                    ++m;
+                    w.V = to;
+                    ++w.M;
                     return;
                 }
-                v = States[static_cast<std::size_t>(v)].Link;
-                m = States[static_cast<std::size_t>(v)].Len;
+                w.V = States[static_cast<std::size_t>(w.V)].Link;
+                w.M = States[static_cast<std::size_t>(w.V)].Len;
             }
         };
-        for (std::size_t k = longest - 1; k > 0; --k) step(text[(begin + n - k) % n]);
-        for (std::size_t p = begin; p < end; ++p) {
-            step(text[p]);
-            if (m == 0) continue;
-            const auto s = static_cast<std::size_t>(v);
-            ++count[s].Hits;
-            count[s].Covered += m;
+        // Each shorter stretch is read after a warm-up as long as the
+        // longest phrase: worth it only where stretches are much longer.
+        constexpr std::size_t MaxWalkers = 8;
+        const std::size_t length = end - begin;
+        const std::size_t walkers = std::clamp<std::size_t>(length / (16 * longest + 1), 1, MaxWalkers);
+        TWalker walker[MaxWalkers];
+        for (std::size_t w = 0; w < walkers; ++w) {
+            TWalker& k = walker[w];
+            k.P = begin + length * w / walkers;
+            k.End = begin + length * (w + 1) / walkers;
+            for (std::size_t back = longest - 1; back > 0; --back) step(k, text[(k.P + n - back) % n]);
+        }
+        for (bool busy = true; busy;) {
+            busy = false;
+            for (std::size_t w = 0; w < walkers; ++w) {
+                TWalker& k = walker[w];
+                if (k.P == k.End) continue;
+                busy = true;
+                step(k, text[k.P++]);
+                if (k.M != 0) {
+                    TCount& at = count[static_cast<std::size_t>(k.V)];
+                    ++at.Hits;
+                    at.Covered += k.M;
+                }
+                if (k.P != k.End && k.V != 0 && mask != 0) {
+                    __builtin_prefetch(&Slots[HashKey(KeyOf(k.V, text[k.P])) & mask]);
+                    __builtin_prefetch(&States[static_cast<std::size_t>(k.V)]);
+                }
+            }
         }
     });
     std::vector<std::uint64_t> hit(states), weight(states);

@@ -97,3 +97,32 @@ TEST(LineSetTotals, ClearedSetStartsAfresh) {
     EXPECT_EQ(got[0], reference::RotationTotal("ab", "abab"));
     EXPECT_EQ(got[1], reference::RotationTotal("ba", "abab"));
 }
+
+// Phrases far shorter than L: each thread reads its part of L as several
+// stretches in turn, each after its own warm-up; a match across the seam of
+// two stretches, or of L's end and its start, must count once.
+TEST(LineSetTotals, ShortPhrasesAgainstALongPhraseReadInStretches) {
+    testgen::TRng rng(43);
+    testgen::TDialogGenerator gen(44);
+    for (const std::string& alphabet : {std::string("ab"), std::string()}) {
+        const std::string l = alphabet.empty() ? testgen::DialogText(gen, 20000) : testgen::FromAlphabet(rng, 20000, alphabet);
+        std::vector<std::string> set;
+        for (std::size_t i = 0; i < 60; ++i) {
+            const std::size_t n = 1 + rng.Below(40);
+            const std::size_t at = rng.Below(static_cast<std::uint32_t>(l.size()));
+            std::string piece;
+            for (std::size_t k = 0; k < n; ++k) piece += l[(at + k) % l.size()];
+            set.push_back(i % 3 == 0 ? testgen::Relative(rng, piece) : piece);
+            if (set.back().empty() || set.back().size() > l.size()) set.pop_back();
+        }
+        TLineSetTotals totals;
+        for (const auto& s : set) totals.Add(s);
+        for (std::size_t threads : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+            std::vector<std::uint64_t> got;
+            totals.Totals(l, got, threads);
+            ASSERT_EQ(got.size(), set.size());
+            for (std::size_t i = 0; i < set.size(); ++i)
+                ASSERT_EQ(got[i], reference::RotationTotal(set[i], l)) << threads << " threads: " << Show(set[i]);
+        }
+    }
+}
