@@ -130,14 +130,32 @@ void CopyFile(const fs::path& from, const fs::path& to) {
 
 // --- pair measures ---------------------------------------------------------
 
-void PairFigures(bool quick) {
-    testgen::TDialogGenerator gen(101);
+// The pairs of the "typical pair" rows: phrases of dialog up to 80 bytes.
+std::vector<std::pair<std::string, std::string>> TypicalPairs(testgen::TDialogGenerator& gen) {
     std::vector<std::pair<std::string, std::string>> typical;
     while (typical.size() < 2000) {
         std::string a = gen.Phrase(), b = gen.Phrase();
         if (a.size() > 80 || b.size() > 80) continue;
         typical.emplace_back(std::move(a), std::move(b));
     }
+    return typical;
+}
+
+// --fast-pairs ROUNDS: only the fast measure of the typical pairs, for a
+// profiler or an instruction count (callgrind) of that one figure.
+int FastPairsOnly(int rounds) {
+    testgen::TDialogGenerator gen(101);
+    const auto typical = TypicalPairs(gen);
+    double sink = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const auto& p : typical) sink += FastSimilarity(p.first, p.second);
+    std::printf("%zu pairs x %d rounds, sum %.6f\n", typical.size(), rounds, sink);
+    return 0;
+}
+
+void PairFigures(bool quick) {
+    testgen::TDialogGenerator gen(101);
+    const auto typical = TypicalPairs(gen);  // then the longer pairs, from where the generator stands
     double sink = 0;
     const double budget = quick ? 0.2 : 1.0;
     {
@@ -394,6 +412,7 @@ void LongLineFigures(const char* self, const fs::path& root, bool quick) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0) return PeakChild(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--dialog-line-child") == 0) return DialogLineChild(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--fast-pairs") == 0) return FastPairsOnly(std::atoi(argv[2]));
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const bool longLinesOnly = argc > 1 && std::strcmp(argv[1], "--long-lines") == 0;
     const std::size_t mb = std::size_t{1} << 20;

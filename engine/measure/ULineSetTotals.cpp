@@ -31,7 +31,8 @@ void TLineSetTotals::Clear() {
     Fresh = true;
 }
 
-std::int32_t TLineSetTotals::Next(std::int32_t state, unsigned char c) const {
+// Inline: the reading of a long phrase calls it at every byte.
+[[gnu::always_inline]] inline std::int32_t TLineSetTotals::Next(std::int32_t state, unsigned char c) const {
     if (state == 0) return Root[c];
     if (Slots.empty()) return -1;
     const std::uint32_t key = KeyOf(state, c);
