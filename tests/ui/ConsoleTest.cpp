@@ -219,7 +219,7 @@ TEST_F(ConsoleTest, TeachingCommandsTeachListForgetAndUndoInOrder) {
                          "/forget 1\n"
                          "/undo\n"
                          "/learned\n"
-                         "/undo\n");  // the cat, forgotten already
+                         "/undo\n");  // the cat, forgotten already: nothing of this run is left
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\n"
                            "Запомнил: на \"Как зовут кошку?\" отвечаю \"Муся\".\n"
@@ -230,15 +230,17 @@ TEST_F(ConsoleTest, TeachingCommandsTeachListForgetAndUndoInOrder) {
                            "Блок 1 забыт.\n"
                            "Последний урок забыт.\n"
                            "Я пока ничему не научился.\n"
-                           "Память изменилась после урока: ничего не удалено.\n");
+                           "Забывать нечего: в этот раз уроков не было.\n");
     EXPECT_EQ(Env.Read("User.mem"), "") << "the cat forgotten, then the newest lesson undone";
 }
 
-TEST_F(ConsoleTest, UndoOfALessonFollowedByAnotherBlockRemovesNothing) {
-    const std::string cat = Block({"Как зовут кошку?", "Муся"});
+// Regression: the newest lesson, forgotten with /forget, stayed on the undo
+// list, and /undo then said the memory had changed instead of taking back
+// the lesson before it.
+TEST_F(ConsoleTest, UndoAfterTheNewestLessonWasForgottenTakesBackTheOneBefore) {
     const TRun run = Run("/answer Как зовут кошку? => Муся\n/answer Как дела? => Хорошо\n/learned дела\n/forget 1\n/undo\n");
-    EXPECT_EQ(Env.Read("User.mem"), cat) << "the cat stays: the file no longer ends with the newest lesson";
-    EXPECT_NE(run.Out.find("Память изменилась после урока: ничего не удалено.\n"), std::string::npos) << run.Out;
+    EXPECT_EQ(Env.Read("User.mem"), "") << "the newest lesson forgotten, then the cat undone";
+    EXPECT_NE(run.Out.find("Блок 1 забыт.\nПоследний урок забыт.\n"), std::string::npos) << run.Out;
 }
 
 TEST_F(ConsoleTest, BadTeachingCommandsSayHowToWriteThemAndChangeNothing) {

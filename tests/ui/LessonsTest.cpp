@@ -127,4 +127,32 @@ TEST_F(LessonsTest, ForgetAfterTheFileChangedWritesNothing) {
     EXPECT_EQ(Env.Read("User.mem"), "\r\n\r\nc\r\nd\r\n");
 }
 
+// Regression: a lesson of this run whose block was forgotten stayed on the
+// undo list, and the next undo said the file had changed instead of taking
+// back the lesson before it.
+TEST_F(LessonsTest, ForgottenLessonsLeaveTheUndoList) {
+    const std::string base = "\r\n\r\na\r\nb\r\n\r\n\r\nc\r\nd\r\n";
+    const std::string afterOtherForgotten = "\r\n\r\na\r\nb\r\n";
+    for (std::size_t lesson : {2u, 1u, 0u}) {  // newest, middle, oldest of three
+        SCOPED_TRACE(lesson);
+        Env.Write("User.mem", base);
+        TLessons lessons("User.mem");
+        lessons.TeachAnswer("", Hello, Fine);
+        lessons.TeachAnswer("", HowAreYou, Fine);
+        lessons.TeachAnswer("", Fine, Hello);
+        auto listing = lessons.List("");
+        ASSERT_EQ(listing.Blocks.size(), 5u);
+        // A block that is no lesson: every lesson can still be taken back.
+        EXPECT_EQ(lessons.Forget(listing, {1}), TLessons::TForget::Forgotten);
+        EXPECT_EQ(lessons.LessonsThisRun(), 3u);
+        listing = lessons.List("");
+        EXPECT_EQ(lessons.Forget(listing, {1 + lesson}), TLessons::TForget::Forgotten);
+        EXPECT_EQ(lessons.LessonsThisRun(), 2u);
+        EXPECT_EQ(lessons.UndoLast(), TLessons::TUndo::Undone);
+        EXPECT_EQ(lessons.UndoLast(), TLessons::TUndo::Undone);
+        EXPECT_EQ(lessons.UndoLast(), TLessons::TUndo::NothingToUndo);
+        EXPECT_EQ(Env.Read("User.mem"), afterOtherForgotten);
+    }
+}
+
 }  // namespace

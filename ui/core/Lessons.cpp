@@ -69,5 +69,25 @@ TLessons::TForget TLessons::Forget(const TListing& listing, const std::vector<st
         out = WithoutBlocks(old, listing.Blocks, blocks);
         return true;
     });
-    return same ? TForget::Forgotten : TForget::FileChanged;
+    if (!same) return TForget::FileChanged;
+    // This run's newest lessons that still ended the file, newest first,
+    // each a span of its bytes: a lesson with a forgotten block in its span
+    // is gone and can no longer be taken back, so it leaves the journal
+    // (the next undo takes back the lesson before it, or says there is
+    // nothing to undo, instead of finding the file changed).
+    std::vector<std::size_t> gone;  // journal indices, newest first
+    std::size_t end = listing.Bytes.size();
+    for (std::size_t j = Journal.size(); j-- > 0;) {
+        const std::string& lesson = Journal[j];
+        if (end < lesson.size() || listing.Bytes.compare(end - lesson.size(), lesson.size(), lesson) != 0) break;
+        const std::size_t begin = end - lesson.size();
+        for (std::size_t k : blocks)
+            if (k < listing.Blocks.size() && listing.Blocks[k].Begin >= begin && listing.Blocks[k].End <= end) {
+                gone.push_back(j);
+                break;
+            }
+        end = begin;
+    }
+    for (std::size_t j : gone) Journal.erase(Journal.begin() + static_cast<std::ptrdiff_t>(j));
+    return TForget::Forgotten;
 }

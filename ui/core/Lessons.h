@@ -51,7 +51,8 @@ public:
     // Removes the given blocks (indices into listing.Blocks) with the
     // separator lines above them, keeping every other byte. When the file
     // is no longer what was listed, writes nothing and says FileChanged:
-    // list again. Throws EFReplaceError for a file that cannot be rewritten.
+    // list again. A lesson of this run with a forgotten block leaves the
+    // undo list. Throws EFReplaceError for a file that cannot be rewritten.
     TForget Forget(const TListing& listing, const std::vector<std::size_t>& blocks);
 
 private:
