@@ -1,5 +1,6 @@
 #include "engine/UBrain.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -113,20 +114,14 @@ const TAnswer& TAnswers::operator[](int index) const {
 
 int TAnswers::InsertByRating(std::unique_ptr<TAnswer> answer) {
     if (!Said.empty()) answer->Rating = PenalizedRating(answer->Rating, TimesSaid(NormalizePhrase(answer->Text), Said));
+    // The list is in choice order: those rated higher first, then the equals.
     const double r = answer->Rating;
-    int lo = 0, hi = Count();
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        const double m = Items[static_cast<std::size_t>(mid)]->Rating;
-        if (m > r) {
-            lo = mid + 1;
-        } else if (m < r) {
-            hi = mid;
-        } else {
-            lo = mid;
-            break;
-        }
-    }
+    const auto higher = [r](const std::unique_ptr<TAnswer>& a) { return a->Rating > r; };
+    const auto asHigh = [r](const std::unique_ptr<TAnswer>& a) { return a->Rating >= r; };
+    const auto above = std::partition_point(Items.begin(), Items.end(), higher) - Items.begin();
+    const auto upTo = std::partition_point(Items.begin() + above, Items.end(), asHigh) - Items.begin();
+    const auto lo = static_cast<int>(InsertionPlace(Items.size(), static_cast<std::size_t>(above),
+                                                    static_cast<std::size_t>(upTo)));
     Items.insert(Items.begin() + lo, std::move(answer));
     return lo;
 }

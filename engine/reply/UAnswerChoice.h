@@ -49,6 +49,14 @@ int TimesSaid(const std::string& answer, const std::vector<std::string>& said);
 // The rating halved once per time the answer was said.
 double PenalizedRating(double rating, int timesSaid);
 
+// Where a candidate enters the list of n candidates in choice order
+// (ratings non-increasing) whose positions [0, above) are rated higher than
+// it and [above, upTo) as high: the place a bisection of the list stops at,
+// halving [0, n) and stopping at the first middle among the equals. So a
+// candidate goes among its equals at a place that depends on the list's
+// length, not always first or last among them.
+std::size_t InsertionPlace(std::size_t n, std::size_t above, std::size_t upTo);
+
 // The pruning keeps at most this many candidates when the best has context.
 inline constexpr std::size_t MaxKeptWithContext = 30;
 

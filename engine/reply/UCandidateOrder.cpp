@@ -38,23 +38,6 @@ private:
     std::vector<std::int64_t> Tree;
 };
 
-// Where the bisection of InsertByRating stops in a list of n candidates
-// whose positions [0, above) are rated higher and [above, upTo) equal.
-std::size_t BisectionPlace(std::size_t n, std::size_t above, std::size_t upTo) {
-    std::size_t lo = 0, hi = n;
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (mid < above) {
-            lo = mid + 1;
-        } else if (mid >= upTo) {
-            hi = mid;
-        } else {
-            return mid;
-        }
-    }
-    return lo;
-}
-
 // List order of the candidates rated at least `floor` (a set closed upward,
 // so every candidate rated higher than a selected one is selected too).
 std::vector<u32> OrderFrom(const std::vector<double>& ratings, double floor) {
@@ -79,7 +62,7 @@ std::vector<u32> OrderFrom(const std::vector<double>& ratings, double floor) {
         const std::size_t rank = rankOf(ratings[t]);
         const auto above = static_cast<std::size_t>(earlier.Prefix(rank));
         const auto upTo = static_cast<std::size_t>(earlier.Prefix(rank + 1));
-        const std::size_t place = BisectionPlace(t, above, upTo);
+        const std::size_t place = InsertionPlace(t, above, upTo);
         runs[rank].emplace_back(t, static_cast<u32>(place - above));
         earlier.Add(rank, 1);
     }
