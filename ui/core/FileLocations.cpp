@@ -1,15 +1,11 @@
 #include "ui/core/FileLocations.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/ReplaceFile.h"
 #include "settings/USettings.h"
@@ -46,25 +42,6 @@ std::string Listed(const std::vector<std::string>& places) {
     std::string text;
     for (const std::string& p : places) text += (text.empty() ? "" : ", ") + p;
     return text;
-}
-
-// Makes the folder and its missing parents with mode 0700. Returns "" or
-// the system's reason for the failure.
-std::string MakeFolder(const std::string& dir) {
-    std::string prefix;
-    std::size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = dir.find('/', pos + 1);
-        prefix = dir.substr(0, pos);
-        struct stat st{};
-        if (prefix.empty() || ::stat(prefix.c_str(), &st) == 0) continue;
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
-    }
-    struct stat st{};
-    if (::stat(dir.c_str(), &st) != 0) return std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
-    return {};
 }
 
 // Why the default settings cannot serve as the start of a person's
@@ -119,7 +96,7 @@ void CopyDefaultSettings(const TFileLocations& files, TPreparedFiles& prepared) 
 }  // namespace
 
 bool IsPortableFolder(const std::string& exePath) {
-    return FileExists(IniFileNameFor(exePath)) && ::access(ExtractFileDir(exePath).c_str(), W_OK) == 0;
+    return FileExists(IniFileNameFor(exePath)) && IsWritableFolder(ExtractFileDir(exePath));
 }
 
 TFileLocations LocateFiles(const std::string& exePath, const std::string& currentDir, bool portable,

@@ -1,0 +1,26 @@
+#include "platform/Folders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+std::string MakeFolder(const std::string& dir) {
+    std::string prefix;
+    std::size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = dir.find('/', pos + 1);
+        prefix = dir.substr(0, pos);
+        struct stat st{};
+        if (prefix.empty() || ::stat(prefix.c_str(), &st) == 0) continue;
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
+    }
+    struct stat st{};
+    if (::stat(dir.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return {};
+}
+
+bool IsWritableFolder(const std::string& dir) { return ::access(dir.c_str(), W_OK) == 0; }

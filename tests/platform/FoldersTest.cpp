@@ -1,0 +1,37 @@
+// Making the program's folders: missing parents made private, and what
+// stands in the way named by the system's reason.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/Folders.h"
+#include "support/TestFiles.h"
+
+namespace {
+mode_t ModeOf(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(Folders, MissingParentsAreMadePrivateAndAnExistingFolderIsKept) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string deep = dir.Path("a/b/velmora");
+    EXPECT_EQ(MakeFolder(deep), "");
+    for (const char* made : {"a", "a/b", "a/b/velmora"}) EXPECT_EQ(ModeOf(dir.Path(made)), 0700u) << made;
+    dir.Write("a/b/velmora/User.mem", "kept");
+    EXPECT_EQ(MakeFolder(deep), "") << "an existing folder is fine";
+    EXPECT_EQ(dir.Read("a/b/velmora/User.mem"), "kept");
+    EXPECT_TRUE(IsWritableFolder(deep));
+}
+
+TEST(Folders, AFileInTheWayIsNamedByTheSystemsReason) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    dir.Write("file", "x");
+    EXPECT_EQ(MakeFolder(dir.Path("file")), "Not a directory");
+    EXPECT_EQ(MakeFolder(dir.Path("file/velmora")), "Not a directory");
+    EXPECT_EQ(dir.Read("file"), "x");
+    EXPECT_FALSE(IsWritableFolder(dir.Path("missing")));
+}
+}  // namespace
