@@ -58,17 +58,10 @@ HWY_BEFORE_NAMESPACE();
 namespace velmora {
 namespace HWY_NAMESPACE {
 
-#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-VELMORA_AVX512_INTRINSICS_BEGIN
-#include "engine/measure/UPatternAvx512-inl.h"
-VELMORA_AVX512_INTRINSICS_END
-
-int LetterCount(const unsigned char* a, std::size_t n, const unsigned char* b, std::size_t m) {
-    return avx512::LetterCount(a, n, b, m);
-}
-#elif HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3 || HWY_TARGET == HWY_NEON
-// A row of the table a vector of 16-bit cells at a time (16 on AVX2, 8 on
-// the 128-bit targets), as the AVX-512 form does it with 32: along a row,
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || \
+    HWY_TARGET == HWY_SSSE3 || HWY_TARGET == HWY_NEON
+// A row of the table a vector of 16-bit cells at a time (8, or 16 on AVX2
+// for long rows), as the AVX-512 form does it with 32 for long rows: along a row,
 // a cell's stepped count is the richest of the diagonal and the cell above
 // stepped past, or of the cell to its left stepped past; where the bytes
 // coincide it is the diagonal count instead, and the chain starts again
@@ -76,56 +69,50 @@ int LetterCount(const unsigned char* a, std::size_t n, const unsigned char* b, s
 // (a segmented scan), done in log2(lanes) doubling steps.
 namespace hn = hwy::HWY_NAMESPACE;
 namespace vec {
-using D = hn::ScalableTag<std::uint16_t>;
-using V = hn::Vec<D>;
 constexpr std::size_t MaxColumns = TUnificator::MaxLength;
+constexpr std::size_t NarrowColumns = 64;  // columns (bytes of b) done in 8 lanes
 
-// Lane t of the result: lane t - L of the row of lanes (below, x) - x's
-// lanes moved up by L, below's top L lanes under them.
-template <int L>
-inline V Up(D d, V x, V below) {
+// Lane t of the result: lane t - L of x, lanes below L from the top of below.
+template <int L, class D>
+inline hn::Vec<D> Up(D d, hn::Vec<D> x, hn::Vec<D> below) {
 #if HWY_TARGET == HWY_AVX2
-    // Two 128-bit blocks: the middle one (below's upper, x's lower) gives
-    // each block of x the lanes it takes in.
-    const V middle = hn::ConcatLowerUpper(d, x, below);
-    if constexpr (L == 8) {
-        return middle;
-    } else {
-        return hn::CombineShiftRightBytes<16 - 2 * L>(d, x, middle);
+    if constexpr (hn::MaxLanes(D()) == 16) {
+        const hn::Vec<D> middle = hn::ConcatLowerUpper(d, x, below);
+        if constexpr (L == 8) {
+            return middle;
+        } else {
+            return hn::CombineShiftRightBytes<16 - 2 * L>(d, x, middle);
+        }
     }
-#else
-    return hn::CombineShiftRightBytes<16 - 2 * L>(d, x, below);
 #endif
+    return hn::CombineShiftRightBytes<16 - 2 * L>(d, x, below);
 }
 
-// Every lane: the top lane of x.
-inline V Top(D d, V x) {
+// The top lane of x in every lane.
+template <class D>
+inline hn::Vec<D> Top(D d, hn::Vec<D> x) {
 #if HWY_TARGET == HWY_AVX2
-    return hn::Broadcast<7>(hn::ConcatUpperUpper(d, x, x));
-#else
+    if constexpr (hn::MaxLanes(D()) == 16) return hn::Broadcast<7>(hn::ConcatUpperUpper(d, x, x));
+#endif
     (void)d;
     return hn::Broadcast<7>(x);
-#endif
 }
 
-// One doubling step of the segmented maximum: lanes after no restart
-// within L lanes below take the maximum of those lanes too.
-template <int L>
-inline void Step(D d, V& s, V& start) {
-    const V zero = hn::Zero(d);
+template <int L, class D>
+inline void Step(D d, hn::Vec<D>& s, hn::Vec<D>& start) {
+    const hn::Vec<D> zero = hn::Zero(d);
     s = hn::Max(s, hn::AndNot(start, Up<L>(d, s, zero)));
     start = hn::Or(start, Up<L>(d, start, zero));
 }
 
-int LetterCount(const unsigned char* a, std::size_t n, const unsigned char* b, std::size_t m) {
-    if (n == 0 || m == 0) return 0;
-    const D d;
-    constexpr std::size_t lanes = HWY_LANES(std::uint16_t);
+template <class D>
+int LetterCountOf(D d, const unsigned char* a, std::size_t n, const unsigned char* b, std::size_t m) {
+    using V = hn::Vec<D>;
+    constexpr std::size_t lanes = hn::MaxLanes(D());
     const std::size_t vectors = (m + lanes - 1) / lanes;
     HWY_ALIGN std::uint16_t count[MaxColumns], stepped[MaxColumns], bytes[MaxColumns];
     for (std::size_t j = 0; j < vectors * lanes; ++j) {
         count[j] = stepped[j] = 0;
-        // Columns past the end hold 0xFFFF, which no byte equals.
         bytes[j] = j < m ? b[j] : 0xFFFF;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -143,7 +130,6 @@ int LetterCount(const unsigned char* a, std::size_t n, const unsigned char* b, s
             Step<2>(d, s, start);
             Step<4>(d, s, start);
             if constexpr (lanes == 16) Step<8>(d, s, start);
-            // Lanes with no restart before them also take the left column.
             s = hn::Max(s, hn::AndNot(start, left));
             hn::Store(hn::IfThenElse(same, hn::Add(diagonal, letter), s), d, count + v * lanes);
             hn::Store(s, d, stepped + v * lanes);
@@ -153,11 +139,34 @@ int LetterCount(const unsigned char* a, std::size_t n, const unsigned char* b, s
     }
     return count[m - 1];
 }
+
+// Rows of a few vectors are done faster in 8-lane vectors: the wider ones
+// spend more on moving lanes across their halves than they save (typed
+// phrases: about 480 ns a pair in 8 lanes against 620 in 16 and 680 in the
+// 32 of the AVX-512 form, on one AMD processor of 2026).
+int LetterCountNarrow(const unsigned char* a, std::size_t n, const unsigned char* b, std::size_t m) {
+    return LetterCountOf(hn::CappedTag<std::uint16_t, 8>(), a, n, b, m);
+}
 }  // namespace vec
 
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+VELMORA_AVX512_INTRINSICS_BEGIN
+#include "engine/measure/UPatternAvx512-inl.h"
+VELMORA_AVX512_INTRINSICS_END
+
 int LetterCount(const unsigned char* a, std::size_t n, const unsigned char* b, std::size_t m) {
-    return vec::LetterCount(a, n, b, m);
+    if (n == 0 || m == 0) return 0;
+    if (m <= vec::NarrowColumns) return vec::LetterCountNarrow(a, n, b, m);
+    return avx512::LetterCount(a, n, b, m);
 }
+#else
+int LetterCount(const unsigned char* a, std::size_t n, const unsigned char* b, std::size_t m) {
+    if (n == 0 || m == 0) return 0;
+    const hn::ScalableTag<std::uint16_t> full;
+    if (hn::MaxLanes(full) == 8 || m <= vec::NarrowColumns) return vec::LetterCountNarrow(a, n, b, m);
+    return vec::LetterCountOf(full, a, n, b, m);
+}
+#endif
 #else
 // One cell at a time.
 int LetterCount(const unsigned char* a, std::size_t n, const unsigned char* b, std::size_t m) {
