@@ -2,24 +2,17 @@
 // stands in the way named by the system's reason.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "platform/Folders.h"
 #include "support/TestFiles.h"
 
 namespace {
-mode_t ModeOf(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 TEST(Folders, MissingParentsAreMadePrivateAndAnExistingFolderIsKept) {
     TTempDir dir{TTempDir::ECwd::Keep};
     const std::string deep = dir.Path("a/b/velmora");
     EXPECT_EQ(MakeFolder(deep), "");
-    for (const char* made : {"a", "a/b", "a/b/velmora"}) EXPECT_EQ(ModeOf(dir.Path(made)), 0700u) << made;
+    for (const char* made : {"a", "a/b", "a/b/velmora"}) EXPECT_EQ(PermissionBits(dir.Path(made)), 0700u) << made;
     dir.Write("a/b/velmora/User.mem", "kept");
     EXPECT_EQ(MakeFolder(deep), "") << "an existing folder is fine";
     EXPECT_EQ(dir.Read("a/b/velmora/User.mem"), "kept");

@@ -18,11 +18,6 @@
 #include "support/TestFiles.h"
 
 namespace {
-mode_t ModeOf(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 TEST(ReplaceFile, KeepsPermissionsAndGivesNewFilesTheUmask) {
     // Regression: converting a 0600 file in place left it 0644.
     TTempDir dir{TTempDir::ECwd::Keep};
@@ -31,12 +26,12 @@ TEST(ReplaceFile, KeepsPermissionsAndGivesNewFilesTheUmask) {
     ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
     ReplaceFile(secret, "new");
     EXPECT_EQ(ReadBytes(secret), "new");
-    EXPECT_EQ(ModeOf(secret), 0600u) << "regression: converting a 0600 file in place left it 0644";
+    EXPECT_EQ(PermissionBits(secret), 0600u) << "regression: converting a 0600 file in place left it 0644";
 
     const mode_t old = ::umask(027);
     ReplaceFile(dir.Path("fresh"), "x");
     ::umask(old);
-    EXPECT_EQ(ModeOf(dir.Path("fresh")), 0640u);
+    EXPECT_EQ(PermissionBits(dir.Path("fresh")), 0640u);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"User.mem", "fresh"})) << "no temporary file stays";
 }
 
@@ -58,7 +53,7 @@ TEST(ReplaceFile, RefusalsLeaveTheFileAndTheFolderAsTheyWere) {
     }
     EXPECT_EQ(ReadBytes(dir.Path("readonly")), "keep")
         << "regression: a read-only output was replaced by a writable file";
-    EXPECT_EQ(ModeOf(dir.Path("readonly")), 0444u);
+    EXPECT_EQ(PermissionBits(dir.Path("readonly")), 0444u);
     EXPECT_EQ(dir.Names(), before);
 }
 
@@ -174,7 +169,7 @@ TEST(CreateFileWhole, MakesANewFileWholeAndKeepsOneThatIsThere) {
     EXPECT_TRUE(CreateFileWhole(path, "[Main]\r\n"));
     ::umask(old);
     EXPECT_EQ(ReadBytes(path), "[Main]\r\n");
-    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_EQ(PermissionBits(path), 0640u);
     // Another running copy made it first: its file stays.
     EXPECT_FALSE(CreateFileWhole(path, "other"));
     EXPECT_EQ(ReadBytes(path), "[Main]\r\n");

@@ -1,5 +1,7 @@
 #include "support/TestFiles.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -62,3 +64,8 @@ bool Exists(const std::string& path) {
 
 TParamsScope::TParamsScope(std::vector<std::string> params) { SetParams(std::move(params)); }
 TParamsScope::~TParamsScope() { SetParams({}); }
+
+unsigned PermissionBits(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}

@@ -37,6 +37,8 @@ std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 // True for anything at the path, a dangling link included.
 bool Exists(const std::string& path);
+// The permission bits of what is at the path (0 when nothing is there).
+unsigned PermissionBits(const std::string& path);
 
 // Sets the command-line parameters for the life of the object.
 class TParamsScope {

@@ -4,7 +4,6 @@
 // settings) and reports. Everything lives in a temporary folder: the
 // "executable" is a path in it, the base folders are folders in it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -72,11 +71,6 @@ protected:
         fs::create_directories(P("work"));
         return LocateFiles(P("bin/velmora"), P("work"), portable, Base);
     }
-    static unsigned Mode(const std::string& path) {
-        struct stat st{};
-        return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-    }
-
     TTempDir Tmp;
     TBaseDirs Base{P("home/config"), P("home/data"), {P("share1"), P("share2")}};
     const std::string kIni = "[Main]\r\nTeaching=0\r\n\r\n[StyleList]\r\n0=\xC4\xE5\xED\xFC\r\n";
@@ -168,9 +162,9 @@ TEST_F(FileLocationsTest, FirstInstalledStartCopiesTheDefaultSettingsByteForByte
     EXPECT_TRUE(prepared.Notices.empty()) << prepared.Notices.front();
     EXPECT_TRUE(prepared.PersonalFilesWritable);
     EXPECT_EQ(Tmp.Read("home/config/velmora/velmora.ini"), kIni);
-    EXPECT_EQ(Mode(P("home/config/velmora")), 0700u);
-    EXPECT_EQ(Mode(P("home/data/velmora")), 0700u);
-    EXPECT_EQ(Mode(P("home/data")), 0700u) << "missing parents are made private too";
+    EXPECT_EQ(PermissionBits(P("home/config/velmora")), 0700u);
+    EXPECT_EQ(PermissionBits(P("home/data/velmora")), 0700u);
+    EXPECT_EQ(PermissionBits(P("home/data")), 0700u) << "missing parents are made private too";
     EXPECT_EQ(std::distance(fs::directory_iterator(P("home/config/velmora")), fs::directory_iterator()), 1)
         << "no temporary file is left behind";
 
