@@ -26,7 +26,7 @@ class TLineSetTotals {
 public:
     // Phrases are added until their bytes reach this; a caller with more
     // makes several sets (each costs one reading of L). A set this full
-    // holds about 200 MB (states, transitions, the readers' counts).
+    // takes about 100 MB (states, transitions, the readers' counts).
     static constexpr std::size_t DefaultCapacity = std::size_t{1} << 20;
     // The most bytes a set holds (its states must number less than 2^24).
     static constexpr std::size_t MaxBytes = std::size_t{1} << 22;

@@ -72,11 +72,14 @@ namespace vec {
 constexpr std::size_t MaxColumns = TUnificator::MaxLength;
 constexpr std::size_t NarrowColumns = 64;  // columns (bytes of b) done in 8 lanes
 
-// Lane t of the result: lane t - L of x, lanes below L from the top of below.
+// Lane t of the result: lane t - L of the row of lanes (below, x) - x's
+// lanes moved up by L, below's top L lanes under them.
 template <int L, class D>
 inline hn::Vec<D> Up(D d, hn::Vec<D> x, hn::Vec<D> below) {
 #if HWY_TARGET == HWY_AVX2
     if constexpr (hn::MaxLanes(D()) == 16) {
+        // Two 128-bit blocks: the middle one (below's upper, x's lower) gives
+        // each block of x the lanes it takes in.
         const hn::Vec<D> middle = hn::ConcatLowerUpper(d, x, below);
         if constexpr (L == 8) {
             return middle;
@@ -88,7 +91,7 @@ inline hn::Vec<D> Up(D d, hn::Vec<D> x, hn::Vec<D> below) {
     return hn::CombineShiftRightBytes<16 - 2 * L>(d, x, below);
 }
 
-// The top lane of x in every lane.
+// Every lane: the top lane of x.
 template <class D>
 inline hn::Vec<D> Top(D d, hn::Vec<D> x) {
 #if HWY_TARGET == HWY_AVX2
@@ -98,6 +101,8 @@ inline hn::Vec<D> Top(D d, hn::Vec<D> x) {
     return hn::Broadcast<7>(x);
 }
 
+// One doubling step of the segmented maximum: lanes after no restart
+// within L lanes below take the maximum of those lanes too.
 template <int L, class D>
 inline void Step(D d, hn::Vec<D>& s, hn::Vec<D>& start) {
     const hn::Vec<D> zero = hn::Zero(d);
@@ -113,6 +118,7 @@ int LetterCountOf(D d, const unsigned char* a, std::size_t n, const unsigned cha
     HWY_ALIGN std::uint16_t count[MaxColumns], stepped[MaxColumns], bytes[MaxColumns];
     for (std::size_t j = 0; j < vectors * lanes; ++j) {
         count[j] = stepped[j] = 0;
+        // Columns past the end hold 0xFFFF, which no byte equals.
         bytes[j] = j < m ? b[j] : 0xFFFF;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -130,6 +136,7 @@ int LetterCountOf(D d, const unsigned char* a, std::size_t n, const unsigned cha
             Step<2>(d, s, start);
             Step<4>(d, s, start);
             if constexpr (lanes == 16) Step<8>(d, s, start);
+            // Lanes with no restart before them also take the left column.
             s = hn::Max(s, hn::AndNot(start, left));
             hn::Store(hn::IfThenElse(same, hn::Add(diagonal, letter), s), d, count + v * lanes);
             hn::Store(s, d, stepped + v * lanes);
