@@ -7,6 +7,7 @@
 #include "engine/UHelper.h"
 #include "engine/UPattern.h"
 #include "engine/measure/UNormalize.h"
+#include "engine/measure/URotationKernels.h"
 #include "engine/measure/URotationMeasure.h"
 #include "engine/measure/USimilarityFormula.h"
 #include "engine/reply/UAnswerChoice.h"
@@ -53,15 +54,26 @@ std::string RotateLeft(const std::string& s) {
     return s.substr(1) + s[0];
 }
 
-double FastSimilarity(const std::string& a, const std::string& b) {
-    TMeasureBuffers& buf = Buffers();
-    const std::string_view na = NormalizeInto(a.data(), a.size(), buf.A);
-    const std::string_view nb = NormalizeInto(b.data(), b.size(), buf.B);
+namespace {
+double NormalFormsSimilarity(std::string_view na, std::string_view nb) {
     if (na.empty() || nb.empty()) return EmptyPhraseSimilarity(na.size(), nb.size());
     // With equal lengths the second phrase is the one that rotates.
     const bool aLonger = na.size() > nb.size();
     const std::uint64_t total = aLonger ? RotationTotal(nb, na) : RotationTotal(na, nb);
     return RotationSimilarity(total, na.size(), nb.size());
+}
+}  // namespace
+
+double FastSimilarity(const std::string& a, const std::string& b) {
+    if (a.size() <= PairMaxRaw && b.size() <= PairMaxRaw) {
+        // Typed phrases: normalized and counted in one call, on the stack.
+        alignas(64) char normalA[PairBuffer], normalB[PairBuffer];
+        const TPairTotal pair = RotationKernels().RawPair(a.data(), a.size(), b.data(), b.size(), normalA, normalB);
+        if (pair.Counted) return RotationSimilarity(pair.Total, pair.A, pair.B);
+        return NormalFormsSimilarity({normalA, pair.A}, {normalB, pair.B});
+    }
+    TMeasureBuffers& buf = Buffers();
+    return NormalFormsSimilarity(NormalizeInto(a.data(), a.size(), buf.A), NormalizeInto(b.data(), b.size(), buf.B));
 }
 
 double SlowSimilarity(const std::string& a, const std::string& b) {

@@ -383,6 +383,43 @@ VELMORA_AVX512_INTRINSICS_BEGIN
 VELMORA_AVX512_INTRINSICS_END
 #endif
 
+// This target's normalization (UNormalize.cpp, the same targets), called
+// directly rather than through the dispatch.
+std::size_t Normalize(const unsigned char* p, std::size_t size, char* out, bool& fixpoint);
+
+// The rotation total of normal forms with |s| <= |l| <= 128 by this
+// target's cyclic kernels that need no masks; false where it has none.
+inline bool CountWithoutMasks(const unsigned char* l, std::size_t ll, const unsigned char* s, std::size_t ls,
+                              u64& total) {
+#if HWY_TARGET == HWY_AVX3_DL
+    total = ll <= 64 ? avx512::Cyclic1(nullptr, nullptr, l, ll, s, ls) : avx512::Cyclic2(nullptr, nullptr, l, ll, s, ls);
+#elif HWY_TARGET == HWY_AVX2
+    total = ll <= 64 ? avx2::Cyclic1(nullptr, nullptr, l, ll, s, ls) : avx2::Cyclic2(nullptr, nullptr, l, ll, s, ls);
+#elif HWY_TARGET == HWY_AVX3
+    total = ll <= 64 ? vec::Cyclic<1>(nullptr, nullptr, l, ll, s, ls) : vec::Cyclic<2>(nullptr, nullptr, l, ll, s, ls);
+#elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    total = ll <= 64 ? counts::Cyclic1(nullptr, nullptr, l, ll, s, ls) : counts::Cyclic2(nullptr, nullptr, l, ll, s, ls);
+#else
+    (void)l, (void)ll, (void)s, (void)ls, (void)total;
+    return false;
+#endif
+    return true;
+}
+
+TPairTotal RawPair(const char* a, std::size_t na, const char* b, std::size_t nb, char* outA, char* outB) {
+    TPairTotal pair;
+    bool fixpoint;
+    pair.A = Normalize(reinterpret_cast<const unsigned char*>(a), na, outA, fixpoint);
+    pair.B = Normalize(reinterpret_cast<const unsigned char*>(b), nb, outB, fixpoint);
+    if (pair.A == 0 || pair.B == 0) return pair;
+    const bool aLonger = pair.A > pair.B;
+    const auto* l = reinterpret_cast<const unsigned char*>(aLonger ? outA : outB);
+    const auto* s = reinterpret_cast<const unsigned char*>(aLonger ? outB : outA);
+    const std::size_t ll = aLonger ? pair.A : pair.B, ls = aLonger ? pair.B : pair.A;
+    if (ll <= 128) pair.Counted = CountWithoutMasks(l, ll, s, ls, pair.Total);
+    return pair;
+}
+
 // This target's set. Built by the compiler (addresses only): no start-up code.
 constexpr TRotationKernels Kernels = {
 #if HWY_TARGET == HWY_AVX3_DL
@@ -402,6 +439,7 @@ constexpr TRotationKernels Kernels = {
     {true, true, true, true, true},
 #endif
     {nullptr, LinearKernel<1>, LinearKernel<2>, LinearKernel<3>, LinearKernel<4>},
+    RawPair,
 };
 
 const TRotationKernels* KernelSet() { return &Kernels; }

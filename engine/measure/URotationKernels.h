@@ -14,6 +14,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// Raw phrases of up to PairMaxRaw bytes go through RawPair: normalized into
+// the caller's buffers of PairBuffer bytes (the vector forms write whole
+// vectors past the end of the normal form, which is at most twice as long
+// as the phrase) and counted in the same call.
+inline constexpr std::size_t PairMaxRaw = 128;
+inline constexpr std::size_t PairBuffer = 2 * PairMaxRaw + 64;
+
+struct TPairTotal {
+    std::size_t A = 0, B = 0;  // the lengths of the normal forms
+    bool Counted = false;      // Total is their rotation total (both non-empty)
+    std::uint64_t Total = 0;
+};
+
 struct TRotationKernels {
     // Masks over the positions of L (|L| <= 256 bytes, `words` 64-bit words
     // per byte value, 256 of them); the rows are the bytes of S read once.
@@ -27,6 +40,16 @@ struct TRotationKernels {
     // L read cyclically, after a warm-up of |S| - 1 bytes.
     std::uint64_t (*Linear[5])(const std::uint64_t* masks, const std::uint64_t* byteCount,
                                std::size_t ls, const unsigned char* l, std::size_t ll);
+    // Normalizes a[0, na) into outA and b[0, nb) into outB (na, nb <=
+    // PairMaxRaw) and counts the rotation total of the normal forms where
+    // both are non-empty, the longer is at most 128 bytes and this set has a
+    // cyclic kernel without masks for it (with equal lengths b rotates, as
+    // in FastSimilarity). Otherwise Counted is false and the caller goes on
+    // from the normal forms. One call per pair: the typical pair of short
+    // phrases costs less than a hundred nanoseconds, and separate calls of
+    // the normalization and the kernel through the dispatch were a tenth
+    // of that.
+    TPairTotal (*RawPair)(const char* a, std::size_t na, const char* b, std::size_t nb, char* outA, char* outB);
 };
 
 // The set of the processor tier in use; the reference stays valid, but

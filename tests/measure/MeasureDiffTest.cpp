@@ -143,6 +143,26 @@ TEST_P(MeasureDiff, FastMeasureMatchesAtEveryShortLength) {
             }
 }
 
+// Raw phrases of up to 128 bytes are normalized and counted in one call;
+// around that: normal forms that grow past 128 bytes (a mark every other
+// byte gains a space), that shrink to nothing, that come out of equal
+// length (the second one rotates), and raw phrases just past the cut.
+TEST_P(MeasureDiff, FastMeasureMatchesAroundTheOneCallPath) {
+    const auto marks = [](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; s.size() < n; ++i) s += i % 2 ? ',' : 'a';
+        return s;
+    };
+    const std::string cases[] = {marks(64),  marks(65),  marks(127), marks(128), marks(129),
+                                 " \t  ",   "",         ",",        "a ,b",     "ab",
+                                 "ba",       std::string(128, 'a'),  std::string(129, 'a'),
+                                 std::string(127, 'a') + " ",        " " + std::string(128, 'b')};
+    for (const std::string& a : cases)
+        for (const std::string& b : cases)
+            ASSERT_EQ(Bits(FastSimilarity(a, b)), Bits(reference::FastSimilarity(a, b)))
+                << Show(a) << " | " << Show(b);
+}
+
 // A phrase too long for the bit-parallel kernels against lines many times
 // longer (a memory line of megabytes as the context of a block): the walk
 // through its automaton is cut into pieces, walked side by side and, for a
