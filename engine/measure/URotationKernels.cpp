@@ -387,14 +387,25 @@ VELMORA_AVX512_INTRINSICS_END
 // directly rather than through the dispatch.
 std::size_t Normalize(const unsigned char* p, std::size_t size, char* out, bool& fixpoint);
 
+// Lays out a normal form of up to 128 bytes twice in its buffer where this
+// target's kernel reads it so (see avx2::LayTwice).
+inline void LayTwiceForKernel(char* normal, std::size_t n) {
+#if HWY_TARGET == HWY_AVX2
+    if (n <= 128) avx2::LayTwice(reinterpret_cast<unsigned char*>(normal), n);
+#else
+    (void)normal, (void)n;
+#endif
+}
+
 // The rotation total of normal forms with |s| <= |l| <= 128 by this
 // target's cyclic kernels that need no masks; false where it has none.
+// l has been through LayTwiceForKernel.
 inline bool CountWithoutMasks(const unsigned char* l, std::size_t ll, const unsigned char* s, std::size_t ls,
                               u64& total) {
 #if HWY_TARGET == HWY_AVX3_DL
     total = ll <= 64 ? avx512::Cyclic1(nullptr, nullptr, l, ll, s, ls) : avx512::Cyclic2(nullptr, nullptr, l, ll, s, ls);
 #elif HWY_TARGET == HWY_AVX2
-    total = ll <= 64 ? avx2::Cyclic1(nullptr, nullptr, l, ll, s, ls) : avx2::Cyclic2(nullptr, nullptr, l, ll, s, ls);
+    total = avx2::CyclicLaidTwice(l, ll, s, ls);
 #elif HWY_TARGET == HWY_AVX3
     total = ll <= 64 ? vec::Cyclic<1>(nullptr, nullptr, l, ll, s, ls) : vec::Cyclic<2>(nullptr, nullptr, l, ll, s, ls);
 #elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
@@ -409,14 +420,28 @@ inline bool CountWithoutMasks(const unsigned char* l, std::size_t ll, const unsi
 TPairTotal RawPair(const char* a, std::size_t na, const char* b, std::size_t nb, char* outA, char* outB) {
     TPairTotal pair;
     bool fixpoint;
-    pair.A = Normalize(reinterpret_cast<const unsigned char*>(a), na, outA, fixpoint);
-    pair.B = Normalize(reinterpret_cast<const unsigned char*>(b), nb, outB, fixpoint);
+    const auto normalize = [&](const char* raw, std::size_t n, char* out) {
+        return Normalize(reinterpret_cast<const unsigned char*>(raw), n, out, fixpoint);
+    };
+    // The longer raw phrase (almost always the longer normal form, the one
+    // the kernel reads most) first, laid out for the kernel at once: the
+    // other one's normalization is the time its stores take to settle.
+    const bool aFirst = na >= nb;
+    char* const first = aFirst ? outA : outB;
+    const std::size_t firstLength = aFirst ? normalize(a, na, outA) : normalize(b, nb, outB);
+    LayTwiceForKernel(first, firstLength);
+    const std::size_t secondLength = aFirst ? normalize(b, nb, outB) : normalize(a, na, outA);
+    pair.A = aFirst ? firstLength : secondLength;
+    pair.B = aFirst ? secondLength : firstLength;
     if (pair.A == 0 || pair.B == 0) return pair;
+    // With equal lengths b rotates.
     const bool aLonger = pair.A > pair.B;
-    const auto* l = reinterpret_cast<const unsigned char*>(aLonger ? outA : outB);
-    const auto* s = reinterpret_cast<const unsigned char*>(aLonger ? outB : outA);
+    char* const longer = aLonger ? outA : outB;
     const std::size_t ll = aLonger ? pair.A : pair.B, ls = aLonger ? pair.B : pair.A;
-    if (ll <= 128) pair.Counted = CountWithoutMasks(l, ll, s, ls, pair.Total);
+    if (ll > 128) return pair;
+    if (longer != first) LayTwiceForKernel(longer, ll);
+    const auto* s = reinterpret_cast<const unsigned char*>(aLonger ? outB : outA);
+    pair.Counted = CountWithoutMasks(reinterpret_cast<const unsigned char*>(longer), ll, s, ls, pair.Total);
     return pair;
 }
 

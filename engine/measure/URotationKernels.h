@@ -17,7 +17,8 @@
 // Raw phrases of up to PairMaxRaw bytes go through RawPair: normalized into
 // the caller's buffers of PairBuffer bytes (the vector forms write whole
 // vectors past the end of the normal form, which is at most twice as long
-// as the phrase) and counted in the same call.
+// as the phrase; a normal form of up to 128 bytes may be laid out twice,
+// with up to 128 bytes more) and counted in the same call.
 inline constexpr std::size_t PairMaxRaw = 128;
 inline constexpr std::size_t PairBuffer = 2 * PairMaxRaw + 64;
 

@@ -45,22 +45,30 @@ alignas(32) constexpr unsigned char FirstLanes[64] = {
 // a lane are at most |S| <= 128, so both counters fit a byte; with |S| <=
 // |L| <= 64 the two vectors' counters still fit one byte when added, and
 // the matches of both vectors one counter.
-template <std::size_t V>
+//
+// LaidTwice: l is L laid out twice by LayTwice, and the rows are read from
+// it; otherwise they are read from a copy made here.
+template <std::size_t V, bool LaidTwice = false>
 u64 CountRuns(const unsigned char* l, std::size_t ll, const unsigned char* s, std::size_t ls) {
     static_assert(V >= 1 && V <= 4);
-    // Row k reads 32 * V bytes from k <= 32 * V - 1. Bytes past 2 |L| are
-    // read only by the lanes past |L|, which are masked off, but are set.
-    alignas(32) unsigned char doubled[64 * V];
     const __m256i zero = _mm256_setzero_si256();
-    for (std::size_t i = 0; i < sizeof doubled; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(doubled + i), zero);
-    if constexpr (V <= 2) {  // |L| <= 64
-        CopyUpTo64(doubled, l, ll);
-        CopyUpTo64(doubled + ll, l, ll);
-    } else {
-        CopyUpTo64(doubled, l, 64);
-        CopyUpTo64(doubled + 64, l + 64, ll - 64);
-        CopyUpTo64(doubled + ll, l, 64);
-        CopyUpTo64(doubled + ll + 64, l + 64, ll - 64);
+    // Row k reads 32 * V bytes from k <= 32 * V - 1. Bytes past 2 |L| are
+    // read only by the lanes past |L|, which are masked off.
+    alignas(32) unsigned char copy[LaidTwice ? 1 : 64 * V];
+    const unsigned char* doubled = l;
+    if constexpr (!LaidTwice) {
+        // Set, though masked off.
+        for (std::size_t i = 0; i < sizeof copy; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(copy + i), zero);
+        if constexpr (V <= 2) {  // |L| <= 64
+            CopyUpTo64(copy, l, ll);
+            CopyUpTo64(copy + ll, l, ll);
+        } else {
+            CopyUpTo64(copy, l, 64);
+            CopyUpTo64(copy + 64, l + 64, ll - 64);
+            CopyUpTo64(copy + ll, l, 64);
+            CopyUpTo64(copy + ll + 64, l + 64, ll - 64);
+        }
+        doubled = copy;
     }
     // The lanes of the last vector that are rotations of L.
     const __m256i valid =
@@ -93,6 +101,40 @@ u64 CountRuns(const unsigned char* l, std::size_t ll, const unsigned char* s, st
     const __m256i total = _mm256_sub_epi64(_mm256_add_epi64(sum, sum), matches);
     const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
     return static_cast<u64>(_mm_cvtsi128_si64(half)) + static_cast<u64>(_mm_extract_epi64(half, 1));
+}
+
+// Lays out the normal form l[0, n) (n <= 128) twice, for CountRuns with
+// LaidTwice: copies 64 bytes (128 for n > 64) from l to l + n, which must
+// be readable and writable.
+//
+// Done as soon as the phrase is normalized, and the rows read only after
+// the other phrase is: loads that straddle stores still in the store queue
+// wait for them to reach the cache, and the rows' loads straddle these
+// stores (and CountRuns's own copy's, when it makes one) at almost every
+// offset. Measured on the typical pairs: 5 to 8 % of the pair's time.
+inline void LayTwice(unsigned char* l, std::size_t n) {
+    // Whole vectors, named: a loop over an array of them kept the array on
+    // the stack, more stores for the rows' loads to wait for.
+    const auto load = [l](std::size_t at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l + at)); };
+    const auto store = [l](std::size_t at, __m256i x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(l + at), x); };
+    const __m256i x0 = load(0), x1 = load(32);
+    if (n > 64) {
+        const __m256i x2 = load(64), x3 = load(96);
+        store(n + 64, x2);
+        store(n + 96, x3);
+    }
+    store(n, x0);
+    store(n + 32, x1);
+}
+
+// |L| <= 128 laid out twice.
+inline u64 CyclicLaidTwice(const unsigned char* l, std::size_t ll, const unsigned char* s, std::size_t ls) {
+    switch ((ll + 31) / 32) {
+    case 1: return CountRuns<1, true>(l, ll, s, ls);
+    case 2: return CountRuns<2, true>(l, ll, s, ls);
+    case 3: return CountRuns<3, true>(l, ll, s, ls);
+    default: return CountRuns<4, true>(l, ll, s, ls);
+    }
 }
 
 // The kernels for |L| <= 64 and 64 < |L| <= 128.
