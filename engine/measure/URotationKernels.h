@@ -47,9 +47,8 @@ struct TRotationKernels {
     // cyclic kernel without masks for it (with equal lengths b rotates, as
     // in FastSimilarity). Otherwise Counted is false and the caller goes on
     // from the normal forms. One call per pair: the typical pair of short
-    // phrases costs less than a hundred nanoseconds, and separate calls of
-    // the normalization and the kernel through the dispatch were a tenth
-    // of that.
+    // phrases costs less than a hundred nanoseconds, of which separate
+    // dispatched calls of the normalization and the kernel took 6 to 8 %.
     TPairTotal (*RawPair)(const char* a, std::size_t na, const char* b, std::size_t nb, char* outA, char* outB);
 };
 
