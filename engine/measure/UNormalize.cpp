@@ -143,9 +143,10 @@ constexpr std::size_t DropWords = MaxDropText / 64 + 1;
 // before it, read by a second load one byte back. With drops given, a
 // blank directly in front of a mark is not a fault but is recorded there
 // (bit j: byte j is such a blank) for Compact to remove; without, it
-// sends the text to the general form like any other fault.
+// sends the text to the general form like any other fault. dropped is set
+// when a blank was recorded (drops is zeroed by the caller).
 template <class D>
-bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out, std::uint64_t* drops) {
+bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out, std::uint64_t* drops, bool& dropped) {
     using V = hn::Vec<D>;
     const std::size_t n = hn::Lanes(d);
     const V lowTable = hn::LoadDup128(d, LowNibble), highTable = hn::LoadDup128(d, HighNibble);
@@ -158,6 +159,7 @@ bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out, std:
         return hn::Ne(hit, hn::Zero(d));
     };
     auto bad = hn::FirstN(d, 0);
+    bool any = false;
     for (std::size_t i = 1;; i += n) {
         if (i + n > size) i = size - n;
         const V v = hn::LoadU(d, p + i), before = hn::LoadU(d, p + i - 1);
@@ -174,6 +176,7 @@ bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out, std:
             const std::size_t at = i - 1, word = at / 64, shift = at % 64;
             drops[word] |= bits << shift;
             if (shift != 0) drops[word + 1] |= bits >> (64 - shift);
+            any = true;
         }
         V mapped = hn::IfThenElse(hn::Eq(v, from1), to1, v);
         mapped = hn::IfThenElse(hn::Eq(v, from2), to2, mapped);
@@ -181,7 +184,35 @@ bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out, std:
         hn::StoreU(mapped, d, reinterpret_cast<unsigned char*>(out) + i);
         if (i + n >= size) break;
     }
+    dropped = any;
     return hn::AllFalse(d, bad);
+}
+
+// Moves n bytes from src down to dst <= src (the ranges may overlap) and
+// writes nothing past dst + n: each chunk is loaded before it is stored,
+// and a chunk's store reaches no byte that is still to be loaded. The
+// pieces between dropped blanks are a few bytes long: a call of memmove
+// for each cost more than the move.
+inline void MoveDown(char* dst, const char* src, std::size_t n) {
+    struct T16 {
+        unsigned char B[16];
+    };
+    for (; n > 16; n -= 16, dst += 16, src += 16) {
+        T16 x;
+        std::memcpy(&x, src, 16);
+        std::memcpy(dst, &x, 16);
+    }
+    // The last 1 .. 16 bytes: two pieces that may overlap, both loaded first.
+    const auto two = [&](auto a, auto b) {
+        std::memcpy(&a, src, sizeof a);
+        std::memcpy(&b, src + n - sizeof b, sizeof b);
+        std::memcpy(dst, &a, sizeof a);
+        std::memcpy(dst + n - sizeof b, &b, sizeof b);
+    };
+    if (n >= 8) two(std::uint64_t{}, std::uint64_t{});
+    else if (n >= 4) two(std::uint32_t{}, std::uint32_t{});
+    else if (n >= 2) two(std::uint16_t{}, std::uint16_t{});
+    else if (n == 1) *dst = *src;
 }
 
 // Removes the blanks recorded in drops from out (which holds the simple
@@ -197,12 +228,12 @@ std::size_t Compact(const unsigned char* p, std::size_t size, char* out, const s
             const std::size_t j = 64 * w + static_cast<std::size_t>(__builtin_ctzll(bits));
             // j >= 1: byte 0 is above 0x20, so no blank.
             if (Table.Kind[p[j - 1]] != Plain) return NormalizeGeneral(p, size, out, fixpoint);
-            std::memmove(out + to, out + from, j - from);
+            MoveDown(out + to, out + from, j - from);
             to += j - from;
             from = j + 1;
         }
     }
-    std::memmove(out + to, out + from, size - from);
+    MoveDown(out + to, out + from, size - from);
     fixpoint = true;
     return to + size - from;
 }
@@ -221,12 +252,11 @@ std::size_t Normalize(const unsigned char* p, std::size_t size, char* out, bool&
             out[0] = Table.Byte[p[0]];
             std::uint64_t dropBits[DropWords] = {};
             std::uint64_t* const drops = size <= MaxDropText ? dropBits : nullptr;
-            const bool simple = size - 1 >= hn::Lanes(full) ? SimpleVector(full, p, size, out, drops)
-                                                            : SimpleVector(half, p, size, out, drops);
+            bool dropped = false;
+            const bool simple = size - 1 >= hn::Lanes(full) ? SimpleVector(full, p, size, out, drops, dropped)
+                                                            : SimpleVector(half, p, size, out, drops, dropped);
             if (simple) {
-                std::uint64_t any = 0;
-                for (std::uint64_t w : dropBits) any |= w;
-                if (any != 0) return Compact(p, size, out, dropBits, fixpoint);
+                if (dropped) return Compact(p, size, out, dropBits, fixpoint);
                 fixpoint = true;
                 return size;
             }

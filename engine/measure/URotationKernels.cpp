@@ -431,8 +431,8 @@ TPairTotal RawPair(const char* a, std::size_t na, const char* b, std::size_t nb,
     const std::size_t firstLength = aFirst ? normalize(a, na, outA) : normalize(b, nb, outB);
     LayTwiceForKernel(first, firstLength);
     const std::size_t secondLength = aFirst ? normalize(b, nb, outB) : normalize(a, na, outA);
-    pair.A = aFirst ? firstLength : secondLength;
-    pair.B = aFirst ? secondLength : firstLength;
+    pair.A = static_cast<std::uint16_t>(aFirst ? firstLength : secondLength);
+    pair.B = static_cast<std::uint16_t>(aFirst ? secondLength : firstLength);
     if (pair.A == 0 || pair.B == 0) return pair;
     // With equal lengths b rotates.
     const bool aLonger = pair.A > pair.B;

@@ -22,11 +22,14 @@
 inline constexpr std::size_t PairMaxRaw = 128;
 inline constexpr std::size_t PairBuffer = 2 * PairMaxRaw + 64;
 
+// Sixteen bytes, so that it comes back in two registers rather than
+// through memory (the caller's formula waits for it).
 struct TPairTotal {
-    std::size_t A = 0, B = 0;  // the lengths of the normal forms
-    bool Counted = false;      // Total is their rotation total (both non-empty)
     std::uint64_t Total = 0;
+    std::uint16_t A = 0, B = 0;  // the lengths of the normal forms (<= 2 * PairMaxRaw)
+    bool Counted = false;        // Total is their rotation total (both non-empty)
 };
+static_assert(sizeof(TPairTotal) == 16 && 2 * PairMaxRaw <= 0xFFFF);
 
 struct TRotationKernels {
     // Masks over the positions of L (|L| <= 256 bytes, `words` 64-bit words
