@@ -235,6 +235,15 @@ TEST_P(MeasureDiff, NormalizationImplementationsMatch) {
             }
         }
     }
+    // Many blanks to take out, the pieces between them of every length from
+    // 3 to 42 bytes (",  " and the word): each length of the moves that
+    // close the gaps, within one vector and over several.
+    for (std::size_t word = 1; word <= 40; ++word) {
+        std::string s;
+        while (s.size() + word + 3 <= 250) s += std::string(word, 'a' + static_cast<char>(word % 26)) + " , ";
+        s += "z";
+        texts.push_back(s);
+    }
     std::string out(2 * 1100 + 64, '\0');
     for (const std::string& t : texts) {
         const std::string expected = reference::NormalizePhrase(t);
