@@ -236,7 +236,7 @@ TEST_P(MeasureDiff, NormalizationImplementationsMatch) {
         }
     }
     // Many blanks to take out, the pieces between them of every length from
-    // 3 to 42 bytes (",  " and the word): each length of the moves that
+    // 3 to 42 bytes (", " and the word): each length of the moves that
     // close the gaps, within one vector and over several.
     for (std::size_t word = 1; word <= 40; ++word) {
         std::string s;
