@@ -137,6 +137,17 @@ std::size_t Normalize(const unsigned char* p, std::size_t size, char* out, bool&
 constexpr std::size_t MaxDropText = 256;
 constexpr std::size_t DropWords = MaxDropText / 64 + 1;
 
+// The bytes of v with the three replacements made.
+template <class D>
+hn::Vec<D> Replaced(D d, hn::Vec<D> v) {
+    using V = hn::Vec<D>;
+    const V space = hn::Set(d, ' '), tab = hn::Set(d, '\t');
+    const V from1 = hn::Set(d, 0x8D), to1 = hn::Set(d, 'H'), from2 = hn::Set(d, 0xE0), to2 = hn::Set(d, 'p');
+    V mapped = hn::IfThenElse(hn::Eq(v, from1), to1, v);
+    mapped = hn::IfThenElse(hn::Eq(v, from2), to2, mapped);
+    return hn::IfThenElse(hn::Eq(v, tab), space, mapped);
+}
+
 // The simple case (see NormalizeSimplePlain) for bytes 1 .. size - 1, a
 // vector of Lanes(d) <= size - 1 bytes at a time; the last step overlaps
 // the one before. Each byte's kind is paired with the kind of the byte
@@ -151,7 +162,6 @@ bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out, std:
     const std::size_t n = hn::Lanes(d);
     const V lowTable = hn::LoadDup128(d, LowNibble), highTable = hn::LoadDup128(d, HighNibble);
     const V space = hn::Set(d, ' '), tab = hn::Set(d, '\t'), fifteen = hn::Set(d, 15);
-    const V from1 = hn::Set(d, 0x8D), to1 = hn::Set(d, 'H'), from2 = hn::Set(d, 0xE0), to2 = hn::Set(d, 'p');
     const auto blank = [&](V v) { return hn::Or(hn::Eq(v, space), hn::Eq(v, tab)); };
     const auto mark = [&](V v) {
         const V hit = hn::And(hn::TableLookupBytes(lowTable, hn::And(v, fifteen)),
@@ -178,41 +188,25 @@ bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out, std:
             if (shift != 0) drops[word + 1] |= bits >> (64 - shift);
             any = true;
         }
-        V mapped = hn::IfThenElse(hn::Eq(v, from1), to1, v);
-        mapped = hn::IfThenElse(hn::Eq(v, from2), to2, mapped);
-        mapped = hn::IfThenElse(hn::Eq(v, tab), space, mapped);
-        hn::StoreU(mapped, d, reinterpret_cast<unsigned char*>(out) + i);
+        hn::StoreU(Replaced(d, v), d, reinterpret_cast<unsigned char*>(out) + i);
         if (i + n >= size) break;
     }
     dropped = any;
     return hn::AllFalse(d, bad);
 }
 
-// Moves n bytes from src down to dst <= src (the ranges may overlap) and
-// writes nothing past dst + n: each chunk is loaded before it is stored,
-// and a chunk's store reaches no byte that is still to be loaded. The
-// pieces between dropped blanks are a few bytes long: a call of memmove
-// for each cost more than the move.
-inline void MoveDown(char* dst, const char* src, std::size_t n) {
-    struct T16 {
-        unsigned char B[16];
-    };
-    for (; n > 16; n -= 16, dst += 16, src += 16) {
-        T16 x;
-        std::memcpy(&x, src, 16);
-        std::memcpy(dst, &x, 16);
-    }
-    // The last 1 .. 16 bytes: two pieces that may overlap, both loaded first.
-    const auto two = [&](auto a, auto b) {
-        std::memcpy(&a, src, sizeof a);
-        std::memcpy(&b, src + n - sizeof b, sizeof b);
-        std::memcpy(dst, &a, sizeof a);
-        std::memcpy(dst + n - sizeof b, &b, sizeof b);
-    };
-    if (n >= 8) two(std::uint64_t{}, std::uint64_t{});
-    else if (n >= 4) two(std::uint32_t{}, std::uint32_t{});
-    else if (n >= 2) two(std::uint16_t{}, std::uint16_t{});
-    else if (n == 1) *dst = *src;
+// Writes the replaced bytes of src[0, n) to dst, and may write up to 15
+// bytes more past dst + n; reads nothing at or past end. Compact's pieces
+// are copied from the text, not moved within out: loads from out would
+// straddle the stores that just wrote it and wait for them to reach the
+// cache.
+inline void CopyReplaced(char* dst, const unsigned char* src, std::size_t n, const unsigned char* end) {
+    const hn::CappedTag<unsigned char, 16> d;
+    const std::size_t w = hn::Lanes(d);
+    std::size_t i = 0;
+    for (; i < n && src + i + w <= end; i += w)
+        hn::StoreU(Replaced(d, hn::LoadU(d, src + i)), d, reinterpret_cast<unsigned char*>(dst) + i);
+    for (; i < n; ++i) dst[i] = Table.Byte[src[i]];
 }
 
 // Removes the blanks recorded in drops from out (which holds the simple
@@ -228,12 +222,12 @@ std::size_t Compact(const unsigned char* p, std::size_t size, char* out, const s
             const std::size_t j = 64 * w + static_cast<std::size_t>(__builtin_ctzll(bits));
             // j >= 1: byte 0 is above 0x20, so no blank.
             if (Table.Kind[p[j - 1]] != Plain) return NormalizeGeneral(p, size, out, fixpoint);
-            MoveDown(out + to, out + from, j - from);
+            if (to != from) CopyReplaced(out + to, p + from, j - from, p + size);  // the first piece is in place
             to += j - from;
             from = j + 1;
         }
     }
-    MoveDown(out + to, out + from, size - from);
+    CopyReplaced(out + to, p + from, size - from, p + size);
     fixpoint = true;
     return to + size - from;
 }

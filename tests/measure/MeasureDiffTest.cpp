@@ -236,8 +236,8 @@ TEST_P(MeasureDiff, NormalizationImplementationsMatch) {
         }
     }
     // Many blanks to take out, the pieces between them of every length from
-    // 3 to 42 bytes (", " and the word): each length of the moves that
-    // close the gaps, within one vector and over several.
+    // 3 to 42 bytes (", " and the word), copied in one vector or several,
+    // with a few bytes or none left over.
     for (std::size_t word = 1; word <= 40; ++word) {
         std::string s;
         while (s.size() + word + 3 <= 250) s += std::string(word, 'a' + static_cast<char>(word % 26)) + " , ";
