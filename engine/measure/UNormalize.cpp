@@ -203,8 +203,9 @@ bool SimpleVector(D d, const unsigned char* p, std::size_t size, char* out, std:
 inline void CopyReplaced(char* dst, const unsigned char* src, std::size_t n, const unsigned char* end) {
     const hn::CappedTag<unsigned char, 16> d;
     const std::size_t w = hn::Lanes(d);
+    const auto available = static_cast<std::size_t>(end - src);
     std::size_t i = 0;
-    for (; i < n && src + i + w <= end; i += w)
+    for (; i < n && i + w <= available; i += w)
         hn::StoreU(Replaced(d, hn::LoadU(d, src + i)), d, reinterpret_cast<unsigned char*>(dst) + i);
     for (; i < n; ++i) dst[i] = Table.Byte[src[i]];
 }

@@ -49,8 +49,8 @@ alignas(32) constexpr unsigned char FirstLanes[64] = {
 // instead of per row): R * V * |S| <= 255 keeps those sums in a byte (see
 // CountRunsFor). The lanes past |L| then run unmasked, and are masked off
 // once per R rows in the sums and once at the end in the matches: two
-// vector operations less per row than masking each row, and the typical
-// pair's kernel some 10 % faster.
+// vector operations less per row than masking each row; the kernel alone
+// some 10 % faster on typical pairs (24 x 42 bytes: 29 -> 25 ns).
 //
 // LaidTwice: l is L laid out twice by LayTwice, and the rows are read from
 // it; otherwise they are read from a copy made here.
