@@ -8,7 +8,6 @@
 #include "hwy/highway.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "engine/measure/UNormalForm.h"
 #include "engine/measure/UKernelDispatch.h"
