@@ -109,6 +109,8 @@ void TSettings::SetWindowValue(const std::string& key, std::int32_t value) {
 
 bool TSettings::GetShowNickNames() { return IniFile->ReadBool(kMain, "ShowNickNames", false); }
 void TSettings::SetShowNickNames(bool on) { IniFile->WriteBool(kMain, "ShowNickNames", on); }
+bool TSettings::GetFittingRules() { return IniFile->ReadBool(kMain, "FittingRules", false); }
+void TSettings::SetFittingRules(bool on) { IniFile->WriteBool(kMain, "FittingRules", on); }
 
 int TSettings::StyleCount() { return static_cast<int>(IniFile->ReadSection(kStyleList).size()); }
 

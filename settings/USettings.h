@@ -91,6 +91,10 @@ public:
     // Clamped to 0..2 on reading and on writing.
     int GetReplyOutputMethod(); void SetReplyOutputMethod(int);
     bool GetShowNickNames();    void SetShowNickNames(bool);  // "ShowNickNames" (false)
+    // "FittingRules" (false): the engine chooses replies by the fitting
+    // rules (engine/reply/UFittingRules.h) instead of the classic ones. The
+    // shipped ini switches them on; a file without the key keeps the classic.
+    bool GetFittingRules();     void SetFittingRules(bool);
 
     // Section "Window": where the person left the windows (positions and
     // sizes in pixels, keys named by the windows). A missing key or one that

@@ -174,6 +174,8 @@ std::string TTurnCycle::Think() {
     // A report left from an earlier reply must not describe this one (an
     // engine that does not report leaves it empty).
     History->LastReply = TReplyReport{};
+    // The person may switch the rules between any two replies.
+    History->Options.Rules = Store.GetFittingRules() ? TReplyRules::Fitting : TReplyRules::Classic;
     try {
         if (teaching && History->Count() > 0) {
             // The block the engine appends when it teaches; whether it did is
