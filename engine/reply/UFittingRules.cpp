@@ -39,7 +39,17 @@ std::string FoldLetters(std::string_view text) {
     return out;
 }
 
-std::string FittingForm(const std::string& phrase) { return NormalizePhrase(FoldLetters(phrase)); }
+namespace {
+// Constant-initialized: no start-up code.
+TFittingParameters Parameters;
+}  // namespace
+
+const TFittingParameters& FittingParameters() { return Parameters; }
+void SetFittingParameters(const TFittingParameters& parameters) { Parameters = parameters; }
+
+std::string FittingForm(const std::string& phrase) {
+    return NormalizePhrase(Parameters.FoldLetters ? FoldLetters(phrase) : phrase);
+}
 
 const std::vector<std::string>& NegationWords() {
     // Chosen from the judged conversations: the words that turn a phrase
@@ -50,7 +60,7 @@ const std::vector<std::string>& NegationWords() {
         std::vector<std::string> w;
         for (const char* utf8 : {"не", "нет", "неа", "ни", "нельзя", "никогда", "ничего", "ничто", "ничем", "никто",
                                  "никого", "никому", "нигде", "никуда", "никак", "нисколько", "ничуть"})
-            w.push_back(FittingForm(Utf8ToCp866(utf8)));
+            w.push_back(NormalizePhrase(Utf8ToCp866(utf8)));
         return w;
     }();
     return words;

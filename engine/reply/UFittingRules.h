@@ -27,6 +27,10 @@
 // weight, halved per time the answer was said. Every factor is at most 1
 // but the file weight, which is a constant: a bound on the measures bounds
 // the rating.
+//
+// The figures are TFittingParameters, chosen on the judged conversations
+// (tests/data/judged; the judge command of velmora-memory measures them,
+// and can try others); the program uses the defaults.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,9 +44,8 @@
 void FoldLettersInto(const char* text, std::size_t size, std::string& out);
 std::string FoldLetters(std::string_view text);
 
-// A phrase as the fitting rules compare it: its letters folded, then
-// normalized (NormalizePhrase). A memory line is compared as the fitting
-// form of its normalized form, which is the same bytes.
+// A phrase as the fitting rules compare it: its letters folded (unless the
+// parameters say otherwise), then normalized (NormalizePhrase).
 std::string FittingForm(const std::string& phrase);
 
 // Whether a line in fitting form says one of the negation words as a word
@@ -52,24 +55,35 @@ bool SaysNegation(std::string_view fittingForm);
 // the Latin 'p' that normalization makes of it).
 const std::vector<std::string>& NegationWords();
 
-// The share of a pair's measure kept when exactly one of its lines says
-// negation.
-inline constexpr double NegationKeeps = 0.25;
+struct TFittingParameters {
+    // Letters compared without case and ё (false: as typed).
+    bool FoldLetters = true;
+    // The share of a pair's measure kept when exactly one of its lines
+    // says negation (1: negation does not matter).
+    double NegationKeeps = 0.25;
+    // A user-memory block's rating is multiplied by this: it wins over a
+    // shipped block that matches as well, and over one that matches a
+    // little better (1: no preference).
+    double UserMemoryWeight = 1.15;
+    // An answer that says back the person's phrase is no candidate.
+    bool NoEcho = true;
+    // Below this best rating the reply is a floor line (0: never).
+    double FloorRating = 0.2;
+    // The draw keeps the candidates rated at least this share of the best
+    // (0.5: as wide as the classic rules).
+    double DrawFraction = 0.8;
+
+    bool operator==(const TFittingParameters&) const = default;
+};
+// The parameters every fitting reply uses; the defaults unless set. Not
+// to be changed while a reply is being made.
+const TFittingParameters& FittingParameters();
+void SetFittingParameters(const TFittingParameters& parameters);
+
 inline double AgreedMeasure(double x, bool dialogNegates, bool lineNegates) {
-    return dialogNegates == lineNegates ? x : x * NegationKeeps;
+    return dialogNegates == lineNegates ? x : x * FittingParameters().NegationKeeps;
 }
-
-// A user-memory block's rating is multiplied by this: it wins over a
-// shipped block that matches as well, and over one that matches a little
-// better.
-inline constexpr double UserMemoryWeight = 1.15;
-inline double FileWeight(std::uint32_t file) { return file == 1 ? UserMemoryWeight : 1.0; }
-
-// Below this best rating the reply is a floor line.
-inline constexpr double FloorRating = 0.2;
-
-// The draw keeps the candidates rated at least this share of the best.
-inline constexpr double DrawFraction = 0.8;
+inline double FileWeight(std::uint32_t file) { return file == 1 ? FittingParameters().UserMemoryWeight : 1.0; }
 
 // A floor line is the answer of a two-line block whose first line is this
 // marker (three box-drawing double lines, U+2550, in CP866). Typed text
@@ -97,7 +111,8 @@ struct TFittingDraw {
 // ratings, non-increasing): rating(i), hasContext(i) and echo(i) of the
 // i-th. echo is asked only of the candidates down to the end of the draw,
 // in order (the caller may work it out lazily).
-// floorRating: FloorRating, or 0 where there is no floor line to say.
+// floorRating: the parameters' FloorRating, or 0 where there is no floor
+// line to say.
 template <class TRating, class THasContext, class TEcho>
 TFittingDraw FittingDraw(std::size_t count, double floorRating, TRating&& rating, THasContext&& hasContext,
                          TEcho&& echo) {
@@ -110,7 +125,7 @@ TFittingDraw FittingDraw(std::size_t count, double floorRating, TRating&& rating
         return d;
     }
     d.Best = i;
-    const double from = rating(i) * DrawFraction;
+    const double from = rating(i) * FittingParameters().DrawFraction;
     const std::size_t cap = hasContext(i) ? MaxKeptWithContext : count;
     for (; i < count && rating(i) >= from && d.Kept.size() < cap; ++i)
         if (!echo(i)) d.Kept.push_back(i);

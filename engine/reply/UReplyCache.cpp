@@ -68,6 +68,7 @@ struct TMeasured {
         : Kind(kind), Fitting(fitting), Text(std::move(text)), Measure(std::move(measure)) {}
     TMeasureKind Kind;
     bool Fitting;
+    TFittingParameters Parameters = FittingParameters();  // what the measures were taken with
     std::string Text;  // the dialog line's compared form
     std::shared_ptr<TDialogMeasure> Measure;
     TPageArray<double> X;               // by line id, where Known
@@ -88,7 +89,7 @@ class TLineForms {
 public:
     explicit TLineForms(bool fitting) : Fitting(fitting) {}
     std::string_view Of(std::string_view raw) {
-        if (Fitting) {
+        if (Fitting && FittingParameters().FoldLetters) {
             FoldLettersInto(raw.data(), raw.size(), Folded);
             raw = Folded;
         }
@@ -305,7 +306,8 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         std::vector<std::unique_ptr<TMeasured>> slots;
         std::vector<std::size_t> slotOf(D);
         const auto same = [&](const std::unique_ptr<TMeasured>& m, const std::string& text) {
-            return m && m->Kind == kind && m->Fitting == fitting && m->Text == text;
+            return m && m->Kind == kind && m->Fitting == fitting && m->Text == text &&
+               (!fitting || m->Parameters == FittingParameters());
         };
         for (std::size_t i = 0; i < D; ++i) {
             std::size_t s = 0;
@@ -560,7 +562,9 @@ void TReplyCache::ReplyFitting(const TAsked& asked, const std::vector<TFound>& f
 
     // An echo: an answer that says back the person's phrase (each distinct
     // answer line looked at once).
-    const std::string phrase = asked.Dialog.Count() > 0 ? FittingForm(asked.Dialog[0]) : std::string();
+    const TFittingParameters& parameters = FittingParameters();
+    const std::string phrase =
+        parameters.NoEcho && asked.Dialog.Count() > 0 ? FittingForm(asked.Dialog[0]) : std::string();
     std::unordered_map<std::uint64_t, bool> echoes;
     const auto echo = [&](std::uint32_t t) {
         if (phrase.empty()) return false;
@@ -576,8 +580,8 @@ void TReplyCache::ReplyFitting(const TAsked& asked, const std::vector<TFound>& f
     // draw's share of the best that is not an echo.
     double top = 0;
     for (double r : ratings) top = std::max(top, r);
-    double from = top * DrawFraction;
-    const double floorRating = floorLines.empty() ? 0.0 : FloorRating;
+    double from = top * parameters.DrawFraction;
+    const double floorRating = floorLines.empty() ? 0.0 : parameters.FloorRating;
     std::vector<std::uint32_t> order;
     TFittingDraw d;
     while (!found.empty()) {
@@ -591,10 +595,10 @@ void TReplyCache::ReplyFitting(const TAsked& asked, const std::vector<TFound>& f
             for (double r : ratings)
                 if (r < from) next = std::max(next, r);
             if (next <= 0) break;
-            from = next * DrawFraction;
+            from = next * parameters.DrawFraction;
             continue;
         }
-        const double need = ratings[order[d.Best]] * DrawFraction;
+        const double need = ratings[order[d.Best]] * parameters.DrawFraction;
         if (d.Floor || need >= from) break;
         from = need;
     }

@@ -67,7 +67,7 @@ std::string RulesLine(const TReplyReport& r) {
     if (r.Rules == TReplyRules::Classic) return W("Правила: обычные (ответ подбирается как раньше).\n");
     return W("Правила: подбирать ответ точнее (регистр букв и ё не важны, \"не\" должно совпадать, выученное "
              "тобой важнее, в выборе только близкие к лучшему, ниже порога ") +
-           Rating(FloorRating) + W(" - \"не понял\").\n");
+           Rating(FittingParameters().FloorRating) + W(" - \"не понял\").\n");
 }
 
 // What the rules did to one candidate, as a parenthesis ("" for nothing).
@@ -76,7 +76,7 @@ std::string RulesDid(const TReplyReport& r, const TReplySource& s) {
     if (r.Rules == TReplyRules::Fitting) {
         if (std::fabs(s.AsTyped - s.Rating / s.Weight / std::pow(0.5, s.TimesSaid)) > 0.005)
             notes.push_back(W("по обычным правилам ") + Rating(s.AsTyped));
-        if (s.NegationDisagrees) notes.push_back(W("\"не\" не совпало: мера x") + Rating(NegationKeeps));
+        if (s.NegationDisagrees) notes.push_back(W("\"не\" не совпало: мера x") + Rating(FittingParameters().NegationKeeps));
         if (s.Weight != 1) notes.push_back(W("выучено тобой: x") + Rating(s.Weight));
     }
     if (s.TimesSaid > 0) notes.push_back(W("уже сказано ") + std::to_string(s.TimesSaid) + W(" раз: оценка вдвое ниже за каждый"));
