@@ -150,6 +150,7 @@ TEST(JudgedSet, NoJudgedPhraseIsALineOfTheShippedMemory) {
     const TJudgedSet set = ReadJudgedSet(kJudged);
     for (const TJudgedExchange& x : set.Exchanges)
         for (const TJudgedLine& l : x.Dialog) {
-            if (l.Human) EXPECT_FALSE(memory.count(MatchForm(l.Text))) << x.Where << ": " << l.Text;
+            if (!l.Human) continue;
+            EXPECT_FALSE(memory.count(MatchForm(l.Text))) << x.Where << ": " << l.Text;
         }
 }
