@@ -64,7 +64,7 @@ struct TFittingParameters {
     // A user-memory block's rating is multiplied by this: it wins over a
     // shipped block that matches as well, and over one that matches a
     // little better (1: no preference).
-    double UserMemoryWeight = 1.15;
+    double UserMemoryWeight = 1.3;
     // An answer that says back the person's phrase is no candidate.
     bool NoEcho = true;
     // Below this best rating the reply is a floor line (0: never).
