@@ -651,3 +651,21 @@ TEST_F(FormOptionsTest, EveryControlHasAnAccessibleNameAndDescription) {
 }
 
 }  // namespace
+
+TEST_F(FormOptionsTest, TheFittingRulesBoxShowsAndWritesItsOption) {
+    for (const char* stored : {"", "FittingRules=1\n", "FittingRules=0\n"}) {
+        WriteIni(std::string("[Main]\n") + stored);
+        Open();
+        Form->PageControl->setCurrentIndex(1);
+        EXPECT_EQ(Form->CheckBoxFittingRules->isChecked(), std::string(stored) == "FittingRules=1\n") << stored;
+        EXPECT_EQ(Form->CheckBoxFittingRules->text(), QString::fromUtf8("Подбирать ответ точнее"));
+        EXPECT_FALSE(Form->LabelFittingRulesHint->text().isEmpty());
+        // The space key, as a person using the keyboard toggles it.
+        Form->CheckBoxFittingRules->setFocus();
+        QTest::keyClick(Form->CheckBoxFittingRules, Qt::Key_Space);
+        EXPECT_EQ(Ini("Main", "FittingRules"), Form->CheckBoxFittingRules->isChecked() ? "1" : "0") << stored;
+        QTest::keyClick(Form->CheckBoxFittingRules, Qt::Key_Space);
+        EXPECT_EQ(Ini("Main", "FittingRules"), Form->CheckBoxFittingRules->isChecked() ? "1" : "0") << stored;
+        Form->hide();
+    }
+}

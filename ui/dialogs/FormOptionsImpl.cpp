@@ -112,6 +112,8 @@ void TFormOptions::DescribeControls() {
         {"RadioButtonReplyOutputSimulate", "", "Ответ печатается буква за буквой"},
         {"RadioButtonReplyOutputRunning", "", "Ответ появляется бегущей строкой"},
         {"RadioButtonReplyOutputSimple", "", "Ответ появляется сразу"},
+        {"CheckBoxFittingRules", "", "Регистр букв и ё не важны, \"не\" учитывается, выученное важнее; "
+                                     "непонятное - честное \"не понял\""},
     };
     for (const auto& row : table) {
         auto* w = findChild<QWidget*>(QString::fromLatin1(row[0]));
@@ -246,6 +248,16 @@ void TFormOptions::BuildOptionsTab() {
             y += 20;
         }
     }
+
+    CheckBoxFittingRules = Place<QCheckBox>(tab, "CheckBoxFittingRules", 56, 176, 357, 17);
+    CheckBoxFittingRules->setText(QString::fromUtf8("Подбирать ответ точнее"));
+    connect(CheckBoxFittingRules, &QCheckBox::clicked, this,
+            [this](bool on) { GuardedWrite([this, on] { Store.SetFittingRules(on); }); });
+    LabelFittingRulesHint = new QLabel(
+        QString::fromUtf8("Регистр букв и ё не важны, \"не\" учитывается, на непонятное - \"не понял\"."), tab);
+    LabelFittingRulesHint->setObjectName("LabelFittingRulesHint");
+    LabelFittingRulesHint->move(74, 196);
+    LabelFittingRulesHint->adjustSize();
 }
 
 void TFormOptions::BuildButtonRow() {
@@ -384,6 +396,7 @@ void TFormOptions::TabSheetOptionsShow() {
     QRadioButton* const output[] = {RadioButtonReplyOutputSimulate, RadioButtonReplyOutputRunning,
                                     RadioButtonReplyOutputSimple};
     output[std::clamp(Store.GetReplyOutputMethod(), 0, 2)]->setChecked(true);
+    CheckBoxFittingRules->setChecked(Store.GetFittingRules());
 }
 
 void TFormOptions::ComboBoxStyleChange(int index) {

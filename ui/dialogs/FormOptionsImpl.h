@@ -26,6 +26,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -94,6 +95,9 @@ public:
     QRadioButton* RadioButtonReplyOutputSimulate = nullptr;
     QRadioButton* RadioButtonReplyOutputRunning = nullptr;
     QRadioButton* RadioButtonReplyOutputSimple = nullptr;
+    // The rules the replies are chosen by (FittingRules), with its hint.
+    QCheckBox* CheckBoxFittingRules = nullptr;
+    QLabel* LabelFittingRulesHint = nullptr;
 
 public slots:
     // Cancel: RestoreStyle (a failure is reported), then closes with Rejected.
