@@ -68,10 +68,10 @@ struct TFittingParameters {
     // An answer that says back the person's phrase is no candidate.
     bool NoEcho = true;
     // Below this best rating the reply is a floor line (0: never).
-    double FloorRating = 0.2;
+    double FloorRating = 0.15;
     // The draw keeps the candidates rated at least this share of the best
     // (0.5: as wide as the classic rules).
-    double DrawFraction = 0.8;
+    double DrawFraction = 0.9;
 
     bool operator==(const TFittingParameters&) const = default;
 };
