@@ -193,6 +193,12 @@ TEST(FittingRules, NegationIsAWordOfItsOwn) {
 }
 
 TEST(FittingRules, TheDrawSkipsEchoesAndStopsAtTheFloor) {
+    // Figures of its own, so that the table reads without the defaults.
+    const TFittingParameters defaults = FittingParameters();
+    TFittingParameters p;
+    p.FloorRating = 0.2;
+    p.DrawFraction = 0.8;
+    SetFittingParameters(p);
     const struct {
         const char* What;
         std::vector<double> Ratings;
@@ -209,11 +215,11 @@ TEST(FittingRules, TheDrawSkipsEchoesAndStopsAtTheFloor) {
     };
     for (const auto& c : cases) {
         const TFittingDraw d = FittingDraw(
-            c.Ratings.size(), FittingParameters().FloorRating, [&](std::size_t i) { return c.Ratings[i]; },
+            c.Ratings.size(), p.FloorRating, [&](std::size_t i) { return c.Ratings[i]; },
             [](std::size_t) { return true; }, [&](std::size_t i) { return static_cast<bool>(c.Echo[i]); });
         EXPECT_EQ(d.Kept, c.Kept) << c.What;
         EXPECT_EQ(d.Floor, c.Floor) << c.What;
-    }
+    }    SetFittingParameters(defaults);
 }
 
 // The choice is made per reply: the same history answered by one rule set
