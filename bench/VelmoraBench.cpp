@@ -233,9 +233,13 @@ struct TConversation {
         const auto t = Clock::now();
         reply(brain, teaching, said);
         const double s = Seconds(t);
-        brain.Insert(0, said);
+        // Engines that choose differently would otherwise talk on about
+        // different lines, some far longer than others: then the next
+        // reply's cost says more about the line than about the engine.
+        brain.Insert(0, SameDialog ? Gen.Phrase() : said);
         return s;
     }
+    bool SameDialog = false;  // the history goes on with a generated line, not the reply
 };
 
 struct TReplyTimes {
@@ -245,7 +249,7 @@ struct TReplyTimes {
 
 // First reply: a fresh history (nothing kept), best of `firsts`; then
 // `following` turns of the same history, median.
-TReplyTimes ReplySeries(const TMemorySet& m, TReplyFn reply, int firsts, int following) {
+TReplyTimes ReplySeries(const TMemorySet& m, TReplyFn reply, int firsts, int following, bool sameDialog = false) {
     TReplyTimes out;
     out.First = 1e300;
     std::unique_ptr<TBrain> brain;
@@ -253,6 +257,7 @@ TReplyTimes ReplySeries(const TMemorySet& m, TReplyFn reply, int firsts, int fol
     for (int i = 0; i < firsts; ++i) {
         brain = std::make_unique<TBrain>((m.Dir / "Chat.mem").string(), (m.Dir / "User.mem").string());
         talk = TConversation(777);
+        talk.SameDialog = sameDialog;
         talk.Start(*brain);
         RandSeed(4242);
         std::string said;
@@ -368,13 +373,14 @@ void FloorFigures(const TMemorySet& m, const std::string& label) {
 // The fitting rules beside the classic ones at the tier a plain run uses:
 // first and following replies on the large memory, the two alternated
 // `rounds` times (each on its own copy) and the best of each kept, so that
-// other work on the machine weighs on both alike.
+// other work on the machine weighs on both alike. Both talk through the
+// same dialog (the history goes on with generated lines, not the replies).
 void RulesFigures(const TMemorySet& m, const std::string& label, const fs::path& root, int rounds) {
     TReplyTimes classic, fitting;
     classic.First = classic.Following = fitting.First = fitting.Following = 1e300;
     for (int k = 0; k < rounds; ++k) {
         for (TReplyFn fn : {static_cast<TReplyFn>(MakeReply), static_cast<TReplyFn>(FittingReply)}) {
-            const TReplyTimes t = ReplySeries(CopyMemory(m, root / ("rules-" + std::to_string(k))), fn, 2, 5);
+            const TReplyTimes t = ReplySeries(CopyMemory(m, root / ("rules-" + std::to_string(k))), fn, 2, 5, true);
             TReplyTimes& best = fn == FittingReply ? fitting : classic;
             best.First = std::min(best.First, t.First);
             best.Following = std::min(best.Following, t.Following);

@@ -1,6 +1,8 @@
 #include "engine/reply/UFittingRules.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "engine/measure/UNormalForm.h"
@@ -29,8 +31,23 @@ bool IsWordByte(unsigned char c) {
 
 void FoldLettersInto(const char* text, std::size_t size, std::string& out) {
     out.resize(size);
-    for (std::size_t i = 0; i < size; ++i)
-        out[i] = static_cast<char>(FoldTable[static_cast<unsigned char>(text[i])]);
+    char* o = out.data();
+    std::size_t i = 0;
+    // 16 bytes at a time in the compiler's portable vectors (SSE2, NEON):
+    // the same mapping as FoldTable, by ranges.
+    using V = unsigned char __attribute__((vector_size(16)));
+    for (; i + 16 <= size; i += 16) {
+        V c;
+        std::memcpy(&c, text + i, 16);
+        const V latin = static_cast<V>(static_cast<V>(c - 'A') < 26);        // A..Z
+        const V first = static_cast<V>(static_cast<V>(c - 0x80) < 16);       // А..П
+        const V second = static_cast<V>(static_cast<V>(c - 0x90) < 16);      // Р..Я
+        const V yo = static_cast<V>(static_cast<V>(c - 0xF0) < 2);           // Ё, ё
+        c = c + ((latin | first) & 0x20) + (second & 0x50);
+        c = (c & ~yo) | (yo & 0xA5);
+        std::memcpy(o + i, &c, 16);
+    }
+    for (; i < size; ++i) o[i] = static_cast<char>(FoldTable[static_cast<unsigned char>(text[i])]);
 }
 
 std::string FoldLetters(std::string_view text) {
@@ -66,22 +83,51 @@ const std::vector<std::string>& NegationWords() {
     return words;
 }
 
+namespace {
+// Whether the word that starts at p (a 'н' after a non-letter) is a
+// negation word.
+bool NegationWordAt(const char* p, const char* end) {
+    const char* q = p + 1;
+    while (q < end && IsWordByte(static_cast<unsigned char>(*q))) ++q;
+    const std::string_view word(p, static_cast<std::size_t>(q - p));
+    for (const std::string& w : NegationWords())
+        if (word == w) return true;
+    return false;
+}
+}  // namespace
+
 bool SaysNegation(std::string_view form) {
-    const std::vector<std::string>& words = NegationWords();
-    std::size_t i = 0;
+    // Every negation word begins with 'н' (0xAD). 16 bytes at a time, look
+    // for an 'н' after a byte that is no letter (the start of a word); only
+    // there is the word looked at. The byte before the text counts as a
+    // blank.
+    const char* const text = form.data();
     const std::size_t n = form.size();
-    while (i < n) {
-        while (i < n && !IsWordByte(static_cast<unsigned char>(form[i]))) ++i;
-        std::size_t j = i;
-        while (j < n && IsWordByte(static_cast<unsigned char>(form[j]))) ++j;
-        // Every negation word begins with 'н' (0xAD) and is short.
-        if (j > i && static_cast<unsigned char>(form[i]) == 0xAD && j - i <= 9) {
-            const std::string_view word = form.substr(i, j - i);
-            for (const std::string& w : words)
-                if (word == w) return true;
+    using V = unsigned char __attribute__((vector_size(16)));
+    const auto isWord = [](V c) {
+        return static_cast<V>(static_cast<V>(c - 'a') < 26) | static_cast<V>(static_cast<V>(c - 'A') < 26) |
+               static_cast<V>(static_cast<V>(c - 0x80) < 0x30) | static_cast<V>(static_cast<V>(c - 0xE0) < 0x12);
+    };
+    std::size_t i = 0;
+    if (n >= 17) {
+        for (i = 1; i + 16 <= n; i += 16) {
+            V c, before;
+            std::memcpy(&c, text + i, 16);
+            std::memcpy(&before, text + i - 1, 16);
+            const V starts = static_cast<V>(c == 0xAD) & ~isWord(before);
+            std::uint64_t half[2];
+            std::memcpy(half, &starts, 16);
+            if ((half[0] | half[1]) == 0) continue;
+            for (std::size_t k = 0; k < 16; ++k)
+                if (starts[k] && NegationWordAt(text + i + k, text + n)) return true;
         }
-        i = j;
+        // The first byte, and the tail after the last whole step.
+        if (static_cast<unsigned char>(text[0]) == 0xAD && NegationWordAt(text, text + n)) return true;
     }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(text[i]) == 0xAD &&
+            (i == 0 || !IsWordByte(static_cast<unsigned char>(text[i - 1]))) && NegationWordAt(text + i, text + n))
+            return true;
     return false;
 }
 

@@ -244,6 +244,18 @@ struct TReplyCache::TFileState {
     // file order; kept like the parse, and brought up to date by FindFloor.
     std::vector<std::uint32_t> FloorBlocks;
     std::size_t FloorLookedAt = 0;
+    // By line id: whether the line says negation (fitting form), once
+    // looked at: 0 not yet, 1 no, 2 yes. For the parameters NegationFor.
+    std::vector<std::uint8_t> Negation;
+    TFittingParameters NegationFor;
+
+    // Whether line id, in the form given, says negation; each line is
+    // looked at once while the file's ids stay valid. Safe from the
+    // measuring threads: each writes the ids of its own chunk.
+    bool Negates(std::uint32_t id, std::string_view form) {
+        if (Negation[id] == 0) Negation[id] = SaysNegation(form) ? 2 : 1;
+        return Negation[id] == 2;
+    }
 
     void FindFloor() {
         // The last block looked at may have grown since (it was still open).
@@ -294,6 +306,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
             fs.Measured.clear();
             fs.FloorBlocks.clear();
             fs.FloorLookedAt = 0;
+            fs.Negation.clear();
         }
         if (state == TMemoryFile::TState::Absent) continue;
         if (fitting) fs.FindFloor();
@@ -330,6 +343,13 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         }
         fs.Measured.clear();
         for (auto& s : slots) s->Grow(lines);
+        if (fitting) {
+            if (fs.NegationFor != FittingParameters()) {
+                fs.Negation.clear();
+                fs.NegationFor = FittingParameters();
+            }
+            fs.Negation.resize(lines, 0);
+        }
 
         // Measure what the blocks need and no earlier reply measured.
         for (std::size_t base = 0; base < slots.size(); base += SlotsPerPass) {
@@ -390,7 +410,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                     if (mask == 0) continue;
                     const std::string_view raw = file.Line(static_cast<std::uint32_t>(id));
                     const std::string_view text = forms.Of(raw);
-                    const bool negates = forms.Negates(text);
+                    const bool negates = fitting && fs.Negates(static_cast<std::uint32_t>(id), text);
                     // The line's byte masks serve every dialog line it is measured against.
                     const bool short_ = text.size() <= TPhraseMasks::MaxLength;
                     if (short_) masks->Set(text);

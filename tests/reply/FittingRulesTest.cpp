@@ -176,6 +176,13 @@ TEST(FittingRules, FoldingTurnsCapitalsAndYoIntoSmallLettersOnly) {
         {"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", "абвгдежзийклмнопрстуфхцчшщъыьэюя"}, {"-=[]", "-=[]"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8(FoldLetters(Dos(c.In))), c.Out) << c.In;
+    // Every byte value, in the 16-byte steps and one at a time alike.
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::string folded = FoldLetters(all + all.substr(0, 7));
+    for (int b = 0; b < 256 + 7; ++b)
+        EXPECT_EQ(folded[static_cast<std::size_t>(b)], FoldLetters(std::string(1, all[static_cast<std::size_t>(b % 256)]))[0])
+            << "byte " << b;
     // Lengths stay equal; the fitting form is then normalized.
     EXPECT_EQ(FittingForm(Dos("НЕТ ,  Рыба")), NormalizePhrase(Dos("нет, рыба")));
 }
@@ -188,6 +195,13 @@ TEST(FittingRules, NegationIsAWordOfItsOwn) {
         {"мне не нравится", true},  {"НЕ ХОЧУ", true},      {"нет", true},          {"ни за что", true},
         {"никогда больше", true},   {"ничего страшного", true}, {"мне нравится", false}, {"ненавижу", false},
         {"невкусно", false},        {"нету", false},        {"снег не-а идет", true}, {"", false},
+        // Longer than a step of 16 bytes: "не" at the start, inside, at the end.
+        {"не знаю, что тебе сказать сегодня", true},
+        {"я очень-очень долго думал и не нашел", true},
+        {"мне кажется, что это совсем не", true},
+        {"наверное, нормально, нам нравится наш дом", false},
+        {"0123456789abcde не", true},
+        {"0123456789abcdefне", false},
     };
     for (const auto& c : cases) EXPECT_EQ(SaysNegation(FittingForm(Dos(c.Phrase))), c.Negates) << c.Phrase;
 }

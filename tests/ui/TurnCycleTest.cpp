@@ -14,6 +14,7 @@
 #include "Conversation.h"
 #include "engine/UHelper.h"
 #include "support/FileFaults.h"
+#include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "settings/USettings.h"
 #include "ui/core/Texts.h"
@@ -812,4 +813,39 @@ TEST_F(TurnCycleTest, AnUnwritableUnansweredListIsSaidOnceAndNeverCostsAReply) {
             << u.What;
         EXPECT_NE(c.Env.Read("Chat.log").find("two"), std::string::npos) << u.What;
     }
+}
+
+// The rules are the person's choice at every reply: switched between two
+// phrases, the next reply follows them, and the conversation (history,
+// log, the list of weak replies) goes on as if nothing happened.
+TEST_F(TurnCycleTest, TheRulesSwitchedMidConversationTakeEffectOnTheNextReplyAndLoseNothing) {
+    TConversation c;
+    c.Env.Write("Chat.mem", Utf8ToCp866("═══\r\nПрости, я не понял.\r\n\r\nпривет\r\nЗдравствуй!\r\n"));
+    c.Open(false);
+    const auto lastReply = [&] {
+        for (auto p = c.View.Paragraphs.rbegin(); p != c.View.Paragraphs.rend(); ++p)
+            if (p->Kind == 1) return p->Text;
+        return std::string();
+    };
+    c.Say(Win("ПРИВЕТ"));
+    EXPECT_EQ(lastReply(), "?") << "the classic rules by default: capitals are other letters";
+    c.Env.Store().SetFittingRules(true);
+    c.Say(Win("ПРИВЕТ"));
+    EXPECT_EQ(lastReply(), Win("Здравствуй!"));
+    c.Say(Win("ЮЮЮ"));
+    EXPECT_EQ(lastReply(), Win("Прости, я не понял.")) << "the floor line";
+    c.Env.Store().SetFittingRules(false);
+    c.Say(Win("ПРИВЕТ"));
+    EXPECT_EQ(lastReply(), "?");
+    EXPECT_EQ(RepliesShown(c.View), 4);
+    // Cut to four lines before each reply, the reply on top.
+    ASSERT_EQ(c.Cycle->Brain().Count(), 5) << "the history goes on";
+    EXPECT_EQ(c.Cycle->Brain()[1], Dos("ПРИВЕТ"));
+    EXPECT_EQ(c.Cycle->Brain()[2], Dos("Прости, я не понял."));
+    const std::string log = c.Env.Read("Chat.log");
+    EXPECT_NE(log.find(Dos("Здравствуй!")), std::string::npos);
+    // "?" and the floor line are weak replies: their phrases wait for a lesson.
+    const std::string weak = c.Env.Read("Unanswered.txt");
+    EXPECT_NE(weak.find("ЮЮЮ"), std::string::npos) << weak;
+    EXPECT_NE(weak.find("ПРИВЕТ"), std::string::npos) << weak;
 }
