@@ -118,6 +118,10 @@ std::string TSettings::GetStyleName() {
     return IniFile->ReadString(kStyleList, std::to_string(GetStyleIndex()), "Invisible");
 }
 
+bool TSettings::IsWritableStyleName(const std::string& name) {
+    return name.find_first_of(std::string("]\r\n\0", 4)) == std::string::npos;
+}
+
 TSettingsList& TSettings::Fresh(TSettingsList& element) {
     element.StyleName = GetStyleName();
     element.Load();

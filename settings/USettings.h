@@ -109,6 +109,11 @@ public:
     // The value of key GetStyleIndex() (in decimal, so -1 is "-1") in
     // "StyleList", or "Invisible" when that key is missing.
     std::string GetStyleName();
+    // Whether a style of this name can be written: its section
+    // "Style.<name>" may hold no ']' (the ini file would read the section's
+    // name as ending there), no line break and no NUL. A hand-edited name
+    // can break this; such a style can be read but never stored.
+    static bool IsWritableStyleName(const std::string& name);
 
     // The element of that key, with StyleName set to GetStyleName() and
     // freshly loaded. The same object every time for a key; the store owns

@@ -6,8 +6,10 @@
 //   velmora-memory probe FILE [SRC...] the top 3 candidates for each phrase
 //                                     of FILE (UTF-8, one a line) in the
 //                                     UTF-8 memory sources SRC (by default
-//                                     the data/memory sources it was built
-//                                     from), with ratings and source lines
+//                                     the shipped sources: those installed
+//                                     with the tool, else the data/memory
+//                                     it was built from), with ratings and
+//                                     source lines
 //   velmora-memory judge DIR [OPTIONS] [SRC...]
 //                                     reply quality on the judged set in
 //                                     DIR (tests/data/judged) with the
@@ -20,11 +22,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <string>
-#include <vector>
-
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "engine/memory/UMemoryTools.h"
 #include "engine/reply/UFittingRules.h"
@@ -33,32 +34,43 @@
 #include "platform/Files.h"
 
 namespace {
+// Where probe finds the shipped sources: installed beside the tool
+// (<prefix>/bin/../share/velmora/memory), else the tree it was built from.
+std::string DefaultSourceFolder() {
+    const std::filesystem::path exe(ExecutablePath());
+    const std::filesystem::path installed = exe.parent_path() / VELMORA_INSTALLED_MEMORY_SOURCES;
+    std::error_code ec;
+    if (std::filesystem::is_directory(installed, ec)) return installed.lexically_normal().string();
+    return VELMORA_MEMORY_SOURCES;
+}
+
 int Usage() {
-    std::fputs("usage: velmora-memory import IN... OUT\n"
-               "       velmora-memory export IN OUT\n"
-               "       velmora-memory probe FILE [SRC...]\n"
-               "       velmora-memory judge DIR [--seeds N] [--misses] [--set NAME=VALUE]... [--ablate] [SRC...]\n"
-               "import: UTF-8 text -> CP866 memory file (lines end with CR LF)\n"
-               "export: CP866 memory file -> UTF-8 text (lines end with LF)\n"
-               "probe:  for each phrase of FILE (UTF-8, one a line; '#' lines skipped), the 3\n"
-               "        best candidates in the UTF-8 memory sources SRC (default: the *.txt\n"
-               "        in " VELMORA_MEMORY_SOURCES ") with rating and file:line\n"
-               "judge:  the judged conversations of DIR (tests/data/judged/*.txt) answered with\n"
-               "        the memory built from SRC (default as for probe) and an empty User.mem,\n"
-               "        N seeds each (10), by the classic and the fitting rules: the share of\n"
-               "        replies that fit, per kind; then the direct lessons over 20 seeds.\n"
-               "        --misses lists the fitting replies that did not fit; --set changes a\n"
-               "        fitting rule's figure (fold, negation, user-weight, echo, floor, draw);\n"
-               "        --ablate prints the fitting share with each rule left out in turn.\n"
-               "        Exit status 1 when the set has errors (they are listed).\n",
-               stderr);
+    const std::string text =
+        "usage: velmora-memory import IN... OUT\n"
+        "       velmora-memory export IN OUT\n"
+        "       velmora-memory probe FILE [SRC...]\n"
+        "       velmora-memory judge DIR [--seeds N] [--misses] [--set NAME=VALUE]... [--ablate] [SRC...]\n"
+        "import: UTF-8 text -> CP866 memory file (lines end with CR LF)\n"
+        "export: CP866 memory file -> UTF-8 text (lines end with LF)\n"
+        "probe:  for each phrase of FILE (UTF-8, one a line; '#' lines skipped), the 3\n"
+        "        best candidates in the UTF-8 memory sources SRC (default: the *.txt\n"
+        "        in " + DefaultSourceFolder() + ") with rating and file:line\n"
+        "judge:  the judged conversations of DIR (tests/data/judged/*.txt) answered with\n"
+        "        the memory built from SRC (default as for probe) and an empty User.mem,\n"
+        "        N seeds each (10), by the classic and the fitting rules: the share of\n"
+        "        replies that fit, per kind; then the direct lessons over 20 seeds.\n"
+        "        --misses lists the fitting replies that did not fit; --set changes a\n"
+        "        fitting rule's figure (fold, negation, user-weight, echo, floor, draw);\n"
+        "        --ablate prints the fitting share with each rule left out in turn.\n"
+        "        Exit status 1 when the set has errors (they are listed).\n";
+    std::fputs(text.c_str(), stderr);
     return 2;
 }
 
 // The shipped sources in the order the build joins them.
 std::vector<std::string> DefaultSources() {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(VELMORA_MEMORY_SOURCES))
+    for (const auto& entry : std::filesystem::directory_iterator(DefaultSourceFolder()))
         if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     return files;

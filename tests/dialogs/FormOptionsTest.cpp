@@ -1,5 +1,7 @@
 // The options dialog against a real settings file in a temporary folder.
+#include <QAccessible>
 #include <QCheckBox>
+#include <QStandardItemModel>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -648,6 +650,72 @@ TEST_F(FormOptionsTest, EveryControlHasAnAccessibleNameAndDescription) {
     EXPECT_EQ(Form->RadioButtonTeachOn->accessibleName().toStdString(), "Обучение включено");
     EXPECT_EQ(Form->CheckBoxBold->accessibleName().toStdString(), "Жирный");
     EXPECT_EQ(Form->SamplePanel->accessibleName().toStdString(), "Образец окна");
+}
+
+// Regression: a hand-edited style name holding "]" was refused in an English
+// technical box at every opening, and the dialog could not be used.
+TEST_F(FormOptionsTest, AStyleNameWithABracketLockedTheDialogOut) {
+    std::string ini = TwoStylesIni;
+    ini.replace(ini.find("StyleIndex=0"), 12, "StyleIndex=2");
+    ini.insert(ini.find("[Style.Свой]"), "2=Плохой]стиль\n");
+    WriteIni(ini);
+    for (int opening = 0; opening < 2; ++opening) {
+        Open();
+        ASSERT_EQ(Form->ComboBoxStyle->count(), 3);
+        EXPECT_EQ(Form->ComboBoxStyle->currentIndex(), 0) << "the first writable style is current";
+        auto* model = qobject_cast<QStandardItemModel*>(Form->ComboBoxStyle->model());
+        ASSERT_TRUE(model);
+        EXPECT_FALSE(model->item(2)->isEnabled());
+        EXPECT_TRUE(model->item(1)->isEnabled());
+        EXPECT_TRUE(Form->ButtonFont->isEnabled());
+        Form->reject();
+    }
+    ASSERT_EQ(Errors.size(), 1u) << "one notice, in Russian, naming the style";
+    EXPECT_NE(Errors[0].find("«Плохой]стиль»"), std::string::npos) << Errors[0];
+    EXPECT_NE(Errors[0].find("[StyleList]"), std::string::npos) << Errors[0];
+    // Edits still work, into style 0.
+    Open();
+    Form->CheckBoxBold->click();
+    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Ini("Main", "StyleIndex"), "0");
+}
+
+TEST_F(FormOptionsTest, AnUnwritableOwnStyleDisablesEditingButNotTheDialog) {
+    WriteIni("[StyleList]\n0=Свой]\n1=Другой\n[Main]\nStyleIndex=0\n");
+    Open();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_NE(Errors[0].find("свой стиль не меняется"), std::string::npos) << Errors[0];
+    EXPECT_EQ(Form->ComboBoxStyle->currentIndex(), 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{Form->GroupBoxTextAttributes, Form->ButtonTextColor,
+                                                      Form->ButtonColor, Form->ButtonFont})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    Form->RadioButtonNickNamesOn->click();  // the other tab still works
+    EXPECT_EQ(Ini("Main", "ShowNickNames"), "1");
+    EXPECT_EQ(Errors.size(), 1u);
+}
+
+// Regression: a screen reader heard the style box as its current item, the
+// sample toolbar's buttons as nameless, and the group boxes and tabs with
+// their padding blanks.
+TEST_F(FormOptionsTest, AScreenReaderHeardTheStyleBoxAsItsItemAndNamelessButtons) {
+    WriteIni(TwoStylesIni);
+    Open();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Form->ComboBoxStyle);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->role(), QAccessible::ComboBox);
+    EXPECT_EQ(box->text(QAccessible::Name).toStdString(), "Стиль");
+    EXPECT_EQ(box->text(QAccessible::Value).toStdString(), "Свой");
+    QStringList buttons;
+    for (QToolButton* b : Form->SamplePanel->findChildren<QToolButton*>())
+        buttons << QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name);
+    EXPECT_EQ(buttons.join("|").toStdString(),
+              "Настройки|Обучение включить/выключить|Новый диалог|Просмотреть лог|Выход");
+    QStringList groups;
+    for (QGroupBox* g : Form->findChildren<QGroupBox*>())
+        groups << QAccessible::queryAccessibleInterface(g)->text(QAccessible::Name);
+    groups.sort();
+    EXPECT_EQ(groups.join("|").toStdString(), "Атрибуты текста|Вывод реплик|Обучение|При старте|Реплики");
+    EXPECT_EQ(Form->PageControl->tabBar()->accessibleTabName(0).toStdString(), "Цвета");
 }
 
 }  // namespace

@@ -246,6 +246,21 @@ TEST_P(BothProgramsTest, MemoryToolsConvertBothWays) {
     EXPECT_NE(Err.find("Cannot open file missing.txt"), std::string::npos) << Err;
 }
 
+// Regression: an installed velmora-memory named the folder it was built in
+// as the default source of "probe", which no installed copy has.
+TEST_F(ProgramTest, TheInstalledMemoryToolNamedItsBuildFolderAsTheDefaultSource) {
+    fs::create_directories(Dir / "usr/bin");
+    fs::create_directories(Dir / "usr/share/velmora/memory");
+    fs::copy_file(VELMORA_MEMORY_TOOL, Dir / "usr/bin/velmora-memory");
+    Write("usr/share/velmora/memory/01-test.txt", "привет\nздравствуй, гость\n");
+    Write("phrases.txt", "привет\n");
+    ASSERT_EQ(RunIn(".", "usr/bin/velmora-memory", "", "probe phrases.txt", ""), 0) << Err;
+    EXPECT_NE(Out.find("01-test.txt:2"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("гость"), std::string::npos) << Out;
+    RunIn(".", "usr/bin/velmora-memory", "", "--help", "");
+    EXPECT_NE(Err.find(fs::canonical(Dir / "usr/share/velmora/memory").string()), std::string::npos) << Err;
+}
+
 TEST_F(ProgramTest, StartedAwayFromItsMemoryItTalksWithTheOneBesideIt) {
     fs::create_directories(Dir / "elsewhere");
     ASSERT_EQ(RunIn("elsewhere", "velmora", "", "--console --seed " + std::to_string(SeedWhere(false)),
@@ -365,4 +380,35 @@ wait $pid
     EXPECT_EQ(Read("Chat.log"),
               CRLF + "  \x97: " + Dos("привет вельмора") + CRLF + "  \x91: " + Dos("Ого, какие люди!") + CRLF + CRLF);
 }
+// Regression: Ctrl+E never opened "Научить ответу" on a real desktop: the
+// input line took it as "end of line" (the X11 key scheme), which the
+// offscreen platform of the window tests does not use.
+TEST_F(ProgramTest, CtrlEInTheInputLineOpensTheTeachingWindowUnderAnXServer) {
+    if (!Installed("xvfb-run") || !Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(Installed("xdotool")) << "xdotool is needed to type into the window";
+    Ini("ReplyOutputMethod=2\r\nTeachingOnStart=1\r\n");
+    Write("drive.sh", R"SH(cd "$1" || exit 3
+# The person begins (the seed), so the window listens at once.
+QT_QPA_PLATFORM=xcb ./velmora --seed "$2" 2> window-err.txt &
+pid=$!
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -1)
+[ -n "$wid" ] || { echo "no window"; kill $pid; exit 4; }
+for i in $(seq 300); do [ -s Chat.log ] && break; sleep 0.1; done
+xdotool windowfocus --sync "$wid"
+# Blanks first: keys that reach the window before it has taken the focus in
+# are lost.
+xdotool type --delay 50 '    '
+xdotool key ctrl+e
+teach=$(timeout 20 xdotool search --sync --onlyvisible --name 'Научить ответу' | head -1)
+kill $pid
+wait $pid
+[ -n "$teach" ] || { echo "Ctrl+E opened no teaching window"; exit 5; }
+)SH");
+    const std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 800x600x24' bash '" + (Dir / "drive.sh").string() +
+                            "' '" + Dir.string() + "' " + std::to_string(SeedWhere(false)) + " > '" +
+                            (Dir / "drive.txt").string() + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("drive.txt") << Read("window-err.txt");
+}
+
 }  // namespace

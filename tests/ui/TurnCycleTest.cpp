@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "settings/USettings.h"
+#include "ui/core/LessonNote.h"
 #include "ui/core/Texts.h"
 #include "ui/core/TurnCycle.h"
 
@@ -314,6 +316,40 @@ TEST_F(TurnCycleTest, InputDuringATurnIsIgnoredAndKeptForTheNextTurn) {
     EXPECT_EQ(Settings->GetTeaching(), teaching);
     EXPECT_EQ(Env.Read("Chat.log"), CRLF + "  \x97: hi" + CRLF + "  \x91: first" + CRLF);
     EXPECT_EQ(View.Input, "typed meanwhile");
+    Cycle->Say();
+    EXPECT_EQ(Engine.Seen.back()[0], "typed meanwhile");
+}
+
+TEST_F(TurnCycleTest, ALiveViewStaysLiveWhileItThinksAndSendsOnlyAfterTheReply) {
+    // Regression: keys typed while the program thought showed only after the
+    // reply, and the window did not paint meanwhile.
+    Engine.Replies = {"first", "second"};
+    Engine.CostMs = 300;
+    View.Live = true;
+    StartListening();
+    std::vector<std::int64_t> pumpedAt;
+    int asideSays = 0;
+    View.OnAside = [&] {
+        ++asideSays;
+        EXPECT_TRUE(Cycle->IsBusy());
+    };
+    View.OnPump = [&] {
+        pumpedAt.push_back(Env.Clock.Now);
+        View.Input = "typed meanwhile";
+        Cycle->Say();  // Enter while busy: nothing is sent
+    };
+    const std::int64_t start = Env.Clock.Now;
+    Say("hi");
+    View.OnPump = nullptr;
+    EXPECT_EQ(View.AsideRuns, 1) << "the engine's call is set aside";
+    EXPECT_EQ(asideSays, 1);
+    EXPECT_EQ(Engine.Seen.size(), 1u);
+    // The thinking time after the engine's 300 ms is handled in slices: a
+    // key typed meanwhile shows within one.
+    for (std::int64_t t = start + 300 + TDialogColumn::kPauseSliceMs; t <= start + 2000; t += TDialogColumn::kPauseSliceMs)
+        EXPECT_NE(std::find(pumpedAt.begin(), pumpedAt.end(), t), pumpedAt.end()) << "no pump at " << t - start;
+    EXPECT_EQ(View.Input, "typed meanwhile");
+    EXPECT_EQ(Env.Read("Chat.log"), CRLF + "  \x97: hi" + CRLF + "  \x91: first" + CRLF);
     Cycle->Say();
     EXPECT_EQ(Engine.Seen.back()[0], "typed meanwhile");
 }
@@ -729,9 +765,13 @@ TEST_F(TurnCycleTest, LessonsOfTeachingTurnsAreTakenBackNewestFirstToTheExactPri
     ASSERT_NE(c.Env.Read("User.mem"), afterFirst);
     EXPECT_EQ(cycle.Lessons().LessonsThisRun(), 2u);
 
-    EXPECT_EQ(cycle.UndoLesson(), Texts::LessonUndone());
+    // Each undo names the lesson it took back: its answer and the line before.
+    const std::string second = c.Env.Read("User.mem").substr(afterFirst.size());
+    EXPECT_EQ(cycle.UndoLesson(), ForgottenNote(second));
+    EXPECT_EQ(ForgottenNote(second).rfind(Win("Забыл: «"), 0), 0u) << ForgottenNote(second);
+    EXPECT_NE(ForgottenNote(second).find(Win("» — «как дела».")), std::string::npos);
     EXPECT_EQ(c.Env.Read("User.mem"), afterFirst);
-    EXPECT_EQ(cycle.UndoLesson(), Texts::LessonUndone());
+    EXPECT_EQ(cycle.UndoLesson(), Win("Забыл: «привет»."));
     EXPECT_EQ(c.Env.Read("User.mem"), before);
     EXPECT_EQ(cycle.UndoLesson(), Texts::NoLessonToUndo());
     EXPECT_EQ(c.Env.Read("User.mem"), before);
