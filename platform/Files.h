@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Paths.h"
+
 // True when name is an existing regular file (a folder is not a file).
 bool FileExists(const std::string& name);
 
@@ -49,7 +51,8 @@ bool TakeBackAppend(const std::string& name, std::uint64_t end, std::size_t size
 // EFOpenError / EFReadError when the file cannot be read.
 bool EndsWithLineBreak(const std::string& name);
 
-// The folder part of a path, without the final slash ("." for a bare name).
-std::string ExtractFileDir(const std::string& path);
-// The path of the running executable.
-std::string ExecutablePath();
+// Something is at the path, a dangling link included.
+bool PathTaken(const std::string& name);
+
+// The size of the file at name, or false when it cannot be looked at.
+bool FileSizeOf(const std::string& name, std::uint64_t& size);

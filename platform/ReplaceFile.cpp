@@ -1,11 +1,6 @@
 #include "platform/ReplaceFile.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/Errors.h"
 #include "platform/FileCalls.h"
@@ -14,62 +9,35 @@
 EFReplaceError::EFReplaceError(const std::string& path) : std::runtime_error("Unable to write to " + path) {}
 
 namespace {
-// The umask of the process, read without changing it (a new file gets the
-// permissions any new file of the user would get); 022 when the system does
-// not tell.
-mode_t CurrentUmask() {
-    std::string status;
-    try {
-        ReadWholeFile("/proc/self/status", status);
-    } catch (const EFileError&) {
-        return 022;
-    }
-    const std::size_t at = status.find("\nUmask:");
-    if (at == std::string::npos) return 022;
-    return static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8));
-}
-
 // True when the mode carries no write bit at all: read-only by its own
-// attributes. Checked besides access() because the superuser may write
+// attributes. Checked besides FileWritable because the superuser may write
 // anything.
-bool ReadOnlyByMode(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+bool ReadOnlyByMode(const TFileInfo& st) { return (st.Mode & 0222) == 0; }
 
 // 0, or the errno of the write that failed (ENOSPC for one that wrote
 // nothing).
-int WriteAll(int fd, const std::string& bytes, const std::string& name) {
+int WriteAll(TFileHandle fd, const std::string& bytes, const std::string& name) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = FileWrite(fd, bytes.data() + done, bytes.size() - done, name);
+        const std::int64_t n = FileWrite(fd, bytes.data() + done, bytes.size() - done, name);
         if (n <= 0) return n < 0 ? errno : ENOSPC;
         done += static_cast<std::size_t>(n);
     }
     return 0;
 }
 
-// Makes the rename itself durable; a folder that cannot be synced (some
-// file systems refuse) leaves the rename done all the same.
-void SyncFolder(const std::string& dir) {
-    const int fd = FileOpen(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)FileSync(fd, dir);
-    FileClose(fd, dir);
-}
-
 // The bytes in a file of a fresh unique name in target's folder dir
 // (created exclusively, so no planted file or link is written through),
-// with mode and, where the process may set them, the owner and group of
-// `owner`; on the disk when this returns 0, with temp its name. Else the
-// errno of the step that failed, the temporary file removed.
-int WriteTemporary(const std::string& dir, const std::string& target, const std::string& bytes, mode_t mode,
-                   const struct stat* owner, std::string& temp) {
-    const auto slash = target.find_last_of('/');
-    temp = dir + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-    const int fd = FileCreateUnique(temp);
-    if (fd < 0) return errno;
-    // Owner first: changing the owner may clear set-id bits the mode restores.
-    if (owner && (owner->st_uid != ::geteuid() || owner->st_gid != ::getegid()))
-        (void)!FileChown(fd, owner->st_uid, owner->st_gid, temp);  // only the superuser may; others keep their own
-    int err = FileChmod(fd, mode, temp) == 0 ? 0 : errno;
+// with mode and, where the process may set them, the owner and group (on
+// Windows the attributes) of `like`; on the disk when this returns 0, with
+// temp its name. Else the errno of the step that failed, the temporary file
+// removed.
+int WriteTemporary(const std::string& dir, const std::string& target, const std::string& bytes, unsigned mode,
+                   const TFileInfo* like, std::string& temp) {
+    temp = JoinPath(dir, "." + ExtractFileName(target) + ".XXXXXX");
+    const TFileHandle fd = FileCreateUnique(temp);
+    if (fd == NoFileHandle) return errno;
+    int err = FileCopyAccess(fd, mode, like, temp) == 0 ? 0 : errno;
     // The data reaches the disk before the file gets its real name, so a
     // crash leaves either the old file or the new one, never an empty one.
     if (err == 0) err = WriteAll(fd, bytes, temp);
@@ -82,47 +50,45 @@ int WriteTemporary(const std::string& dir, const std::string& target, const std:
 
 void ReplaceFile(const std::string& path, const std::string& bytes) {
     std::string target = path;
-    struct stat st{};
-    if (FileLinkStat(path, st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (!::realpath(path.c_str(), resolved)) throw EFReplaceError(path);  // a dangling link
-        target = resolved;
+    TFileInfo st;
+    if (FileLinkStat(path, st) == 0 && st.Kind == TFileKind::Link) {
+        target = ResolvedPath(path);
+        if (target.empty()) throw EFReplaceError(path);  // a dangling link
     }
 
     const bool exists = FileStat(target, st) == 0;
     if (exists) {
-        if (!S_ISREG(st.st_mode) || ReadOnlyByMode(st) || FileAccess(target, W_OK) != 0)
+        if (st.Kind != TFileKind::Regular || ReadOnlyByMode(st) || FileWritable(target) != 0)
             throw EFReplaceError(path);
     } else if (errno != ENOENT) {
         throw EFReplaceError(path);
     }
 
     const std::string dir = ExtractFileDir(target);
-    struct stat dirSt{};
-    if (FileStat(dir, dirSt) != 0 || !S_ISDIR(dirSt.st_mode) || ReadOnlyByMode(dirSt) ||
-        FileAccess(dir, W_OK | X_OK) != 0)
+    TFileInfo dirSt;
+    if (FileStat(dir, dirSt) != 0 || dirSt.Kind != TFileKind::Folder || ReadOnlyByMode(dirSt) ||
+        FileWritable(dir) != 0)
         throw EFReplaceError(path);
 
-    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const unsigned mode = exists ? st.Mode : NewFileMode();
     std::string temp;
     if (WriteTemporary(dir, target, bytes, mode, exists ? &st : nullptr, temp) != 0) throw EFReplaceError(path);
     if (FileRename(temp, target) != 0) {
         FileUnlink(temp);
         throw EFReplaceError(path);
     }
-    SyncFolder(dir);
+    FolderSync(dir);
 }
 
 bool CreateFileWhole(const std::string& path, const std::string& bytes) {
     const std::string dir = ExtractFileDir(path);
     std::string temp;
-    if (const int err = WriteTemporary(dir, path, bytes, 0666 & ~CurrentUmask(), nullptr, temp); err != 0)
+    if (const int err = WriteTemporary(dir, path, bytes, NewFileMode(), nullptr, temp); err != 0)
         throw EFWriteError(path, err);
-    // A link, unlike a rename, never replaces a file that is there.
-    const bool created = FileLink(temp, path) == 0;
+    const bool created = FilePlaceNew(temp, path) == 0;
     const int err = created || errno == EEXIST ? 0 : errno;
-    FileUnlink(temp);
+    FileUnlink(temp);  // a link leaves it (a move does not: then this fails, harmlessly)
     if (err != 0) throw EFWriteError(path, err);
-    if (created) SyncFolder(dir);
+    if (created) FolderSync(dir);
     return created;
 }

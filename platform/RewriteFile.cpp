@@ -1,7 +1,6 @@
 #include "platform/RewriteFile.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 
 #include "platform/Errors.h"
@@ -9,11 +8,7 @@
 #include "platform/ReadFile.h"
 #include "platform/ReplaceFile.h"
 
-std::string FullPath(const std::string& path) {
-    std::error_code ec;
-    const auto full = std::filesystem::absolute(path, ec);
-    return ec ? path : full.lexically_normal().string();
-}
+std::string FullPath(const std::string& path) { return AbsolutePath(path); }
 
 bool RewriteFile(const std::string& path, const std::function<bool(const std::string& old, std::string& out)>& edit) {
     // Kept open until the new file has taken the old one's place.

@@ -1472,7 +1472,7 @@ void FormMainTest::lessonsWereLearnedAndForgottenWithoutAWord() {
     QCOMPARE(w.Form->StatusBar->PanelText(0), U("Запомнил: «привет»."));
     w.Type(U("Как дела у тебя сегодня, мой дорогой собеседник?"));
     const QString learned = w.Form->StatusBar->PanelText(0);
-    QCOMPARE(learned, U("Запомнил: «и тебе привет» — «Как дела у тебя сегодня, мой д...»."));
+    QCOMPARE(learned, U("Запомнил: «и тебе привет» — «Как дела у тебя сего...»."));
 
     // Cleared a few seconds later, on the window's clock.
     w.Env.Clock.Now += TFormMain::kNoteMs - 1;
@@ -1483,7 +1483,7 @@ void FormMainTest::lessonsWereLearnedAndForgottenWithoutAWord() {
     QCOMPARE(w.Form->StatusBar->PanelText(0), QString());
 
     QTest::keyClick(w.Form->Edit, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.Form->StatusBar->PanelText(0), U("Забыл: «и тебе привет» — «Как дела у тебя сегодня, мой д...»."));
+    QCOMPARE(w.Form->StatusBar->PanelText(0), U("Забыл: «и тебе привет» — «Как дела у тебя сего...»."));
 
     w.Form->ShowTeach = [&w](const std::string&) {
         w.Form->Cycle().Lessons().TeachAnswer("", Win("кто ты"), Win("я волшебник"));

@@ -1,7 +1,6 @@
 #include "ui/core/ConsoleFrontEnd.h"
 
 #include <exception>
-#include <filesystem>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -46,8 +45,7 @@ constexpr std::size_t kLogTailBytes = 64 * 1024;
 
 // The last lines of the log that are not blank, as UTF-8 text.
 std::string LastLogLines(const std::string& logFile) {
-    std::error_code ec;
-    if (std::filesystem::symlink_status(logFile, ec).type() == std::filesystem::file_type::not_found)
+    if (!PathTaken(logFile))
         return "Лог пуст.\n";
     TStringList lines;
     lines.SetText(ReadFileTail(logFile, kLogTailBytes).Bytes);

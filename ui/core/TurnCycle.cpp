@@ -1,7 +1,6 @@
 #include "ui/core/TurnCycle.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <new>
 #include <utility>
 
@@ -183,10 +182,10 @@ std::string TTurnCycle::Think() {
             // The block the engine appends when it teaches; whether it did is
             // seen afterwards from the file (it may not, under "/autochat").
             const std::string block = TeachingBlock(*History);
-            std::error_code ec;
-            const std::uintmax_t size = std::filesystem::file_size(History->UserMemoryFile, ec);
+            std::uint64_t size = 0;
+            const bool sized = FileSizeOf(History->UserMemoryFile, size);
             AskEngine(teaching, reply);
-            JournalTaught(block, ec ? 0 : size);
+            JournalTaught(block, sized ? size : 0);
         } else {
             AskEngine(teaching, reply);
         }
@@ -212,9 +211,8 @@ void TTurnCycle::AskEngine(bool teaching, std::string& reply) {
 }
 
 void TTurnCycle::JournalTaught(const std::string& block, std::uintmax_t sizeBefore) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(History->UserMemoryFile, ec);
-    if (ec || size != sizeBefore + block.size()) return;
+    std::uint64_t size = 0;
+    if (!FileSizeOf(History->UserMemoryFile, size) || size != sizeBefore + block.size()) return;
     try {
         if (ReadFileTail(History->UserMemoryFile, block.size()).Bytes != block) return;
         Taught.Appended(block);
@@ -292,9 +290,7 @@ void TTurnCycle::ReportTornFile(const std::string& name) {
 }
 
 std::string TTurnCycle::FullPath(const std::string& name) {
-    std::error_code ec;
-    const std::filesystem::path abs = std::filesystem::absolute(name, ec);
-    return Utf8ToCp1251(ec ? name : abs.lexically_normal().string());
+    return Utf8ToCp1251(AbsolutePath(name));
 }
 
 std::string TTurnCycle::ReasonOf(const EFileError& e) { return Utf8ToCp1251(e.Errno ? e.Reason() : e.what()); }

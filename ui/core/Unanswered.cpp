@@ -9,8 +9,8 @@
 bool IsWeakReply(const TReplyReport& report) { return !report.HasChoice || report.BestRating < WeakReplyRating; }
 
 std::string UnansweredFileFor(const std::string& logFileName) {
-    const auto slash = logFileName.find_last_of('/');
-    return slash == std::string::npos ? "Unanswered.txt" : logFileName.substr(0, slash + 1) + "Unanswered.txt";
+    const std::string dir = ExtractFileDir(logFileName);
+    return ExtractFileName(logFileName) == logFileName ? "Unanswered.txt" : JoinPath(dir, "Unanswered.txt");
 }
 
 TUnanswered::TUnanswered(std::string fileName) : File(std::move(fileName)) {}
