@@ -508,9 +508,9 @@ void TFormMain::ClearExpiredNote() {
     if (shown >= kNoteMs) {
         StatusBar->SetPanelText(0, QString());
         StatusBar->PanelLabel(0)->setToolTip(QString());
-    }
-    else
+    } else {
         NoteTimer->start(static_cast<int>(kNoteMs - shown));
+    }
 }
 
 void TFormMain::Note(const std::string& text) { ShowNote(FromWin(text)); }
