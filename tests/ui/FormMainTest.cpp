@@ -406,7 +406,9 @@ void FormMainTest::clicksAndEnterAreIgnoredWhileThinkingOrWriting() {
         PostClick(w.Form->SpeedButtonSay);
     };
     pester();                       // handled while thinking
-    w.Engine.OnCall = pester;       // handled while writing
+    // The engine runs on a thread of its own: the person acts on the
+    // window's thread meanwhile.
+    w.Engine.OnCall = [&] { QMetaObject::invokeMethod(w.Form.get(), pester, Qt::BlockingQueuedConnection); };
     w.Form->Edit->setText(U("привет"));
     w.Form->SpeedButtonSayClick();
     w.Engine.OnCall = nullptr;
@@ -1401,10 +1403,11 @@ void FormMainTest::theWindowFrozeWhileItThought() {
         if (text == U("x")) typedShown = true;
     });
     std::thread::id engineThread;
+    QLineEdit* edit = w.Form->Edit;
     w.Engine.OnCall = [&] {
         engineThread = std::this_thread::get_id();
-        PostKey(w.Form->Edit, Qt::Key_X, U("x"));
-        PostKey(w.Form->Edit, Qt::Key_Return, U("\r"));  // sending waits until the reply is out
+        PostKey(edit, Qt::Key_X, U("x"));
+        PostKey(edit, Qt::Key_Return, U("\r"));  // sending waits until the reply is out
         for (int i = 0; i < 1000 && !typedShown; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
     w.Type(U("hello"));
