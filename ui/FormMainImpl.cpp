@@ -497,16 +497,20 @@ void TFormMain::NoteNewestLesson() {
 
 void TFormMain::ShowNote(const QString& text) {
     StatusBar->SetPanelText(0, text);
+    // Whole in the tooltip, where a narrow window cuts the panel short.
+    StatusBar->PanelLabel(0)->setToolTip(text);
     NoteShownAt = Clock().NowMs();
     NoteTimer->start(static_cast<int>(kNoteMs));
 }
 
 void TFormMain::ClearExpiredNote() {
     const std::int64_t shown = Clock().NowMs() - NoteShownAt;
-    if (shown >= kNoteMs)
+    if (shown >= kNoteMs) {
         StatusBar->SetPanelText(0, QString());
-    else
+        StatusBar->PanelLabel(0)->setToolTip(QString());
+    } else {
         NoteTimer->start(static_cast<int>(kNoteMs - shown));
+    }
 }
 
 void TFormMain::Note(const std::string& text) { ShowNote(FromWin(text)); }

@@ -36,12 +36,12 @@ TEST_F(FormManualTest, TheManualToldInstalledUsersTheWrongPlaces) {
                                           "Настройки: /home/анна/.config/velmora/velmora.ini\n"
                                           "Память: /usr/share/velmora/Chat.mem\n"
                                           "Выученное: /home/анна/.local/share/velmora/User_1.mem\n"
-                                          "Журнал: /home/анна/.local/share/velmora/Chat.log\n"));
+                                          "Журнал: C:\\Users\\анна\\AppData\\Local\\Velmora\\Chat_*.log\n"));
     const std::string text = manual.Text->toPlainText().toStdString();
     for (const char* line : {"Режим: установленный", "Настройки: /home/анна/.config/velmora/velmora.ini",
                              "Память: /usr/share/velmora/Chat.mem",
                              "Выученное: /home/анна/.local/share/velmora/User_1.mem",
-                             "Журнал: /home/анна/.local/share/velmora/Chat.log"})
+                             "Журнал: C:\\Users\\анна\\AppData\\Local\\Velmora\\Chat_*.log"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("в текущей папке."), std::string::npos) << "no single place claimed for every mode";
     EXPECT_EQ(text.find("@FILES_IN_USE@"), std::string::npos);

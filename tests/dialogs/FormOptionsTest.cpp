@@ -178,6 +178,16 @@ TEST_F(FormOptionsTest, ControlsStandWhereTheyAreDesigned) {
         {"MemoSample", {12, 212, 369, 57}},
         {"ButtonExportStyle", {396, 212, 121, 25}},
         {"ButtonImportStyle", {396, 244, 121, 25}},
+    };
+    for (const TCase& c : cases) {
+        auto* widget = Form->findChild<QWidget*>(c.Name);
+        ASSERT_NE(widget, nullptr) << c.Name;
+        EXPECT_EQ(widget->geometry(), c.Geometry) << c.Name;
+    }
+    // The option groups are designed for 8-point captions: where the normal
+    // type needs more room they grow to the right (and the right column
+    // moves over), never up, down or smaller.
+    const std::vector<TCase> options = {
         {"Image1", {12, 12, 32, 32}},
         {"Image2", {12, 84, 32, 32}},
         {"Image3", {224, 12, 32, 32}},
@@ -191,11 +201,15 @@ TEST_F(FormOptionsTest, ControlsStandWhereTheyAreDesigned) {
         {"RadioButtonTeachingOnStartRestore", {8, 60, 133, 17}},
         {"RadioButtonReplyOutputSimple", {8, 60, 133, 17}},
     };
-    for (const TCase& c : cases) {
-        auto* widget = Form->findChild<QWidget*>(c.Name);
-        ASSERT_NE(widget, nullptr) << c.Name;
-        EXPECT_EQ(widget->geometry(), c.Geometry) << c.Name;
+    for (const TCase& c : options) {
+        const QRect r = Form->findChild<QWidget*>(c.Name)->geometry();
+        EXPECT_GE(r.x(), c.Geometry.x()) << c.Name;
+        EXPECT_EQ(r.y(), c.Geometry.y()) << c.Name;
+        EXPECT_GE(r.width(), c.Geometry.width()) << c.Name;
+        EXPECT_EQ(r.height(), c.Geometry.height()) << c.Name;
     }
+    EXPECT_EQ(Form->findChild<QWidget*>("GroupBoxTeaching")->x(), 56);
+    EXPECT_EQ(Form->findChild<QWidget*>("RadioButtonTeachOn")->x(), 8);
     const std::vector<std::pair<const char*, QPoint>> labels = {
         {"Label2", {12, 8}}, {"Label1", {12, 52}}, {"Label3", {12, 196}}};
     for (const auto& [name, place] : labels)
@@ -650,6 +664,24 @@ TEST_F(FormOptionsTest, EveryControlHasAnAccessibleNameAndDescription) {
     EXPECT_EQ(Form->RadioButtonTeachOn->accessibleName().toStdString(), "Обучение включено");
     EXPECT_EQ(Form->CheckBoxBold->accessibleName().toStdString(), "Жирный");
     EXPECT_EQ(Form->SamplePanel->accessibleName().toStdString(), "Образец окна");
+}
+
+// Regression: in the desktop's normal type the option captions ran past
+// their buttons ("Имитация терминал", "Выключить обучени").
+TEST_F(FormOptionsTest, OptionCaptionsWereCutInTheDesktopsType) {
+    Open();
+    for (QRadioButton* radio : Form->TabSheetOptions->findChildren<QRadioButton*>()) {
+        EXPECT_GE(radio->width(), radio->sizeHint().width()) << radio->objectName().toStdString();
+        EXPECT_LE(radio->geometry().right(), radio->parentWidget()->contentsRect().right())
+            << radio->objectName().toStdString();
+    }
+    // The columns do not overlap, and the right one stays inside the tab.
+    const QRect teaching = Form->findChild<QWidget*>("GroupBoxTeaching")->geometry(),
+                onStart = Form->findChild<QWidget*>("GroupBox1")->geometry(),
+                picture = Form->findChild<QWidget*>("Image3")->geometry(),
+                output = Form->findChild<QWidget*>("GroupBox3")->geometry();
+    EXPECT_LT(std::max(teaching.right(), onStart.right()), picture.left());
+    EXPECT_LE(output.right(), Form->TabSheetOptions->width());
 }
 
 // Regression: a hand-edited style name holding "]" was refused in an English

@@ -406,7 +406,9 @@ void FormMainTest::clicksAndEnterAreIgnoredWhileThinkingOrWriting() {
         PostClick(w.Form->SpeedButtonSay);
     };
     pester();                       // handled while thinking
-    w.Engine.OnCall = pester;       // handled while writing
+    // The engine runs on a thread of its own: the person acts on the
+    // window's thread meanwhile.
+    w.Engine.OnCall = [&] { QMetaObject::invokeMethod(w.Form.get(), pester, Qt::BlockingQueuedConnection); };
     w.Form->Edit->setText(U("привет"));
     w.Form->SpeedButtonSayClick();
     w.Engine.OnCall = nullptr;
@@ -1401,10 +1403,11 @@ void FormMainTest::theWindowFrozeWhileItThought() {
         if (text == U("x")) typedShown = true;
     });
     std::thread::id engineThread;
+    QLineEdit* edit = w.Form->Edit;
     w.Engine.OnCall = [&] {
         engineThread = std::this_thread::get_id();
-        PostKey(w.Form->Edit, Qt::Key_X, U("x"));
-        PostKey(w.Form->Edit, Qt::Key_Return, U("\r"));  // sending waits until the reply is out
+        PostKey(edit, Qt::Key_X, U("x"));
+        PostKey(edit, Qt::Key_Return, U("\r"));  // sending waits until the reply is out
         for (int i = 0; i < 1000 && !typedShown; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
     w.Type(U("hello"));
@@ -1472,7 +1475,7 @@ void FormMainTest::lessonsWereLearnedAndForgottenWithoutAWord() {
     QCOMPARE(w.Form->StatusBar->PanelText(0), U("Запомнил: «привет»."));
     w.Type(U("Как дела у тебя сегодня, мой дорогой собеседник?"));
     const QString learned = w.Form->StatusBar->PanelText(0);
-    QCOMPARE(learned, U("Запомнил: «и тебе привет» — «Как дела у тебя сегодня, мой д...»."));
+    QCOMPARE(learned, U("Запомнил: «и тебе привет» — «Как дела у тебя сего...»."));
 
     // Cleared a few seconds later, on the window's clock.
     w.Env.Clock.Now += TFormMain::kNoteMs - 1;
@@ -1483,7 +1486,7 @@ void FormMainTest::lessonsWereLearnedAndForgottenWithoutAWord() {
     QCOMPARE(w.Form->StatusBar->PanelText(0), QString());
 
     QTest::keyClick(w.Form->Edit, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.Form->StatusBar->PanelText(0), U("Забыл: «и тебе привет» — «Как дела у тебя сегодня, мой д...»."));
+    QCOMPARE(w.Form->StatusBar->PanelText(0), U("Забыл: «и тебе привет» — «Как дела у тебя сего...»."));
 
     w.Form->ShowTeach = [&w](const std::string&) {
         w.Form->Cycle().Lessons().TeachAnswer("", Win("кто ты"), Win("я волшебник"));

@@ -23,7 +23,7 @@ TEST(LessonNoteTest, NamesTheAnswerAndTheLineItAnswers) {
         {"a longer dialog: the last two lines", CRLF + CRLF + Dos("раз") + CRLF + Dos("два") + CRLF + Dos("три") + CRLF,
          "Запомнил: «два» — «три».", "Забыл: «два» — «три»."},
         {"long lines are cut", Dos(longLine) + "\n" + Dos("ok") + "\n",
-         "Запомнил: «Как дела у тебя сегодня, мой д...» — «ok».", "Забыл: «Как дела у тебя сегодня, мой д...» — «ok»."},
+         "Запомнил: «Как дела у тебя сего...» — «ok».", "Забыл: «Как дела у тебя сего...» — «ok»."},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(LearnedNote(c.Block), Win(c.Learned)) << c.What;

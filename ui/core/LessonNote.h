@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string>
 
-// Longest piece of a lesson a note quotes, in characters; a longer one is
-// cut and ends in "...".
-inline constexpr std::size_t kNoteQuoteChars = 30;
+// Longest piece of a lesson a note quotes, in characters (two fit the status
+// bar of a window of the least size); a longer one is cut and ends in "...".
+inline constexpr std::size_t kNoteQuoteChars = 20;
 
 // The block's answer (its last line) and the line it answers (the line
 // before, when there is one), quoted and cut to kNoteQuoteChars, as

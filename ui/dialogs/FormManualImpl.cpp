@@ -55,13 +55,15 @@ QString TFormManual::ManualText(const QString& locations) {
     QString text = QString::fromUtf8(file.readAll());
     QStringList items;
     for (const QString& line : locations.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        // "label: value", the value (a path) as code, so that no character of
-        // it reads as Markdown.
+        // "label: value"; a path as code, so that no character of it reads
+        // as Markdown.
         const qsizetype colon = line.indexOf(QStringLiteral(": "));
         QString value = colon < 0 ? line : line.mid(colon + 2);
-        value.replace(QLatin1Char('`'), QLatin1Char('\''));
-        items << QStringLiteral("- ") + (colon < 0 ? QString() : line.left(colon + 2)) + QLatin1Char('`') + value +
-                     QLatin1Char('`');
+        if (value.contains(QLatin1Char('/')) || value.contains(QLatin1Char('\\'))) {
+            value.replace(QLatin1Char('`'), QLatin1Char('\''));
+            value = QLatin1Char('`') + value + QLatin1Char('`');
+        }
+        items << QStringLiteral("- ") + (colon < 0 ? QString() : line.left(colon + 2)) + value;
     }
     text.replace(QStringLiteral("@FILES_IN_USE@"),
                  items.isEmpty() ? QString::fromUtf8("(пути показывает `velmora --help`)") : items.join(QLatin1Char('\n')));

@@ -82,6 +82,34 @@ TFormOptions::TFormOptions(TSettings& settings, QWidget* parent)
     });
     FormCreate();
     DescribeControls();
+    FitOptionCaptions();
+}
+
+void TFormOptions::FitOptionCaptions() {
+    // The groups are designed for captions in 8-point type; in the desktop's
+    // normal size a caption may need more room than its button has. Each
+    // group then widens to its longest caption, and the right column moves
+    // over as far as the left one grew, keeping the designed gap.
+    const auto fit = [](QGroupBox* box) {
+        int widest = 0;
+        for (QRadioButton* radio : box->findChildren<QRadioButton*>()) widest = std::max(widest, radio->sizeHint().width());
+        for (QRadioButton* radio : box->findChildren<QRadioButton*>())
+            if (widest > radio->width()) radio->resize(widest, radio->height());
+        const int needed = 8 + widest + 4;
+        if (needed > box->width()) box->resize(needed, box->height());
+    };
+    const auto child = [this](const char* name) { return TabSheetOptions->findChild<QWidget*>(QString::fromLatin1(name)); };
+    auto* teaching = static_cast<QGroupBox*>(child("GroupBoxTeaching"));
+    auto* onStart = static_cast<QGroupBox*>(child("GroupBox1"));
+    for (const char* name : {"GroupBoxTeaching", "GroupBox1", "GroupBox2", "GroupBox3"})
+        fit(static_cast<QGroupBox*>(child(name)));
+    const int leftEdge = std::max(teaching->geometry().right(), onStart->geometry().right()) + 1;
+    const int shift = std::max(0, leftEdge + 23 - 224);  // designed: the left groups end at 201, the pictures start at 224
+    if (shift == 0) return;
+    for (const char* name : {"Image3", "Image4", "GroupBox2", "GroupBox3"}) {
+        QWidget* w = child(name);
+        w->move(w->x() + shift, w->y());
+    }
 }
 
 TFormOptions::~TFormOptions() = default;

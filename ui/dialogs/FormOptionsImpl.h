@@ -134,6 +134,8 @@ private:
     // control shows the stored values again.
     void GuardedWrite(const std::function<void()>& action);
     void DescribeControls();
+    // Widens the option groups whose captions do not fit (see the source).
+    void FitOptionCaptions();
 
     TSettings& Store;
     bool StylesStorable = true;     // the current style can be stored at opening and restored at cancel
