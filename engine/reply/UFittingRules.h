@@ -9,24 +9,37 @@
 //    and Latin), Ё and ё as е. The reply still shows the memory's own line.
 // 2. Negation: a compared pair of lines of which exactly one says a
 //    negation word (SaysNegation) keeps only NegationKeeps of its measure.
-// 3. What the person taught outranks what shipped: a block of the user
+// 3. Older lines count: a context line before the nearest one that faces
+//    a dialog line counts OlderLineMeasure(x) in place of its measure x,
+//    so that one matching worse than OlderLineZero rates the block below
+//    the same block without it (a follow-up written for another question
+//    does not outrate the general reply to a short word).
+// 4. What the person taught outranks what shipped: a block of the user
 //    memory is rated UserMemoryWeight times its rating.
-// 4. No echo: an answer whose fitting form equals that of the person's
+// 5. No echo: an answer whose fitting form equals that of the person's
 //    current phrase is not a candidate (this turn's own teaching block has
 //    that phrase as its answer, so it is none either).
-// 5. The floor: when the best candidate left rates below FloorRating (or
+// 6. The floor: when the best candidate left rates below FloorRating (or
 //    none is left), the reply is one of the memory's floor lines, a
 //    graceful "I did not understand" (FloorMarker).
-// 6. A narrower draw: only candidates rated at least DrawFraction of the
+// 7. A narrower draw: only candidates rated at least DrawFraction of the
 //    best stay in the draw (at most MaxKeptWithContext when the best has
 //    context, as today), drawn with probability proportional to rating.
 //
-// So a block's final rating is a known function of per-line measures: the
-// recurrence of UAnswerChoice.h over the pairs' measures, each measure
-// scaled by NegationKeeps where negation disagrees, times the file's
-// weight, halved per time the answer was said. Every factor is at most 1
-// but the file weight, which is a constant: a bound on the measures bounds
-// the rating.
+// So a block's final rating is a known function of per-line measures. With
+// x_i the measure of dialog line i against context line i (nearest at 0):
+//   y_i = x_i * (NegationKeeps if exactly one of the two says negation, else 1)
+//         (the kept per-line measure, TMeasured::X);
+//   z_i = y_i at i = 0, and for a dialog line facing no context line;
+//         OlderLineMeasure(y_i) = (y_i - OlderLineZero) / (1 - OlderLineZero)
+//         for 0 < i < the block's context lines;
+//   rating = BlockRatingOfKnownContext over z (UAnswerChoice.h: from the
+//            oldest position r = z + 0.5 * z * r - 0.1);
+//   final = rating * FileWeight(file) * 0.5^(times the answer was said).
+// Each step is non-decreasing in each y_i (z_0 >= 0, and 1 + 0.5 * r stays
+// above 0 for every z in [-1, 1] as long as OlderLineZero <= 0.5) and every
+// factor is at most 1 but the file weight, a constant: an upper bound on
+// the measures bounds the final rating from above.
 //
 // The figures are TFittingParameters, chosen on the judged conversations
 // (tests/data/judged; the judge command of velmora-memory measures them,
@@ -61,6 +74,10 @@ struct TFittingParameters {
     // The share of a pair's measure kept when exactly one of its lines
     // says negation (1: negation does not matter).
     double NegationKeeps = 0.25;
+    // An older context line that measures this much adds nothing to its
+    // block; below it, it lowers the block (0: counts as in the classic
+    // rules). At most 0.5 (see above).
+    double OlderLineZero = 0.3;
     // A user-memory block's rating is multiplied by this: it wins over a
     // shipped block that matches as well, and over one that matches a
     // little better (1: no preference).
@@ -83,6 +100,7 @@ void SetFittingParameters(const TFittingParameters& parameters);
 inline double AgreedMeasure(double x, bool dialogNegates, bool lineNegates) {
     return dialogNegates == lineNegates ? x : x * FittingParameters().NegationKeeps;
 }
+inline double OlderLineMeasure(double y, double zero) { return (y - zero) / (1 - zero); }
 inline double FileWeight(std::uint32_t file) { return file == 1 ? FittingParameters().UserMemoryWeight : 1.0; }
 
 // A floor line is the answer of a two-line block whose first line is this

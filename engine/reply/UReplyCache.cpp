@@ -424,23 +424,34 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
             });
         }
 
-        // Rate every block, in parallel ranges whose candidates are joined in file order.
+        // Rate every block, in parallel ranges whose candidates are joined in
+        // file order. The fitting rules count the older context lines by
+        // OlderLineMeasure (UFittingRules.h); the classic loop stays as it was.
         const std::size_t parts = blocks < 4096 ? 1 : WorkerCount();
         std::vector<TFoundList> partFound(parts);
-        ParallelRanges(blocks, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-            TFoundList& out = partFound[part];
-            for (std::size_t k = begin; k < end; ++k) {
-                const std::uint32_t* b = file.BlockBegin(k);
-                const std::uint32_t* e = file.BlockEnd(k);
-                const std::size_t context = static_cast<std::size_t>(e - b) - 1;
-                // The memory file's lines are non-empty once normalized.
-                const double rating = BlockRatingOfKnownContext(context, D, [&](std::size_t i) {
-                    return i < context ? slots[slotOf[i]]->X[e[-2 - static_cast<std::ptrdiff_t>(i)]] : facingNothing[i];
-                });
-                if (rating > 0 && !(fitting && fs.IsFloor(static_cast<std::uint32_t>(k))))
-                    out.push_back(TFound{rating, f, e[-1], static_cast<std::uint32_t>(k), context > 0});
-            }
-        });
+        const auto rateBlocks = [&](auto older) {
+            ParallelRanges(blocks, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+                TFoundList& out = partFound[part];
+                for (std::size_t k = begin; k < end; ++k) {
+                    const std::uint32_t* b = file.BlockBegin(k);
+                    const std::uint32_t* e = file.BlockEnd(k);
+                    const std::size_t context = static_cast<std::size_t>(e - b) - 1;
+                    // The memory file's lines are non-empty once normalized.
+                    const double rating = BlockRatingOfKnownContext(context, D, [&](std::size_t i) {
+                        if (i >= context) return facingNothing[i];
+                        const double x = slots[slotOf[i]]->X[e[-2 - static_cast<std::ptrdiff_t>(i)]];
+                        return i == 0 ? x : older(x);
+                    });
+                    if (rating > 0 && !(fitting && fs.IsFloor(static_cast<std::uint32_t>(k))))
+                        out.push_back(TFound{rating, f, e[-1], static_cast<std::uint32_t>(k), context > 0});
+                }
+            });
+        };
+        const double olderZero = FittingParameters().OlderLineZero;
+        if (fitting && olderZero != 0)
+            rateBlocks([olderZero](double x) { return OlderLineMeasure(x, olderZero); });
+        else
+            rateBlocks([](double x) { return x; });
         for (const auto& part : partFound) found.insert(found.end(), part.begin(), part.end());
         fs.Measured = std::move(slots);
     }
@@ -509,9 +520,15 @@ void TReplyCache::Describe(const TAsked& asked, std::uint32_t file, std::uint32_
     const auto measure = asked.Measure == TMeasureKind::Slow ? SlowSimilarity : FastSimilarity;
     into.AsTyped = BlockRating(context, D, [&](std::size_t i) { return measure(dialogLine(i), contextLine(i)); });
     into.NegationDisagrees = false;
-    for (std::size_t i = 0; i < std::min(context, D); ++i)
-        into.NegationDisagrees = into.NegationDisagrees ||
-                                 SaysNegation(FittingForm(dialogLine(i))) != SaysNegation(FittingForm(contextLine(i)));
+    into.OlderLineWeak = false;
+    const double olderZero = FittingParameters().OlderLineZero;
+    for (std::size_t i = 0; i < std::min(context, D); ++i) {
+        const std::string a = FittingForm(dialogLine(i)), b = FittingForm(contextLine(i));
+        const bool disagrees = SaysNegation(a) != SaysNegation(b);
+        into.NegationDisagrees = into.NegationDisagrees || disagrees;
+        if (i > 0 && olderZero > 0)
+            into.OlderLineWeak = into.OlderLineWeak || AgreedMeasure(measure(a, b), SaysNegation(a), SaysNegation(b)) < olderZero;
+    }
 }
 
 void TReplyCache::Reply(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,

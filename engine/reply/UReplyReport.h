@@ -32,6 +32,9 @@ struct TReplySource {
     // measure was cut), and the rating with the letters compared as typed.
     bool NegationDisagrees = false;
     double AsTyped = 0;
+    // Fitting rules only: an older context line of the block matched the
+    // dialog's line worse than OlderLineZero, so it lowered the block.
+    bool OlderLineWeak = false;
     TLeftOut LeftOut = TLeftOut::None;
 };
 

@@ -150,6 +150,43 @@ TEST(FittingRules, TheProgramDoesNotSayThePersonsPhraseBack) {
           true);
 }
 
+TEST(FittingRules, OlderLinesOfABlockMustMatchToo) {
+    // A follow-up to a short word, written for one question of the
+    // program's, against the general reply to that word.
+    const char* const memory =
+        "да\nЗдорово!\n\n"
+        "Ты любишь собак?\nда\nА у тебя есть собака?\n";
+    Check({
+        {"after another question the general reply",
+         {"Чай или кофе?", "да"},
+         memory,
+         "",
+         {"Здорово!", "А у тебя есть собака?"},
+         {"Здорово!"}},
+        {"after its own question the follow-up",
+         {"Ты любишь собак?", "да"},
+         memory,
+         "",
+         {"Здорово!", "А у тебя есть собака?"},
+         {"А у тебя есть собака?"}},
+        {"after a question much like its own the follow-up",
+         {"Привет! А ты любишь собак?", "да"},
+         memory,
+         "",
+         {"Здорово!", "А у тебя есть собака?"},
+         {"А у тебя есть собака?"}},
+        // Only older lines that face a context line count: a block without
+        // one is not lowered by the dialog's older line.
+        {"a first phrase", {"да"}, memory, "", {"Здорово!", "А у тебя есть собака?"},
+         {"Здорово!", "А у тебя есть собака?"}},
+    });
+    // The measure an older line counts: 0 at OlderLineZero, 1 at 1, below 0 under it.
+    EXPECT_DOUBLE_EQ(OlderLineMeasure(0.3, 0.3), 0.0);
+    EXPECT_DOUBLE_EQ(OlderLineMeasure(1.0, 0.3), 1.0);
+    EXPECT_LT(OlderLineMeasure(0.1, 0.3), 0.0);
+    EXPECT_DOUBLE_EQ(OlderLineMeasure(0.42, 0.0), 0.42);
+}
+
 TEST(FittingRules, WhatThePersonTaughtOutranksWhatShipped) {
     Check({
         {"equal matches",

@@ -88,3 +88,23 @@ TEST(WhyTextTest, TheFittingRulesSayWhatTheyDidToEachCandidate) {
     MakeReply(brain, false, reply);
     EXPECT_NE(Utf8(WhyText(brain.LastReply)).find("Правила: обычные"), std::string::npos);
 }
+
+// A follow-up written for another question of the program's is lowered,
+// and the answer says why.
+TEST(WhyTextTest, TheFittingRulesSayWhenAnOlderLineDidNotMatch) {
+    TUiTestEnv env;
+    env.Write("Chat.mem", Utf8ToCp866("да\r\nЗдорово!\r\n\r\nТы любишь собак?\r\nда\r\nА у тебя есть собака?\r\n"));
+    TEngineOptions options;
+    options.Rules = TReplyRules::Fitting;
+    TBrain brain("Chat.mem", "User.mem", options);
+    brain.Insert(0, Utf8ToCp866("Чай или кофе?"));
+    brain.Insert(0, Utf8ToCp866("да"));
+    RandSeed(1);
+    std::string reply;
+    MakeReply(brain, false, reply);
+    const std::string text = Utf8(WhyText(brain.LastReply));
+    EXPECT_EQ(Cp866ToUtf8(reply), "Здорово!");
+    EXPECT_NE(text.find("А у тебя есть собака?  (Chat.mem, блок 2, строка 4) [по обычным правилам 0.88"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("сказанное раньше не подходит к блоку"), std::string::npos) << text;
+}
