@@ -77,7 +77,7 @@ struct TFittingParameters {
     // An older context line that measures this much adds nothing to its
     // block; below it, it lowers the block (0: counts as in the classic
     // rules). At most 0.5 (see above).
-    double OlderLineZero = 0.3;
+    double OlderLineZero = 0.4;
     // A user-memory block's rating is multiplied by this: it wins over a
     // shipped block that matches as well, and over one that matches a
     // little better (1: no preference).

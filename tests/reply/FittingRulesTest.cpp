@@ -181,9 +181,9 @@ TEST(FittingRules, OlderLinesOfABlockMustMatchToo) {
          {"Здорово!", "А у тебя есть собака?"}},
     });
     // The measure an older line counts: 0 at OlderLineZero, 1 at 1, below 0 under it.
-    EXPECT_DOUBLE_EQ(OlderLineMeasure(0.3, 0.3), 0.0);
-    EXPECT_DOUBLE_EQ(OlderLineMeasure(1.0, 0.3), 1.0);
-    EXPECT_LT(OlderLineMeasure(0.1, 0.3), 0.0);
+    EXPECT_DOUBLE_EQ(OlderLineMeasure(0.4, 0.4), 0.0);
+    EXPECT_DOUBLE_EQ(OlderLineMeasure(1.0, 0.4), 1.0);
+    EXPECT_LT(OlderLineMeasure(0.1, 0.4), 0.0);
     EXPECT_DOUBLE_EQ(OlderLineMeasure(0.42, 0.0), 0.42);
 }
 
