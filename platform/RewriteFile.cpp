@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/Errors.h"
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/ReadFile.h"
 #include "platform/ReplaceFile.h"
@@ -16,6 +17,7 @@ std::string FullPath(const std::string& path) {
 }
 
 bool RewriteFile(const std::string& path, const std::function<bool(const std::string& old, std::string& out)>& edit) {
+    const TFileLock lock(path);
     // Kept open until the new file has taken the old one's place.
     std::optional<TReadFile> file;
     try {

@@ -8,9 +8,11 @@
 // Reads the file at path (a missing file reads as empty) and asks edit for
 // its new content; edit returns false to leave the file as it is. The new
 // content replaces the file whole through ReplaceFile (a reader sees the old
-// or the new one, never a mix; permissions kept); whatever another process appended to the
-// old file from the moment it was read until the replacement took its place
-// is appended again to the new one, so no append is lost to the rewrite.
+// or the new one, never a mix; permissions kept). The file's lock
+// (FileLock.h) is held from the read to the replacement, so the content
+// edit sees is the file's last one and every copy's AppendShared waits;
+// whatever anything else appended to the old file meanwhile is appended
+// again to the new one, so no append is lost to the rewrite.
 // Returns whether the file was rewritten.
 // Throws EFReplaceError ("Unable to write to <full path>") when the file
 // cannot be replaced (a read-only file or folder), leaving it as it was;

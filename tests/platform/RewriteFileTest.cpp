@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/Errors.h"
 #include "platform/ReplaceFile.h"
@@ -22,8 +24,8 @@ TEST(RewriteFile, ReplacesTheContentAndKeepsThePermissions) {
     struct stat st{};
     ASSERT_EQ(::stat(dir.Path("f").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    // Nothing is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path(".")), {}), 1);
+    // Nothing is left beside it but the lock file.
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"f", "f.lock"}));
 }
 
 TEST(RewriteFile, DeclinedEditWritesNothing) {
@@ -71,4 +73,44 @@ TEST(RewriteFile, MissingFileReadsEmptyAndIsCreated) {
         return true;
     });
     EXPECT_EQ(dir.Read("new.txt"), "x");
+}
+
+// Regression: an append of another running copy that had opened the file
+// before a rewrite's rename wrote into the replaced file and was lost. The
+// append now waits on the file's lock until the rewrite is done.
+TEST(RewriteFile, AnotherCopysAppendWaitsForTheRewriteAndLandsInTheNewFile) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string file = dir.Path("User.mem");
+    dir.Write("User.mem", "a\r\n\r\nb\r\n");
+    // The other copy is started first (a child forked while the lock is
+    // held would hold it too) and told through a pipe when to append.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        char c = 0;
+        ::close(go[1]);
+        const bool told = ::read(go[0], &c, 1) == 1;
+        try {
+            if (told) AppendShared(file, "\r\n\r\nlate\r\n");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(go[0]);
+    std::string seenDuringEdit;
+    RewriteFile(file, [&](const std::string& old, std::string& out) {
+        EXPECT_EQ(::write(go[1], "!", 1), 1);
+        ::usleep(200 * 1000);  // time enough for an append that does not wait
+        seenDuringEdit = ReadBytes(file);
+        out = old.substr(0, 3);
+        return true;
+    });
+    ::close(go[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(seenDuringEdit, "a\r\n\r\nb\r\n") << "the other copy appended while the file was being rewritten";
+    EXPECT_EQ(dir.Read("User.mem"), "a\r\n\r\n\r\nlate\r\n");
 }

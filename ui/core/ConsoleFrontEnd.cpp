@@ -39,6 +39,27 @@ void Guarded(TTurnCycle& cycle, TConsoleView& view, std::ostream& err, F&& step)
     } catch (...) {
     }
 }
+// A command's step: an error is told on its own line every time (a
+// refusal is no conversation failure, so it is never "the same error
+// again"), and the conversation returns to listening.
+template <class F>
+void CommandStep(TTurnCycle& cycle, TConsoleView& view, std::ostream& err, F&& step) {
+    try {
+        step();
+        return;
+    } catch (...) {
+        try {
+            view.FinishLine();
+            err << VisibleText(Cp1251ToUtf8(TTurnCycle::ErrorText(std::current_exception()))) << std::endl;
+        } catch (...) {
+        }
+    }
+    try {
+        cycle.RecoverFromError();
+    } catch (...) {
+    }
+}
+
 // How many lines "/log" prints, and how much of the log's end it reads for
 // them (far more than 20 records need; a huge log is never read whole).
 constexpr std::size_t kLogLines = 20;
@@ -57,7 +78,7 @@ std::string LastLogLines(const std::string& logFile) {
     if (kept.empty()) return "Лог пуст.\n";
     std::string text;
     for (std::size_t i = kept.size() > kLogLines ? kept.size() - kLogLines : 0; i < kept.size(); ++i)
-        text += Cp866ToUtf8(kept[i]) + "\n";
+        text += VisibleText(Cp866ToUtf8(kept[i])) + "\n";
     return text;
 }
 
@@ -83,7 +104,7 @@ std::string BlockLines(std::size_t number, const TMemoryBlock& block) {
     for (std::size_t k = 0; k < block.Lines.size(); ++k) {
         text += k == 0 ? head : pad;
         if (k + 1 == block.Lines.size()) text += "→ ";
-        text += Cp866ToUtf8(block.Lines[k]) + "\n";
+        text += VisibleText(Cp866ToUtf8(block.Lines[k])) + "\n";
     }
     return text;
 }
@@ -124,7 +145,7 @@ void AddTeachingCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ost
                  });
     commands.Add("why", "/why", "почему последний ответ был таким", [&cycle, &out](const std::string&) {
         if (!cycle.HasHistory()) return;
-        out << Cp1251ToUtf8(WhyText(cycle.Brain().LastReply)) << std::flush;
+        out << VisibleText(Cp1251ToUtf8(WhyText(cycle.Brain().LastReply))) << std::flush;
     });
     commands.Add("undo", "/undo", "забыть последний урок", [&cycle, &out, &err](const std::string&) {
         ToolStep(err, [&] { out << Cp1251ToUtf8(cycle.UndoLesson()) << "\n" << std::flush; });
@@ -168,7 +189,7 @@ void AddTeachingCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ost
                      ToolStep(err, [&] {
                          const auto list = cycle.UnansweredList().List();
                          if (list.empty()) out << "Фраз без ответа нет.\n";
-                         for (const auto& e : list) out << e.When << "  " << e.Phrase << "\n";
+                         for (const auto& e : list) out << VisibleText(e.When + "  " + e.Phrase) << "\n";
                          out << std::flush;
                      });
                  });
@@ -187,7 +208,14 @@ void AddCommands(TConsoleCommands& commands, TTurnCycle& cycle, TSettings& setti
                      } else if (!args.empty()) {
                          out << "Напишите /teach on или /teach off.\n";
                      }
-                     out << (settings.GetTeaching() ? "Обучение включено.\n" : "Обучение выключено.\n") << std::flush;
+                     if (!settings.GetTeaching())
+                         out << "Обучение выключено.\n";
+                     else if (const std::string why = cycle.TeachingPause(); !why.empty())
+                         out << "Обучение включено, но приостановлено до конца работы программы: "
+                             << VisibleText(Cp1251ToUtf8(why)) << ".\n";
+                     else
+                         out << "Обучение включено.\n";
+                     out << std::flush;
                  });
     commands.Add("new", "/new", "начать новый диалог", [&cycle](const std::string&) { cycle.StartByHuman(); });
     commands.Add("log", "/log", "последние строки лога", [&cycle, &out](const std::string&) {
@@ -229,9 +257,13 @@ int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, TSettings
             break;
         }
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        bool command = false;
-        Guarded(cycle, view, err, [&] { command = commands.Run(line); });
-        if (command) continue;
+        // A command is never said, whether it runs, is unknown or fails.
+        if (TConsoleCommands::IsCommand(line)) {
+            CommandStep(cycle, view, err, [&] {
+                if (!commands.Run(line)) out << VisibleText(TConsoleCommands::UnknownText(line)) << std::flush;
+            });
+            continue;
+        }
         view.SetInput(Utf8ToCp1251(line));
         Guarded(cycle, view, err, [&] { cycle.Say(); });
     }

@@ -4,8 +4,10 @@
 
 #include "engine/UBrain.h"
 #include "engine/UHelper.h"
+#include "platform/CodePages.h"
 #include "platform/Files.h"
 #include "platform/RewriteFile.h"
+#include "ui/core/Texts.h"
 #include "ui/core/TurnCycle.h"
 
 namespace {
@@ -14,6 +16,11 @@ namespace {
 std::string MemoryLine(const std::string& win) { return WinToDos(PreparePhrase(win)); }
 
 }  // namespace
+
+ELessonHidden::ELessonHidden(const std::string& path, std::uint64_t offset)
+    : std::runtime_error(Cp1251ToUtf8(Texts::LessonHidden(Utf8ToCp1251(FullPath(path)), offset))),
+      Path(path),
+      Offset(offset) {}
 
 TLessons::TLessons(std::string userMemoryFile) : UserMemoryFile(std::move(userMemoryFile)) {}
 
@@ -28,7 +35,8 @@ void TLessons::TeachAnswer(const std::string& lineBeforeWin, const std::string& 
     dialog.Add(phrase);
     if (!before.empty()) dialog.Add(before);
     const std::string block = TeachingBlock(dialog);
-    AppendToFile(UserMemoryFile, block);
+    if (const auto nul = FirstNulByte(UserMemoryFile)) throw ELessonHidden(UserMemoryFile, *nul);
+    AppendShared(UserMemoryFile, block);
     Appended(block);
 }
 

@@ -5,10 +5,21 @@
 // console; no widgets. Every rewrite keeps the other bytes of the file and
 // never loses a block that another running copy appends meanwhile.
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/memory/UMemoryBlocks.h"
+
+// A lesson refused because the user memory holds a NUL byte: the engine
+// reads the file only up to it, so a block appended behind it would never
+// be used. what() says so and how to mend the file (UTF-8).
+struct ELessonHidden : std::runtime_error {
+    ELessonHidden(const std::string& path, std::uint64_t offset);
+    std::string Path;
+    std::uint64_t Offset;
+};
 
 class TLessons {
 public:
@@ -20,8 +31,9 @@ public:
     // Texts are Windows-1251 as typed; each is prepared like a typed phrase
     // (line breaks joined, trimmed, cut to the phrase limit) and converted to
     // CP866 with the same stand-ins. Throws std::invalid_argument when the
-    // phrase or the answer is empty after preparation; the platform's file
-    // errors when the file cannot be written (nothing written then).
+    // phrase or the answer is empty after preparation; ELessonHidden when
+    // the file holds a NUL byte; the platform's file errors when the file
+    // cannot be written (nothing written in each case).
     void TeachAnswer(const std::string& lineBeforeWin, const std::string& phraseWin,
                      const std::string& answerWin);
 

@@ -19,7 +19,7 @@ void TUnanswered::Record(const std::string& phraseWin, const std::string& when) 
     std::string phrase = Cp1251ToUtf8(phraseWin);
     for (char& c : phrase)
         if (c == '\r' || c == '\n' || c == '\t' || c == '\0') c = ' ';
-    AppendBytes(File, when + "\t" + phrase + "\n");
+    AppendShared(File, when + "\t" + phrase + "\n");
 }
 
 std::vector<TUnanswered::TEntry> TUnanswered::List() const {
