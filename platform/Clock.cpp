@@ -1,7 +1,6 @@
 #include "platform/Clock.h"
 
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 TClock::~TClock() = default;
@@ -18,9 +17,9 @@ public:
         if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
     std::int64_t WallNs() override {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
     }
 };
 
@@ -30,12 +29,3 @@ TClock* current = &systemClock;
 
 TClock& Clock() { return *current; }
 void SetClock(TClock* clock) { current = clock ? clock : &systemClock; }
-
-std::string LocalDateTimeText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}

@@ -1,13 +1,11 @@
 #include "platform/Errors.h"
 
-#include <cstring>
-
 EFileError::EFileError(const std::string& text, const std::string& path, int error, bool writing)
-    : std::runtime_error(text), Path(path), Errno(error), Writing(writing) {}
+    : std::runtime_error(text), Path(path), Errno(error), Writing(writing), SystemCode(NativeErrorFor(error)) {}
 
 std::string EFileError::Reason() const {
     if (!Detail.empty()) return Detail;
-    return Errno != 0 ? std::strerror(Errno) : std::string();
+    return Errno != 0 ? SystemErrorText(Errno, SystemCode) : std::string();
 }
 
 EFOpenError::EFOpenError(const std::string& fileName, int error, bool writing)

@@ -12,10 +12,19 @@ struct EFileError : std::runtime_error {
     int Errno;         // the system's error code; 0 when not known
     bool Writing;      // the file was being written (or opened to be written)
     std::string Detail;  // a reason the system has no code for ("not a regular file")
+    unsigned SystemCode;  // the system's own code where it has its own (Windows); else 0
     // Detail, else the system's wording of Errno ("Permission denied"); empty
     // when neither is known.
     std::string Reason() const;
 };
+
+// Where the system has error codes of its own (Windows): the code of this
+// thread's last failed file call, when that call set errno to error; else 0.
+unsigned NativeErrorFor(int error);
+// The system's wording of a failure: of the system's own code when it is
+// not 0 (on Windows in the system's language), else of the errno. UTF-8,
+// without a final full stop.
+std::string SystemErrorText(int error, unsigned native = 0);
 
 // A file that exists but cannot be opened, or cannot be created; writing:
 // it was opened to be written.

@@ -22,6 +22,8 @@
 // lock file, with the system's reason.
 #include <string>
 
+#include "platform/FileCalls.h"
+
 class TFileLock {
 public:
     // Waits at most this long by default, in milliseconds.
@@ -34,10 +36,10 @@ public:
     TFileLock(const TFileLock&) = delete;
     TFileLock& operator=(const TFileLock&) = delete;
 
-    bool Held() const { return Fd >= 0; }
+    bool Held() const { return Fd != NoFileHandle; }
 
 private:
-    int Fd = -1;  // the open lock file while held
+    TFileHandle Fd = NoFileHandle;  // the open lock file while held
     std::string LockName;
 };
 

@@ -2,9 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/Errors.h"
 #include "platform/FileCalls.h"
@@ -12,13 +9,8 @@
 #include "platform/ReadFile.h"
 
 bool FileExists(const std::string& name) {
-    struct stat st{};
-    return FileStat(name, st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::uint64_t FileSize(const std::string& name) {
-    struct stat st{};
-    return FileStat(name, st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    TFileInfo st;
+    return FileStat(name, st) == 0 && st.Kind == TFileKind::Regular;
 }
 
 void ReadWholeFile(const std::string& name, std::string& into) {
@@ -63,36 +55,34 @@ TFileTail ReadFileTail(const std::string& name, std::size_t maxBytes) {
 
 void CheckReadable(const std::string& name) {
     if (!FileExists(name)) return;
-    TOpenFile file(FileOpen(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK), name);
-    if (file.Get() < 0) throw EFOpenError(name, errno);
+    TOpenFile file(FileOpen(name, ofRead | ofNoWait), name);
+    if (!file.Valid()) throw EFOpenError(name, errno);
 }
 
 std::uint64_t AppendBytes(const std::string& name, const std::string& bytes) {
-    // O_NONBLOCK only for the open: a named pipe without a reader fails at
-    // once instead of blocking the program.
-    TOpenFile file(FileOpen(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644), name);
-    const int fd = file.Get();
-    if (fd < 0) throw EFOpenError(name, errno, true);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) throw EFOpenError(name, errno, true);
+    // ofNoWait: a named pipe without a reader fails at once instead of
+    // blocking the program.
+    TOpenFile file(FileOpen(name, ofWrite | ofAppend | ofCreate | ofNoWait, 0644), name);
+    const TFileHandle fd = file.Get();
+    if (!file.Valid()) throw EFOpenError(name, errno, true);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = FileWrite(fd, bytes.data() + done, bytes.size() - done, name);
+        const std::int64_t n = FileWrite(fd, bytes.data() + done, bytes.size() - done, name);
         if (n <= 0) {
             const int err = n < 0 ? errno : ENOSPC;
             // Take back what part of the text did reach a regular file (a
             // full disk mid-write), so no half record stays behind - unless
             // another writer has appended after it meanwhile.
-            struct stat st{};
-            const off_t end = FileSeek(fd, 0, SEEK_CUR, name);
-            if (done > 0 && end >= 0 && FileDescriptorStat(fd, st, name) == 0 && S_ISREG(st.st_mode) &&
-                st.st_size == end)
-                (void)FileTruncate(fd, end - static_cast<off_t>(done), name);
+            TFileInfo st;
+            const std::int64_t end = FileSeek(fd, 0, TSeekFrom::Current, name);
+            if (done > 0 && end >= 0 && FileHandleStat(fd, st, name) == 0 && st.Kind == TFileKind::Regular &&
+                st.Size == static_cast<std::uint64_t>(end))
+                (void)FileTruncate(fd, static_cast<std::uint64_t>(end) - done, name);
             throw EFWriteError(name, err);
         }
         done += static_cast<std::size_t>(n);
     }
-    const off_t end = FileSeek(fd, 0, SEEK_CUR, name);
+    const std::int64_t end = FileSeek(fd, 0, TSeekFrom::Current, name);
     if (file.Close() != 0) throw EFWriteError(name, errno);
     return end > 0 ? static_cast<std::uint64_t>(end) : 0;
 }
@@ -105,13 +95,11 @@ std::uint64_t AppendShared(const std::string& name, const std::string& bytes) {
 bool TakeBackAppend(const std::string& name, std::uint64_t end, std::size_t size) {
     if (size == 0 || end < size) return false;
     const TFileLock lock(name);
-    TOpenFile file(FileOpen(name, O_WRONLY | O_CLOEXEC | O_NONBLOCK), name);
-    if (file.Get() < 0) return false;
-    struct stat st{};
-    if (FileDescriptorStat(file.Get(), st, name) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_size) != end)
-        return false;
-    return FileTruncate(file.Get(), static_cast<off_t>(end - size), name) == 0;
+    TOpenFile file(FileOpen(name, ofWrite | ofNoWait), name);
+    if (!file.Valid()) return false;
+    TFileInfo st;
+    if (FileHandleStat(file.Get(), st, name) != 0 || st.Kind != TFileKind::Regular || st.Size != end) return false;
+    return FileTruncate(file.Get(), end - size, name) == 0;
 }
 
 std::optional<std::uint64_t> FirstNulByte(const std::string& name) {
@@ -138,17 +126,14 @@ bool EndsWithLineBreak(const std::string& name) {
     return last == '\n' || last == '\r';
 }
 
-std::string ExtractFileDir(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+bool PathTaken(const std::string& name) {
+    TFileInfo st;
+    return FileLinkStat(name, st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
-std::string ExecutablePath() {
-    std::string buf(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n <= 0) return {};
-    buf.resize(static_cast<std::size_t>(n));
-    return buf;
+bool FileSizeOf(const std::string& name, std::uint64_t& size) {
+    TFileInfo st;
+    if (FileStat(name, st) != 0) return false;
+    size = st.Size;
+    return true;
 }

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/Paths.h"
+
 // True when name is an existing regular file (a folder is not a file).
 bool FileExists(const std::string& name);
-// The size of the regular file name; 0 when it is missing or no regular file.
-std::uint64_t FileSize(const std::string& name);
 
 // Reads the whole file. Throws EFOpenError when it cannot be opened and
 // EFReadError when reading fails midway.
@@ -63,7 +63,8 @@ std::optional<std::uint64_t> FirstNulByte(const std::string& name);
 // EFOpenError / EFReadError when the file cannot be read.
 bool EndsWithLineBreak(const std::string& name);
 
-// The folder part of a path, without the final slash ("." for a bare name).
-std::string ExtractFileDir(const std::string& path);
-// The path of the running executable.
-std::string ExecutablePath();
+// Something is at the path, a dangling link included.
+bool PathTaken(const std::string& name);
+
+// The size of the file at name, or false when it cannot be looked at.
+bool FileSizeOf(const std::string& name, std::uint64_t& size);

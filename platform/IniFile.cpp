@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <ctime>
 #include <unordered_map>
 #include <unordered_set>
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
-#include <sys/stat.h>
 
 #include "platform/Clock.h"
 #include "platform/CodePages.h"
@@ -220,20 +217,12 @@ bool UnreadableKey(const std::string& ident) {
 
 // What tells one version of the file from another without reading it.
 struct TFileStamp {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    timespec Modified{}, Changed{};
-    bool operator==(const TFileStamp& o) const {
-        return Device == o.Device && Inode == o.Inode && Size == o.Size && Modified.tv_sec == o.Modified.tv_sec &&
-               Modified.tv_nsec == o.Modified.tv_nsec && Changed.tv_sec == o.Changed.tv_sec &&
-               Changed.tv_nsec == o.Changed.tv_nsec;
-    }
+    std::uint64_t Device = 0, Index = 0, Size = 0;
+    std::int64_t ModifiedNs = 0, ChangedNs = 0;
+    bool operator==(const TFileStamp& o) const = default;
 };
 
-TFileStamp StampOf(const struct stat& st) {
-    return TFileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
+TFileStamp StampOf(const TFileInfo& st) { return TFileStamp{st.Device, st.Index, st.Size, st.ModifiedNs, st.ChangedNs}; }
 
 // The file system stamps times with a coarse clock: a file changed again
 // within the same tick, keeping its size, would keep its stamp. A copy read
@@ -244,11 +233,11 @@ TFileStamp StampOf(const struct stat& st) {
 constexpr std::int64_t RacyNanoseconds = 100'000'000;
 constexpr std::int64_t RacyNanosecondsWholeSeconds = 2'000'000'000;
 
-bool YoungerThanRacyWindow(const struct stat& st) {
-    const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
-    const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+bool YoungerThanRacyWindow(const TFileInfo& st) {
+    constexpr std::int64_t second = 1'000'000'000;
+    const bool wholeSeconds = st.ModifiedNs % second == 0 && st.ChangedNs % second == 0;
     const std::int64_t window = wholeSeconds ? RacyNanosecondsWholeSeconds : RacyNanoseconds;
-    return Clock().WallNs() - std::max(ns(st.st_mtim), ns(st.st_ctim)) < window;
+    return Clock().WallNs() - std::max(st.ModifiedNs, st.ChangedNs) < window;
 }
 
 }  // namespace
@@ -271,18 +260,14 @@ bool SameIniName(const std::string& a, const std::string& b) {
     return true;
 }
 
-TIniFile::TIniFile(const std::string& fileName) {
-    std::error_code ec;
-    const std::filesystem::path abs = std::filesystem::absolute(fileName, ec);
-    Path = ec ? fileName : abs.lexically_normal().string();
-}
+TIniFile::TIniFile(const std::string& fileName) : Path(AbsolutePath(fileName)) {}
 
 TIniFile::~TIniFile() = default;
 
 std::shared_ptr<const TIniFile::TSnapshot> TIniFile::Current() const {
     static const auto missing = std::make_shared<const TSnapshot>();
-    struct stat st{};
-    if (FileStat(Path, st) != 0 || !S_ISREG(st.st_mode)) return missing;
+    TFileInfo st;
+    if (FileStat(Path, st) != 0 || st.Kind != TFileKind::Regular) return missing;
     const TFileStamp stamp = StampOf(st);
     {
         const std::lock_guard<std::mutex> lock(CacheLock);
@@ -368,12 +353,12 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
     // The current bytes, read now under the lock (never a copy kept from
     // before it): a file that exists but cannot be read is refused, since
     // rewriting what we cannot read would lose it.
-    struct stat st{};
+    TFileInfo st;
     const bool exists = FileStat(Path, st) == 0;
     if (!exists && errno != ENOENT) throw EIniWriteError(Path);
     std::string content;
     if (exists) {
-        if (!S_ISREG(st.st_mode)) throw EIniWriteError(Path);
+        if (st.Kind != TFileKind::Regular) throw EIniWriteError(Path);
         try {
             ReadWholeFile(Path, content);
         } catch (const std::exception&) {

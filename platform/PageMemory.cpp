@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include <sanitizer/asan_interface.h>
+#include "platform/AddressSanitizer.h"
 
 // The build says whether the system's page mappings are used
 // (platform/CMakeLists.txt); without a word, the heap serves.

@@ -1,9 +1,6 @@
 #include "platform/Random.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstddef>
-#include <sys/random.h>
 
 namespace {
 std::uint64_t state = 0x853c49e6748fea9bULL;
@@ -39,22 +36,3 @@ int Random(int n) {
 }
 
 void SetRandomSource(std::function<double()> source) { Source() = std::move(source); }
-
-std::uint64_t SystemRandom64() {
-    std::uint64_t v = 0;
-    auto* bytes = reinterpret_cast<unsigned char*>(&v);
-    std::size_t got = 0;
-    while (got < sizeof v) {
-        const ssize_t n = ::getrandom(bytes + got, sizeof v - got, 0);
-        if (n > 0) {
-            got += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno != EINTR) {
-            // No random source (a very old kernel): the clock and an
-            // address, so that at least no file can be made for every run.
-            v ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                 reinterpret_cast<std::uintptr_t>(&v);
-            break;
-        }
-    }
-    return v;
-}

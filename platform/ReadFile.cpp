@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "platform/Errors.h"
 #include "platform/FileCalls.h"
@@ -12,11 +10,12 @@ namespace {
 // The one loop: n bytes into `into` from the current position (offset < 0)
 // or from offset, retried until they are all there or the file ends.
 // FileRead and FilePRead already retry an interrupted call.
-std::size_t ReadLoop(int fd, char* into, std::size_t n, std::int64_t offset, const std::string& name) {
+std::size_t ReadLoop(TFileHandle fd, char* into, std::size_t n, std::int64_t offset, const std::string& name) {
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t r = offset < 0 ? FileRead(fd, into + done, n - done, name)
-                                     : FilePRead(fd, into + done, n - done, static_cast<off_t>(offset + done), name);
+        const std::int64_t r = offset < 0 ? FileRead(fd, into + done, n - done, name)
+                                          : FileReadAt(fd, into + done, n - done,
+                                                       static_cast<std::uint64_t>(offset) + done, name);
         if (r < 0) throw EFReadError(name, errno);
         if (r == 0) break;
         done += static_cast<std::size_t>(r);
@@ -26,24 +25,24 @@ std::size_t ReadLoop(int fd, char* into, std::size_t n, std::int64_t offset, con
 }  // namespace
 
 TReadFile::TReadFile(const std::string& name, TWait wait) : FileName(name) {
-    // O_NONBLOCK: opening a named pipe without a writer would otherwise wait
+    // ofNoWait: opening a named pipe without a writer would otherwise wait
     // for one for ever. The kind of file is taken from the open descriptor,
     // so it cannot be swapped between the look and the read.
-    Fd = FileOpen(FileName, O_RDONLY | O_CLOEXEC | (wait == TWait::NoWait ? O_NONBLOCK : 0));
-    if (Fd < 0) throw EFOpenError(FileName, errno);
-    struct stat st{};
-    if (FileDescriptorStat(Fd, st, FileName) != 0) {
+    Fd = FileOpen(FileName, ofRead | (wait == TWait::NoWait ? ofNoWait : 0u));
+    if (Fd == NoFileHandle) throw EFOpenError(FileName, errno);
+    TFileInfo st;
+    if (FileHandleStat(Fd, st, FileName) != 0) {
         const int err = errno;
         FileClose(Fd, FileName);
         throw EFOpenError(FileName, err);
     }
-    IsRegular = S_ISREG(st.st_mode);
-    IsFolder = S_ISDIR(st.st_mode);
-    Size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    IsRegular = st.Kind == TFileKind::Regular;
+    IsFolder = st.Kind == TFileKind::Folder;
+    Size = st.Size;
 }
 
 TReadFile::~TReadFile() {
-    if (Fd >= 0) FileClose(Fd, FileName);
+    if (Fd != NoFileHandle) FileClose(Fd, FileName);
 }
 
 std::size_t TReadFile::Read(void* into, std::size_t n) {
@@ -84,6 +83,6 @@ void TReadFile::ReadToEnd(std::string& into) {
 }
 
 void TReadFile::Seek(std::uint64_t offset) {
-    if (FileSeek(Fd, static_cast<off_t>(offset), SEEK_SET, FileName) < 0) throw EFReadError(FileName, errno);
+    if (FileSeek(Fd, static_cast<std::int64_t>(offset), TSeekFrom::Start, FileName) < 0) throw EFReadError(FileName, errno);
     Position = offset;
 }

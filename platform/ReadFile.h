@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileCalls.h"
+
 class TReadFile {
 public:
     enum class TWait {
@@ -41,7 +43,7 @@ public:
 
 private:
     std::string FileName;
-    int Fd = -1;
+    TFileHandle Fd = NoFileHandle;
     bool IsRegular = false, IsFolder = false;
     std::uint64_t Size = 0;
     std::uint64_t Position = 0;  // where Read goes on, as Read and Seek left it

@@ -19,5 +19,16 @@
 // EFOpenError / EFReadError when it cannot be read.
 bool RewriteFile(const std::string& path, const std::function<bool(const std::string& old, std::string& out)>& edit);
 
+// Takes bytes back from the end of the file at path when the file still
+// ends with exactly them: cuts the file short by their length in place,
+// holding the file's lock (FileLock.h), so the rest of the file is neither
+// read nor copied whatever its size (a cut is one step: a reader or a crash
+// sees the file with them or without them). Returns false, changing
+// nothing, when the file is missing or does not end with them. Throws
+// EFReplaceError ("Unable to write to <full path>", with the reason) when the
+// file may not be written (read-only by its mode, not a regular file) or the
+// cut fails, EFReadError when its end cannot be read.
+bool CutTail(const std::string& path, const std::string& bytes);
+
 // The absolute form of path, for messages ("Unable to write to <full path>").
 std::string FullPath(const std::string& path);

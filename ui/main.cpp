@@ -51,7 +51,7 @@ int RunWindow(int argc, char** argv, const TCommandLine& cl, const TFileLocation
     log.PageUnanswered->SetFile(form.Cycle().UnansweredList().FileName());
     log.PageUnanswered->OnTeach = [&teach](const std::string& phraseWin) {
         teach.Prefill(phraseWin);
-        teach.exec();
+        return teach.exec() == QDialog::Accepted;
     };
 #else
     (void)locations;

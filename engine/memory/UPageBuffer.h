@@ -9,7 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include <sanitizer/asan_interface.h>
+#include "platform/AddressSanitizer.h"
 
 #include "platform/PageMemory.h"
 

@@ -114,3 +114,32 @@ TEST(RewriteFile, AnotherCopysAppendWaitsForTheRewriteAndLandsInTheNewFile) {
     EXPECT_EQ(seenDuringEdit, "a\r\n\r\nb\r\n") << "the other copy appended while the file was being rewritten";
     EXPECT_EQ(dir.Read("User.mem"), "a\r\n\r\n\r\nlate\r\n");
 }
+
+// Regression: taking back the last lesson rewrote the whole memory (a copy
+// of every byte, seconds and the file's size in memory for a large one).
+TEST(CutTail, CutsTheFileShortInPlaceOnlyWhileItEndsWithTheBytes) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string file = dir.Path("User.mem");
+    const std::string lesson = "\r\n\r\nq\r\na\r\n";
+    dir.Write("User.mem", std::string(1 << 20, 'x') + lesson);
+    struct stat before{}, after{};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    EXPECT_FALSE(CutTail(file, "\r\n\r\nother\r\n"));
+    EXPECT_EQ(dir.Read("User.mem").size(), (1u << 20) + lesson.size()) << "not its end: nothing cut";
+    EXPECT_TRUE(CutTail(file, lesson));
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, cut in place, not a copy";
+    EXPECT_EQ(dir.Read("User.mem"), std::string(1 << 20, 'x'));
+    EXPECT_FALSE(CutTail(dir.Path("missing.mem"), lesson));
+
+    dir.Write("User.mem", lesson);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    try {
+        CutTail(file, lesson);
+        ADD_FAILURE() << "a read-only file was cut";
+    } catch (const EFReplaceError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + file);
+        EXPECT_EQ(e.Reason(), "read-only file");
+    }
+    EXPECT_EQ(dir.Read("User.mem"), lesson);
+}

@@ -1,7 +1,8 @@
 #include "ui/core/BaseDirs.h"
 
-#include <pwd.h>
-#include <unistd.h>
+#include <cstdlib>
+
+#include "platform/UserFolders.h"
 
 namespace {
 bool Absolute(const char* value) { return value && value[0] == '/'; }
@@ -13,8 +14,7 @@ std::string WithoutTrailingSlashes(std::string path) {
 
 std::string HomeDir(const std::function<const char*(const char*)>& getEnv) {
     if (const char* home = getEnv("HOME"); Absolute(home)) return WithoutTrailingSlashes(home);
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && Absolute(pw->pw_dir))
-        return WithoutTrailingSlashes(pw->pw_dir);
+    if (const std::string home = AccountHomeFolder(); Absolute(home.c_str())) return WithoutTrailingSlashes(home);
     return "/";
 }
 
@@ -43,4 +43,19 @@ TBaseDirs XdgBaseDirs(const std::function<const char*(const char*)>& getEnv) {
     }
     if (dirs.DataDirs.empty()) dirs.DataDirs = {"/usr/local/share", "/usr/share"};
     return dirs;
+}
+
+TBaseDirs KnownFolderBaseDirs(const std::string& roamingAppData, const std::string& localAppData) {
+    TBaseDirs dirs;
+    dirs.ConfigHome = roamingAppData;
+    dirs.DataHome = localAppData;
+    dirs.Folder = "Velmora";
+    return dirs;
+}
+
+TBaseDirs SystemBaseDirs() {
+    const std::string roaming = KnownFolder(TKnownFolder::RoamingAppData);
+    const std::string local = KnownFolder(TKnownFolder::LocalAppData);
+    if (!roaming.empty() && !local.empty()) return KnownFolderBaseDirs(roaming, local);
+    return XdgBaseDirs([](const char* name) { return std::getenv(name); });
 }

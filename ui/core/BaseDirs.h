@@ -12,6 +12,12 @@
 // a relative entry of XDG_DATA_DIRS is skipped, as the rules ask. The home
 // folder is $HOME when that is absolute, else the account's home from the
 // password database.
+//
+// On Windows the system's known folders serve instead: the settings in the
+// roaming application data (they may follow the person between machines),
+// the learned memory and the log in the local one (memories grow large and
+// must not roam), under "Velmora"; no shared data folders (the program's
+// own installation folder serves, see FileLocations.h).
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,9 +25,17 @@
 struct TBaseDirs {
     std::string ConfigHome;
     std::string DataHome;
-    std::vector<std::string> DataDirs;  // never empty
+    std::vector<std::string> DataDirs;  // never empty under the XDG rules; empty on Windows
+    std::string Folder = "velmora";     // the program's folder in ConfigHome and DataHome
 };
 
 // getEnv returns nullptr for an unset variable. Paths come back without a
 // trailing slash.
 TBaseDirs XdgBaseDirs(const std::function<const char*(const char*)>& getEnv);
+
+// The Windows folders from the known folders' paths.
+TBaseDirs KnownFolderBaseDirs(const std::string& roamingAppData, const std::string& localAppData);
+
+// The folders of this system: the known folders where the system has them
+// (Windows), else the XDG rules over the process's environment.
+TBaseDirs SystemBaseDirs();

@@ -1,7 +1,6 @@
 #include "ui/core/ConsoleFrontEnd.h"
 
 #include <exception>
-#include <filesystem>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -60,6 +59,10 @@ void CommandStep(TTurnCycle& cycle, TConsoleView& view, std::ostream& err, F&& s
     }
 }
 
+// How many of the newest unanswered phrases "/unanswered" prints: a
+// screenful or two, read from the end of the list however long it is.
+constexpr std::size_t kUnansweredShown = 100;
+
 // How many lines "/log" prints, and how much of the log's end it reads for
 // them (far more than 20 records need; a huge log is never read whole).
 constexpr std::size_t kLogLines = 20;
@@ -67,8 +70,7 @@ constexpr std::size_t kLogTailBytes = 64 * 1024;
 
 // The last lines of the log that are not blank, as UTF-8 text.
 std::string LastLogLines(const std::string& logFile) {
-    std::error_code ec;
-    if (std::filesystem::symlink_status(logFile, ec).type() == std::filesystem::file_type::not_found)
+    if (!PathTaken(logFile))
         return "Лог пуст.\n";
     TStringList lines;
     lines.SetText(ReadFileTail(logFile, kLogTailBytes).Bytes);
@@ -187,9 +189,12 @@ void AddTeachingCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ost
     commands.Add("unanswered", "/unanswered", "фразы, на которые я не нашел хорошего ответа",
                  [&cycle, &out, &err](const std::string&) {
                      ToolStep(err, [&] {
-                         const auto list = cycle.UnansweredList().List();
-                         if (list.empty()) out << "Фраз без ответа нет.\n";
-                         for (const auto& e : list) out << VisibleText(e.When + "  " + e.Phrase) << "\n";
+                         const auto newest = cycle.UnansweredList().Newest(kUnansweredShown);
+                         if (newest.Entries.empty()) out << "Фраз без ответа нет.\n";
+                         for (const auto& e : newest.Entries) out << VisibleText(e.When + "  " + e.Phrase) << "\n";
+                         if (newest.Older)
+                             out << "(Показаны " << kUnansweredShown << " самых новых; остальные - в "
+                                 << VisibleText(cycle.UnansweredList().FileName()) << ".)\n";
                          out << std::flush;
                      });
                  });

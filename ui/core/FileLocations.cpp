@@ -1,7 +1,6 @@
 #include "ui/core/FileLocations.h"
 
 #include <exception>
-#include <filesystem>
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -11,8 +10,6 @@
 #include "settings/USettings.h"
 #include "ui/core/Unanswered.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 const char* const kFolder = "velmora";
 const char* const kIni = "velmora.ini";
@@ -20,7 +17,7 @@ const char* const kSystemMemory = "Chat.mem";
 const char* const kUserMemory = "User.mem";
 const char* const kLog = "Chat.log";
 
-std::string Join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
+std::string Join(const std::string& dir, const std::string& name) { return JoinPath(dir, name); }
 
 void AddOnce(std::vector<std::string>& list, const std::string& item) {
     for (const std::string& s : list)
@@ -115,8 +112,8 @@ TFileLocations LocateFiles(const std::string& exePath, const std::string& curren
         AddOnce(files.MemorySearched, Join(exeDir, kSystemMemory));
     } else {
         files.Mode = iniBeside ? TFileMode::ReadOnlyCopy : TFileMode::Installed;
-        files.ConfigDir = Join(base.ConfigHome, kFolder);
-        files.DataDir = Join(base.DataHome, kFolder);
+        files.ConfigDir = Join(base.ConfigHome, base.Folder);
+        files.DataDir = Join(base.DataHome, base.Folder);
         files.IniFile = Join(files.ConfigDir, kIni);
         files.UserMemory = Join(files.DataDir, kUserMemory);
         files.Log = Join(files.DataDir, kLog);
@@ -127,7 +124,7 @@ TFileLocations LocateFiles(const std::string& exePath, const std::string& curren
         }
         std::vector<std::string> shipped;
         for (const std::string& dir : base.DataDirs) AddOnce(shipped, Join(dir, kFolder));
-        AddOnce(shipped, (fs::path(exeDir).parent_path() / "share" / kFolder).lexically_normal().string());
+        AddOnce(shipped, Join(Join(ExtractFileDir(exeDir), "share"), kFolder));
         AddOnce(files.MemorySearched, Join(files.DataDir, kSystemMemory));
         for (const std::string& dir : shipped) {
             AddOnce(files.MemorySearched, Join(dir, kSystemMemory));
@@ -163,7 +160,7 @@ TPreparedFiles PrepareFiles(const TFileLocations& files) {
     if (!files.SystemMemoryFound)
         prepared.Notices.push_back("Не найдена память Chat.mem (искал: " + Listed(files.MemorySearched) +
                                    "). Без неё отвечаю только тем, чему научился.");
-    else if (FileSize(files.SystemMemory) == 0)
+    else if (std::uint64_t size = 0; FileSizeOf(files.SystemMemory, size) && size == 0)
         prepared.Notices.push_back("Память " + files.SystemMemory +
                                    " пуста (0 байт). Без неё отвечаю только тем, чему научился.");
     if (prepared.PersonalFilesWritable) {

@@ -46,15 +46,8 @@ void TLessons::Appended(const std::string& blockBytes) {
 
 TLessons::TUndo TLessons::UndoLast() {
     if (Journal.empty()) return TUndo::NothingToUndo;
-    const std::string& last = Journal.back();
-    bool matched = false;
-    RewriteFile(UserMemoryFile, [&](const std::string& old, std::string& out) {
-        matched = old.size() >= last.size() && old.compare(old.size() - last.size(), last.size(), last) == 0;
-        if (!matched) return false;
-        out = old.substr(0, old.size() - last.size());
-        return true;
-    });
-    if (!matched) return TUndo::FileChanged;
+    // The lesson ends the file: cut off in place, the rest never read.
+    if (!CutTail(UserMemoryFile, Journal.back())) return TUndo::FileChanged;
     Journal.pop_back();
     return TUndo::Undone;
 }

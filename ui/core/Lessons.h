@@ -43,9 +43,11 @@ public:
 
     enum class TUndo { Undone, NothingToUndo, FileChanged };
     // Removes the newest lesson of this run if the file still ends with
-    // exactly its bytes; otherwise removes nothing and says FileChanged (the
-    // lesson stays on the list). Throws EFReplaceError ("Unable to write to
-    // <full path>") for a file that cannot be rewritten, changing nothing.
+    // exactly its bytes, by cutting them off in place (CutTail: the rest of
+    // the file is neither read nor copied); otherwise removes nothing and
+    // says FileChanged (the lesson stays on the list). Throws EFReplaceError
+    // ("Unable to write to <full path>") for a file that cannot be written,
+    // changing nothing.
     TUndo UndoLast();
     std::size_t LessonsThisRun() const { return Journal.size(); }
 

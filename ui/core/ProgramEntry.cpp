@@ -1,22 +1,18 @@
 #include "ui/core/ProgramEntry.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "engine/UHelper.h"
 #include "engine/memory/UMemoryTools.h"
 #include "platform/CodePages.h"
+#include "platform/Console.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Params.h"
 #include "platform/ReplaceFile.h"
@@ -44,17 +40,19 @@ int RunMemoryTool(const TCommandLine& cl) {
 }
 
 // The console over the process's standard streams. A closed pipe makes a
-// write fail with EPIPE instead of killing the program: the conversation
-// then ends quietly with its log whole; any other failed write is reported.
+// write fail instead of killing the program: the conversation then ends
+// quietly with its log whole; any other failed write is reported.
 int RunConsoleOnStandardOutput(TSettings& settings, const TConsoleOptions& options) {
-    std::signal(SIGPIPE, SIG_IGN);
+    const TConsoleSession session;
     std::cout.flush();
-    TDescriptorOutput output(STDOUT_FILENO, "standard output");
-    int code = RunConsole(std::cin, output.Stream(), std::cerr, settings, options);
+    TDescriptorOutput output(StandardOutputHandle(), "standard output");
+    const std::unique_ptr<std::streambuf> console = ConsoleInputBuffer();
+    std::istream consoleIn(console.get());
+    int code = RunConsole(console ? consoleIn : std::cin, output.Stream(), std::cerr, settings, options);
     output.Stream().flush();
     if (output.Error() != 0) {
-        if (output.Error() != EPIPE)
-            std::cerr << "velmora: cannot write to standard output: " << std::strerror(output.Error()) << '\n';
+        if (output.Error() != ClosedPipeError())
+            std::cerr << "velmora: cannot write to standard output: " << SystemErrorText(output.Error(), output.SystemCode()) << '\n';
         code = 1;
     }
     return code;
@@ -69,20 +67,13 @@ int Flushed() {
     return 1;
 }
 
-std::string CurrentDir() {
-    std::error_code ec;
-    const std::filesystem::path cwd = std::filesystem::current_path(ec);
-    return ec ? std::string(".") : cwd.string();
-}
-
 // The settings file is named after the window program ("velmora.ini" beside
 // "velmora"); velmora-console, installed beside it, shares its files, so it
 // locates them as if it were the window program in its own folder.
 TFileLocations Locate(const TCommandLine& cl, bool windowProgram) {
     const std::string exe = ExecutablePath();
-    const std::string as = windowProgram ? exe : ExtractFileDir(exe) + "/velmora";
-    return LocateFiles(as, CurrentDir(), cl.Portable,
-                       XdgBaseDirs([](const char* name) { return std::getenv(name); }));
+    const std::string as = windowProgram ? exe : JoinPath(ExtractFileDir(exe), "velmora");
+    return LocateFiles(as, CurrentFolder(), cl.Portable, SystemBaseDirs());
 }
 
 // Makes the folders and the first settings, and turns what was found wrong
@@ -135,13 +126,14 @@ int RunProgram(int argc, char** argv, const TWindowRun& runWindow, const TDispla
     Settings = new TSettings(locations.IniFile);
     int code = 0;
     const bool window =
-        runWindow && !cl.Console && HasDisplay([](const char* name) { return std::getenv(name); }, probe);
+        runWindow && !cl.Console &&
+        (DesktopAlwaysThere() || HasDisplay([](const char* name) { return std::getenv(name); }, probe));
     if (window) {
         code = runWindow(argc, argv, cl, locations, std::move(files), *Settings);
     } else {
         if (runWindow && !cl.Console) std::cerr << "velmora: no display found, talking in this terminal instead.\n";
         TConsoleOptions options;
-        options.Interactive = isatty(STDIN_FILENO) != 0;
+        options.Interactive = StandardInputIsTerminal();
         options.Seed = cl.Seed;
         options.Files = std::move(files);
         code = RunConsoleOnStandardOutput(*Settings, options);

@@ -1,7 +1,6 @@
 #include "ui/core/TurnCycle.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <new>
 
 #include "engine/UHelper.h"
@@ -192,10 +191,10 @@ std::string TTurnCycle::Think() {
             // The block the engine appends when it teaches; whether it did is
             // seen afterwards from the file (it may not, under "/autochat").
             const std::string block = TeachingBlock(*History);
-            std::error_code ec;
-            const std::uintmax_t size = std::filesystem::file_size(History->UserMemoryFile, ec);
+            std::uint64_t size = 0;
+            const bool sized = FileSizeOf(History->UserMemoryFile, size);
             Opts.Engine(*History, teaching, reply);
-            JournalTaught(block, ec ? 0 : size);
+            JournalTaught(block, sized ? size : 0);
         } else {
             Opts.Engine(*History, teaching, reply);
         }
@@ -216,9 +215,8 @@ std::string TTurnCycle::Think() {
 void TTurnCycle::JournalTaught(const std::string& block, std::uintmax_t sizeBefore) {
     // Behind a NUL byte the block is never read: no lesson to speak of.
     if (UserMemoryNul && *UserMemoryNul < sizeBefore) return;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(History->UserMemoryFile, ec);
-    if (ec || size != sizeBefore + block.size()) return;
+    std::uint64_t size = 0;
+    if (!FileSizeOf(History->UserMemoryFile, size) || size != sizeBefore + block.size()) return;
     try {
         if (ReadFileTail(History->UserMemoryFile, block.size()).Bytes == block) Taught.Appended(block);
     } catch (const EFileError&) {
@@ -311,9 +309,7 @@ void TTurnCycle::ReportTornFile(const std::string& name) {
 }
 
 std::string TTurnCycle::FullPath(const std::string& name) {
-    std::error_code ec;
-    const std::filesystem::path abs = std::filesystem::absolute(name, ec);
-    return Utf8ToCp1251(ec ? name : abs.lexically_normal().string());
+    return Utf8ToCp1251(AbsolutePath(name));
 }
 
 std::string TTurnCycle::ReasonOf(const EFileError& e) {

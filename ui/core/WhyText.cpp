@@ -15,10 +15,7 @@ namespace {
 // Texts of this window, written in UTF-8 here for the reader of the code.
 std::string W(const char* utf8) { return Utf8ToCp1251(utf8); }
 
-std::string BaseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string BaseName(const std::string& path) { return ExtractFileName(path); }
 
 std::string Rating(double r) {
     char text[32];

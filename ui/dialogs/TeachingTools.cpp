@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -141,6 +142,9 @@ TFormLearned::TFormLearned(TLessons& lessons, QWidget* parent) : QDialog(parent)
     ListBlocks->setObjectName("ListBlocks");
     ListBlocks->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBlocks->setAccessibleName(T("Выученные блоки, новые сверху"));
+    // A line under every block, so that the blocks of several lines each
+    // read as one.
+    ListBlocks->setStyleSheet(QStringLiteral("QListWidget::item { border-bottom: 1px solid palette(mid); padding: 2px; }"));
     column->addWidget(ListBlocks, 1);
     LabelState = new QLabel(this);
     LabelState->setObjectName("LabelState");
@@ -154,6 +158,14 @@ TFormLearned::TFormLearned(TLessons& lessons, QWidget* parent) : QDialog(parent)
     column->addLayout(buttons);
     connect(EditSearch, &QLineEdit::textChanged, this, &TFormLearned::Reload);
     connect(ButtonForget, &QPushButton::clicked, this, &TFormLearned::ButtonForgetClick);
+    ButtonForget->setEnabled(false);
+    connect(ListBlocks, &QListWidget::itemSelectionChanged, this,
+            [this] { ButtonForget->setEnabled(!ListBlocks->selectedItems().isEmpty()); });
+    Confirm = [this](int count) {
+        return QMessageBox::question(this, T("Забыть"),
+                                     T("Забыть выбранные блоки (%1)? Вернуть их будет нельзя.").arg(count),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
     resize(520, 420);
 }
@@ -179,7 +191,7 @@ void TFormLearned::ButtonForgetClick() {
     std::vector<std::size_t> chosen;
     for (QListWidgetItem* item : ListBlocks->selectedItems())
         chosen.push_back(static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()));
-    if (chosen.empty()) return;
+    if (chosen.empty() || (Confirm && !Confirm(static_cast<int>(chosen.size())))) return;
     RunGuarded(Report, [&] {
         const auto result = Lessons.Forget(Listing, chosen);
         Reload();
@@ -196,6 +208,10 @@ TUnansweredPage::TUnansweredPage(QWidget* parent) : QWidget(parent) {
     ListPhrases->setObjectName("ListPhrases");
     ListPhrases->setAccessibleName(T("Фразы без хорошего ответа, новые сверху"));
     column->addWidget(ListPhrases, 1);
+    LabelOlder = new QLabel(T("Показаны %1 самых новых фраз; более старые остаются в файле.").arg(kShown), this);
+    LabelOlder->setObjectName("LabelOlder");
+    LabelOlder->setVisible(false);
+    column->addWidget(LabelOlder);
     auto* buttons = new QHBoxLayout;
     ButtonTeach = Button(this, "ButtonTeachUnanswered", "Научить ответу…", "Научить ответу на выбранную фразу");
     ButtonRemove = Button(this, "ButtonRemove", "Убрать", "Убрать выбранную фразу из списка");
@@ -209,10 +225,14 @@ TUnansweredPage::TUnansweredPage(QWidget* parent) : QWidget(parent) {
 
 void TUnansweredPage::Reload() {
     RunGuarded(Report, [&] {
-        Entries = File.List();
+        // The newest ones, read from the end of the list: a long list opens
+        // at once and takes little memory.
+        const TUnanswered::TNewest newest = File.Newest(kShown);
+        Entries = newest.Entries;
         ListPhrases->clear();
         for (const auto& e : Entries)
             new QListWidgetItem(QString::fromStdString(e.When + "  " + e.Phrase), ListPhrases);
+        LabelOlder->setVisible(newest.Older);
         if (!Entries.empty()) ListPhrases->setCurrentRow(0);
     });
 }
@@ -220,7 +240,13 @@ void TUnansweredPage::Reload() {
 void TUnansweredPage::ButtonTeachClick() {
     const int row = ListPhrases->currentRow();
     if (row < 0 || row >= static_cast<int>(Entries.size()) || !OnTeach) return;
-    OnTeach(Utf8ToCp1251(Entries[static_cast<std::size_t>(row)].Phrase));
+    const TUnanswered::TEntry entry = Entries[static_cast<std::size_t>(row)];
+    if (!OnTeach(Utf8ToCp1251(entry.Phrase))) return;
+    // Taught: no longer a phrase without an answer.
+    RunGuarded(Report, [&] {
+        File.Remove(entry);
+        Reload();
+    });
 }
 
 void TUnansweredPage::ButtonRemoveClick() {

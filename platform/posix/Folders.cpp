@@ -1,3 +1,4 @@
+// Folders.h on POSIX systems.
 #include "platform/Folders.h"
 
 #include <sys/stat.h>
@@ -5,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/Errors.h"
 
 std::string MakeFolder(const std::string& dir) {
     std::string prefix;
@@ -14,12 +17,12 @@ std::string MakeFolder(const std::string& dir) {
         prefix = dir.substr(0, pos);
         struct stat st{};
         if (prefix.empty() || ::stat(prefix.c_str(), &st) == 0) continue;
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return SystemErrorText(errno);
     }
     struct stat st{};
-    if (::stat(dir.c_str(), &st) != 0) return std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    if (::stat(dir.c_str(), &st) != 0) return SystemErrorText(errno);
+    if (!S_ISDIR(st.st_mode)) return SystemErrorText(ENOTDIR);
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return SystemErrorText(errno);
     return {};
 }
 
