@@ -112,7 +112,7 @@ TEST_F(TeachingToolsTest, LearnedWindowReloadsWhenTheFileChangedMeanwhile) {
     TFormLearned form(lessons);
     form.Confirm = [](int) { return true; };
     form.show();
-    AppendBytes("User.mem", "\r\n\r\nc\r\nd\r\n");  // another running copy
+    WriteFile("User.mem", "\r\n\r\nA\r\nb\r\n\r\n\r\nc\r\nd\r\n");  // another running copy forgot and taught
     const std::string before = Read("User.mem");
     form.ListBlocks->item(0)->setSelected(true);
     QTest::mouseClick(form.ButtonForget, Qt::LeftButton);

@@ -133,6 +133,7 @@ void AddTeachingCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ost
                      if (l.Shown.empty())
                          out << (l.Blocks.empty() ? "Я пока ничему не научился.\n" : "Ничего не найдено.\n");
                      for (std::size_t n = 0; n < l.Shown.size(); ++n) out << BlockLines(n + 1, l.Blocks[l.Shown[n]]);
+                     if (l.Older) out << Cp1251ToUtf8(Texts::OlderBlocksNotListed()) << "\n";
                      out << std::flush;
                  });
     commands.Add("forget", "/forget N", "забыть блок N из последнего списка /learned",

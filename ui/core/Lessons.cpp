@@ -1,5 +1,6 @@
 #include "ui/core/Lessons.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/UBrain.h"
@@ -52,22 +53,41 @@ TLessons::TUndo TLessons::UndoLast() {
     return TUndo::Undone;
 }
 
-TLessons::TListing TLessons::List(const std::string& needleWin) const {
+TLessons::TListing TLessons::List(const std::string& needleWin, std::size_t limit) const {
     TListing l;
-    if (FileExists(UserMemoryFile)) l.Bytes = ReadWholeFile(UserMemoryFile);
-    l.Blocks = SplitMemoryBlocks(l.Bytes);
+    if (!FileExists(UserMemoryFile) || limit == 0) return l;
     const std::string needle = WinToDos(needleWin);
-    for (std::size_t k = l.Blocks.size(); k-- > 0;)
-        if (BlockMatches(l.Blocks[k], needle)) l.Shown.push_back(k);
-    return l;
+    // A block is some 60 bytes: begin with an end that likely holds limit of them.
+    for (std::size_t bytes = std::max<std::size_t>(limit * 128, 64 * 1024);; bytes *= 4) {
+        bytes = std::min(bytes, kSearchedBytes);
+        TFileTail tail = ReadFileTail(UserMemoryFile, bytes);
+        l.Offset = tail.Skipped;
+        l.Bytes = std::move(tail.Bytes);
+        l.Blocks = SplitMemoryBlocks(l.Bytes);
+        l.Shown.clear();
+        // The first block of a part that starts inside the file may be cut.
+        const std::size_t first = l.Offset > 0 ? 1 : 0;
+        bool more = false;
+        for (std::size_t k = l.Blocks.size(); k-- > first;) {
+            if (!BlockMatches(l.Blocks[k], needle)) continue;
+            if (l.Shown.size() == limit) {
+                more = true;
+                break;
+            }
+            l.Shown.push_back(k);
+        }
+        l.Older = more || l.Offset > 0;
+        if (more || l.Offset == 0 || bytes == kSearchedBytes) return l;
+    }
 }
 
 TLessons::TForget TLessons::Forget(const TListing& listing, const std::vector<std::size_t>& blocks) {
     bool same = false;
     RewriteFile(UserMemoryFile, [&](const std::string& old, std::string& out) {
-        same = old == listing.Bytes;
+        const std::uint64_t end = listing.Offset + listing.Bytes.size();
+        same = old.size() >= end && old.compare(listing.Offset, listing.Bytes.size(), listing.Bytes) == 0;
         if (!same) return false;
-        out = WithoutBlocks(old, listing.Blocks, blocks);
+        out = old.substr(0, listing.Offset) + WithoutBlocks(listing.Bytes, listing.Blocks, blocks) + old.substr(end);
         return true;
     });
     if (!same) return TForget::FileChanged;

@@ -51,21 +51,33 @@ public:
     TUndo UndoLast();
     std::size_t LessonsThisRun() const { return Journal.size(); }
 
-    // The file's blocks as listed at one moment.
+    // The newest blocks of the file as listed at one moment: the end of the
+    // file, read from where it holds enough of them.
     struct TListing {
-        std::string Bytes;                 // the file's content when listed
-        std::vector<TMemoryBlock> Blocks;  // all of its blocks, file order
+        std::uint64_t Offset = 0;          // where Bytes begin in the file
+        std::string Bytes;                 // the file's content from Offset when listed
+        std::vector<TMemoryBlock> Blocks;  // the blocks of Bytes, file order (offsets into Bytes)
         std::vector<std::size_t> Shown;    // indices of the matching ones, newest first
+        bool Older = false;  // blocks before Bytes, or matches past the limit, are not listed
     };
-    // Lists the blocks whose lines contain needle (Windows-1251; case and
-    // either letter form of р/Н do not matter; empty: all), newest first.
-    TListing List(const std::string& needleWin) const;
+    // How many matching blocks a listing holds at most, and how much of the
+    // file's end a search reads at most: a listing costs the same for a
+    // memory of any size (a few megabytes at most), newest first.
+    static constexpr std::size_t kListed = 1000;
+    static constexpr std::size_t kSearchedBytes = 32 * 1024 * 1024;
+    // Lists the newest blocks (at most limit) whose lines contain needle
+    // (Windows-1251; case and either letter form of р/Н do not matter;
+    // empty: all), newest first, reading the file from its end: at first a
+    // little, four times more while too few match, up to kSearchedBytes. A
+    // block the read cuts at its start is not listed.
+    TListing List(const std::string& needleWin, std::size_t limit = kListed) const;
 
     enum class TForget { Forgotten, FileChanged };
     // Removes the given blocks (indices into listing.Blocks) with the
-    // separator lines above them, keeping every other byte. When the file
-    // is no longer what was listed, writes nothing and says FileChanged:
-    // list again. A lesson of this run with a forgotten block leaves the
+    // separator lines above them, keeping every other byte. Under the
+    // file's lock the file is read again: when the part that was listed is
+    // no longer the same bytes at the same place, writes nothing and says
+    // FileChanged (list again); what was appended after it is kept. A lesson of this run with a forgotten block leaves the
     // undo list. Throws EFReplaceError for a file that cannot be rewritten.
     TForget Forget(const TListing& listing, const std::vector<std::size_t>& blocks);
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/CodePages.h"
+#include "ui/core/Lessons.h"
 
 // Source files are UTF-8; the program's texts are Windows-1251. Each text is
 // converted once, on first use.
@@ -99,6 +100,11 @@ const std::string& Texts::LessonFileChanged() {
 const std::string& Texts::NoLessonToUndo() {
     static const std::string text = Win("Забывать нечего: в этот раз уроков не было.");
     return text;
+}
+
+std::string Texts::OlderBlocksNotListed() {
+    return Win("(Показаны самые новые: не больше ") + std::to_string(TLessons::kListed) + Win(" блоков из последних ") +
+           std::to_string(TLessons::kSearchedBytes / (1024 * 1024)) + Win(" МБ памяти.)");
 }
 
 std::string Texts::TornFile(const std::string& path) {

@@ -13,6 +13,7 @@
 
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
+#include "ui/core/Texts.h"
 
 QString WinText(const std::string& win) { return QString::fromStdString(Cp1251ToUtf8(win)); }
 std::string TextWin(const QString& text) { return Utf8ToCp1251(text.toStdString()); }
@@ -183,7 +184,8 @@ void TFormLearned::Reload() {
             auto* item = new QListWidgetItem(BlockText(Listing.Blocks[k]), ListBlocks);
             item->setData(Qt::UserRole, static_cast<qulonglong>(k));
         }
-        LabelState->setText(T("Блоков: %1 из %2").arg(Listing.Shown.size()).arg(Listing.Blocks.size()));
+        LabelState->setText(Listing.Older ? WinText(Texts::OlderBlocksNotListed())
+                                          : T("Блоков: %1 из %2").arg(Listing.Shown.size()).arg(Listing.Blocks.size()));
     });
 }
 
