@@ -62,9 +62,9 @@ public:
     };
     // How many matching blocks a listing holds at most, and how much of the
     // file's end a search reads at most: a listing costs the same for a
-    // memory of any size (a few megabytes at most), newest first.
+    // memory of any size (some tens of megabytes at most), newest first.
     static constexpr std::size_t kListed = 1000;
-    static constexpr std::size_t kSearchedBytes = 32 * 1024 * 1024;
+    static constexpr std::size_t kSearchedBytes = 4 * 1024 * 1024;
     // Lists the newest blocks (at most limit) whose lines contain needle
     // (Windows-1251; case and either letter form of р/Н do not matter;
     // empty: all), newest first, reading the file from its end: at first a
