@@ -50,6 +50,8 @@ public:
     // changing nothing.
     TUndo UndoLast();
     std::size_t LessonsThisRun() const { return Journal.size(); }
+    // The newest lesson of this run as its block's bytes (CP866), or "".
+    std::string NewestLesson() const { return Journal.empty() ? std::string() : Journal.back(); }
 
     // The newest blocks of the file as listed at one moment: the end of the
     // file, read from where it holds enough of them.

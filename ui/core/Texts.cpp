@@ -87,11 +87,6 @@ std::string Texts::Reason(int error, const std::string& detail, const std::strin
 
 std::string Texts::FileReason(const std::string& path, const std::string& reason) { return path + ": " + reason; }
 
-const std::string& Texts::LessonUndone() {
-    static const std::string text = Win("Последний урок забыт.");
-    return text;
-}
-
 const std::string& Texts::LessonFileChanged() {
     static const std::string text = Win("Память изменилась после урока: ничего не удалено.");
     return text;

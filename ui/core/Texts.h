@@ -40,8 +40,8 @@ std::string UnansweredSuspended(const std::string& path, const std::string& reas
 std::string Reason(int error, const std::string& detail, const std::string& fallback);
 // "<path>: <reason>", for a sentence that says why something rests.
 std::string FileReason(const std::string& path, const std::string& reason);
-// What "forget the last lesson" did.
-const std::string& LessonUndone();
+// What "forget the last lesson" did when it removed nothing (a lesson
+// removed is named by ForgottenNote, LessonNote.h).
 const std::string& LessonFileChanged();  // the memory no longer ends with the lesson: nothing removed
 const std::string& NoLessonToUndo();
 // Under a listing of what was learned that holds only the newest blocks.
