@@ -11,6 +11,7 @@
 
 #include "platform/FileCallSeam.h"
 #include "platform/Random.h"
+#include "platform/Paths.h"
 #include "platform/win32/WideText.h"
 
 namespace {
@@ -300,3 +301,29 @@ void FolderSync(const std::string&) {}
 std::string ResolvedPath(const std::string& path) { return path; }
 
 unsigned NewFileMode() { return 0666; }
+
+int FileTryLock(TFileHandle fd, const std::string&) {
+    // One byte at the start stands for the whole file: every holder locks
+    // the same byte, and a lock past the end of an empty file is allowed.
+    OVERLAPPED at{};
+    if (::LockFileEx(H(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return 0;
+    const DWORD code = ::GetLastError();
+    FailWith(code);
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) errno = EWOULDBLOCK;
+    return -1;
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE h = ::FindFirstFileW(Widen(JoinPath(dir, "*")).c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = Narrow(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileW(h, &found));
+    ::FindClose(h);
+    return names;
+}
+
+std::uint32_t CurrentUserId() { return 0; }

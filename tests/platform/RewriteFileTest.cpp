@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/Errors.h"
 #include "platform/ReplaceFile.h"
@@ -22,8 +24,8 @@ TEST(RewriteFile, ReplacesTheContentAndKeepsThePermissions) {
     struct stat st{};
     ASSERT_EQ(::stat(dir.Path("f").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    // Nothing is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path(".")), {}), 1);
+    // Nothing is left beside it but the lock file.
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"f", "f.lock"}));
 }
 
 TEST(RewriteFile, DeclinedEditWritesNothing) {
@@ -71,4 +73,73 @@ TEST(RewriteFile, MissingFileReadsEmptyAndIsCreated) {
         return true;
     });
     EXPECT_EQ(dir.Read("new.txt"), "x");
+}
+
+// Regression: an append of another running copy that had opened the file
+// before a rewrite's rename wrote into the replaced file and was lost. The
+// append now waits on the file's lock until the rewrite is done.
+TEST(RewriteFile, AnotherCopysAppendWaitsForTheRewriteAndLandsInTheNewFile) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string file = dir.Path("User.mem");
+    dir.Write("User.mem", "a\r\n\r\nb\r\n");
+    // The other copy is started first (a child forked while the lock is
+    // held would hold it too) and told through a pipe when to append.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        char c = 0;
+        ::close(go[1]);
+        const bool told = ::read(go[0], &c, 1) == 1;
+        try {
+            if (told) AppendShared(file, "\r\n\r\nlate\r\n");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(go[0]);
+    std::string seenDuringEdit;
+    RewriteFile(file, [&](const std::string& old, std::string& out) {
+        EXPECT_EQ(::write(go[1], "!", 1), 1);
+        ::usleep(200 * 1000);  // time enough for an append that does not wait
+        seenDuringEdit = ReadBytes(file);
+        out = old.substr(0, 3);
+        return true;
+    });
+    ::close(go[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(seenDuringEdit, "a\r\n\r\nb\r\n") << "the other copy appended while the file was being rewritten";
+    EXPECT_EQ(dir.Read("User.mem"), "a\r\n\r\n\r\nlate\r\n");
+}
+
+// Regression: taking back the last lesson rewrote the whole memory (a copy
+// of every byte, seconds and the file's size in memory for a large one).
+TEST(CutTail, CutsTheFileShortInPlaceOnlyWhileItEndsWithTheBytes) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string file = dir.Path("User.mem");
+    const std::string lesson = "\r\n\r\nq\r\na\r\n";
+    dir.Write("User.mem", std::string(1 << 20, 'x') + lesson);
+    struct stat before{}, after{};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    EXPECT_FALSE(CutTail(file, "\r\n\r\nother\r\n"));
+    EXPECT_EQ(dir.Read("User.mem").size(), (1u << 20) + lesson.size()) << "not its end: nothing cut";
+    EXPECT_TRUE(CutTail(file, lesson));
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, cut in place, not a copy";
+    EXPECT_EQ(dir.Read("User.mem"), std::string(1 << 20, 'x'));
+    EXPECT_FALSE(CutTail(dir.Path("missing.mem"), lesson));
+
+    dir.Write("User.mem", lesson);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    try {
+        CutTail(file, lesson);
+        ADD_FAILURE() << "a read-only file was cut";
+    } catch (const EFReplaceError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + file);
+        EXPECT_EQ(e.Reason(), "read-only file");
+    }
+    EXPECT_EQ(dir.Read("User.mem"), lesson);
 }

@@ -12,8 +12,13 @@
 
 namespace fs = std::filesystem;
 
-TTempDir::TTempDir(ECwd cwd) {
-    std::string tmpl = (fs::temp_directory_path() / "velmora-test-XXXXXX").string();
+TTempDir::TTempDir(ECwd cwd) : TTempDir(cwd, EWhere::Temp) {}
+
+TTempDir::TTempDir(ECwd cwd, EWhere where) {
+    std::error_code ec;
+    const fs::path base = where == EWhere::InMemory && fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm")
+                                                                                        : fs::temp_directory_path();
+    std::string tmpl = (base / "velmora-test-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     Dir = tmpl;
     if (cwd == ECwd::Enter) {
