@@ -32,9 +32,10 @@
 //         (the kept per-line measure, TMeasured::X);
 //   z_i = y_i at i = 0, and for a dialog line facing no context line;
 //         OlderLineMeasure(y_i) = (y_i - OlderLineZero) / (1 - OlderLineZero)
-//         for 0 < i < the block's context lines;
-//   rating = BlockRatingOfKnownContext over z (UAnswerChoice.h: from the
-//            oldest position r = z + 0.5 * z * r - 0.1);
+//         for 0 < i < the block's context lines; OlderLineMeasure(0) for a
+//         context line facing no dialog line (i >= the dialog's lines > 0);
+//   rating = FittingBlockRating: from the oldest position r = z + 0.5 * z *
+//            r - 0.1 (UAnswerChoice.h), from r = 0;
 //   final = rating * FileWeight(file) * 0.5^(times the answer was said).
 // Each step is non-decreasing in each y_i (z_0 >= 0, and 1 + 0.5 * r stays
 // above 0 for every z in [-1, 1] as long as OlderLineZero <= 0.5) and every
@@ -101,6 +102,35 @@ inline double AgreedMeasure(double x, bool dialogNegates, bool lineNegates) {
     return dialogNegates == lineNegates ? x : x * FittingParameters().NegationKeeps;
 }
 inline double OlderLineMeasure(double y, double zero) { return (y - zero) / (1 - zero); }
+
+// A block's rating by the fitting rules before its file's weight and the
+// repetition penalty: BlockRatingOfKnownContext (UAnswerChoice.h) with each
+// older context line that faces a dialog line counted by OlderLineMeasure,
+// and each context line that faces none (the conversation is shorter than
+// the block) counted as an older line that measures 0. Only where the
+// dialog is empty is a missing line counted as the classic rules count it:
+// nothing has been said yet. measure(i) is the kept measure of dialog line i
+// against context line i, asked for i < min(context, dialog);
+// facingNothing(i) that of a dialog line facing no context line.
+template <class TMeasure, class TFacingNothing>
+double FittingBlockRating(std::size_t context, std::size_t dialog, double zero, TMeasure&& measure,
+                          TFacingNothing&& facingNothing) {
+    if (context == 0 && dialog == 0) return 1.0;
+    double rating = 0;
+    if (context > dialog) {
+        if (dialog == 0) {
+            rating = NextRating(0.0, 0.0);
+        } else {
+            const double missing = OlderLineMeasure(0.0, zero);
+            for (std::size_t k = context; k > dialog; --k) rating = NextRating(rating, missing);
+        }
+    }
+    for (std::size_t i = dialog; i-- > 0;) {
+        const double x = i >= context ? facingNothing(i) : i == 0 ? measure(i) : OlderLineMeasure(measure(i), zero);
+        rating = NextRating(rating, x);
+    }
+    return rating;
+}
 inline double FileWeight(std::uint32_t file) { return file == 1 ? FittingParameters().UserMemoryWeight : 1.0; }
 
 // A floor line is the answer of a two-line block whose first line is this

@@ -429,29 +429,34 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         // OlderLineMeasure (UFittingRules.h); the classic loop stays as it was.
         const std::size_t parts = blocks < 4096 ? 1 : WorkerCount();
         std::vector<TFoundList> partFound(parts);
-        const auto rateBlocks = [&](auto older) {
+        const auto rateBlocks = [&](auto rate) {
             ParallelRanges(blocks, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
                 TFoundList& out = partFound[part];
                 for (std::size_t k = begin; k < end; ++k) {
                     const std::uint32_t* b = file.BlockBegin(k);
                     const std::uint32_t* e = file.BlockEnd(k);
                     const std::size_t context = static_cast<std::size_t>(e - b) - 1;
-                    // The memory file's lines are non-empty once normalized.
-                    const double rating = BlockRatingOfKnownContext(context, D, [&](std::size_t i) {
-                        if (i >= context) return facingNothing[i];
-                        const double x = slots[slotOf[i]]->X[e[-2 - static_cast<std::ptrdiff_t>(i)]];
-                        return i == 0 ? x : older(x);
+                    const double rating = rate(context, [&](std::size_t i) {
+                        return slots[slotOf[i]]->X[e[-2 - static_cast<std::ptrdiff_t>(i)]];
                     });
                     if (rating > 0 && !(fitting && fs.IsFloor(static_cast<std::uint32_t>(k))))
                         out.push_back(TFound{rating, f, e[-1], static_cast<std::uint32_t>(k), context > 0});
                 }
             });
         };
-        const double olderZero = FittingParameters().OlderLineZero;
-        if (fitting && olderZero != 0)
-            rateBlocks([olderZero](double x) { return OlderLineMeasure(x, olderZero); });
-        else
-            rateBlocks([](double x) { return x; });
+        const auto nothing = [&](std::size_t i) { return facingNothing[i]; };
+        if (fitting) {
+            const double zero = FittingParameters().OlderLineZero;
+            rateBlocks([&](std::size_t context, auto&& measure) {
+                return FittingBlockRating(context, D, zero, measure, nothing);
+            });
+        } else {
+            // The memory file's lines are non-empty once normalized.
+            rateBlocks([&](std::size_t context, auto&& measure) {
+                return BlockRatingOfKnownContext(context, D,
+                                                 [&](std::size_t i) { return i < context ? measure(i) : nothing(i); });
+            });
+        }
         for (const auto& part : partFound) found.insert(found.end(), part.begin(), part.end());
         fs.Measured = std::move(slots);
     }
@@ -520,8 +525,8 @@ void TReplyCache::Describe(const TAsked& asked, std::uint32_t file, std::uint32_
     const auto measure = asked.Measure == TMeasureKind::Slow ? SlowSimilarity : FastSimilarity;
     into.AsTyped = BlockRating(context, D, [&](std::size_t i) { return measure(dialogLine(i), contextLine(i)); });
     into.NegationDisagrees = false;
-    into.OlderLineWeak = false;
     const double olderZero = FittingParameters().OlderLineZero;
+    into.OlderLineWeak = olderZero > 0 && D > 0 && context > D;  // it expects more than was said
     for (std::size_t i = 0; i < std::min(context, D); ++i) {
         const std::string a = FittingForm(dialogLine(i)), b = FittingForm(contextLine(i));
         const bool disagrees = SaysNegation(a) != SaysNegation(b);

@@ -175,11 +175,25 @@ TEST(FittingRules, OlderLinesOfABlockMustMatchToo) {
          "",
          {"Здорово!", "А у тебя есть собака?"},
          {"А у тебя есть собака?"}},
-        // Only older lines that face a context line count: a block without
-        // one is not lowered by the dialog's older line.
-        {"a first phrase", {"да"}, memory, "", {"Здорово!", "А у тебя есть собака?"},
-         {"Здорово!", "А у тебя есть собака?"}},
+        // A block that expects a line before the phrase, said first: the
+        // missing line counts as one that does not match.
+        {"a first phrase", {"да"}, memory, "", {"Здорово!", "А у тебя есть собака?"}, {"Здорово!"}},
+        // Without a better block, the follow-up is still the reply.
+        {"a first phrase, no general reply",
+         {"да"},
+         "Ты любишь собак?\nда\nА у тебя есть собака?\n",
+         "",
+         {"А у тебя есть собака?"},
+         {"А у тебя есть собака?"}},
     });
+    // Only older lines that face a context line count: a block without one
+    // is not lowered by the dialog's older line.
+    Check({{"a one-line block after anything",
+            {"Чай или кофе?", "да"},
+            "да\nЗдорово!\n",
+            "",
+            {"Здорово!"},
+            {"Здорово!"}}});
     // The measure an older line counts: 0 at OlderLineZero, 1 at 1, below 0 under it.
     EXPECT_DOUBLE_EQ(OlderLineMeasure(0.4, 0.4), 0.0);
     EXPECT_DOUBLE_EQ(OlderLineMeasure(1.0, 0.4), 1.0);
