@@ -15,7 +15,9 @@
 //    the same block without it (a follow-up written for another question
 //    does not outrate the general reply to a short word).
 // 4. What the person taught outranks what shipped: a block of the user
-//    memory is rated UserMemoryWeight times its rating.
+//    memory is rated UserMemoryWeight times its rating, and when the best
+//    of them rates at least TaughtDraw of the best candidate, the draw is
+//    among the user memory's candidates alone.
 // 5. No echo: an answer whose fitting form equals that of the person's
 //    current phrase is not a candidate (this turn's own teaching block has
 //    that phrase as its answer, so it is none either).
@@ -45,6 +47,7 @@
 // The figures are TFittingParameters, chosen on the judged conversations
 // (tests/data/judged; the judge command of velmora-memory measures them,
 // and can try others); the program uses the defaults.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -83,6 +86,13 @@ struct TFittingParameters {
     // shipped block that matches as well, and over one that matches a
     // little better (1: no preference).
     double UserMemoryWeight = 1.3;
+    // When the best user-memory candidate rates at least this share of the
+    // best candidate (and not below the floor), only user-memory candidates
+    // are drawn (0: no such rule). Not above 1. As wide as the draw: a
+    // taught answer that would be in the draw is the one drawn, so a lesson
+    // asked in other words is not lost among shipped blocks that share
+    // more of its words.
+    double TaughtDraw = 0.9;
     // An answer that says back the person's phrase is no candidate.
     bool NoEcho = true;
     // Below this best rating the reply is a floor line (0: never).
@@ -152,30 +162,52 @@ struct TFittingDraw {
     // floor speaks (or no candidate is left).
     std::vector<std::size_t> Kept;
     // The best candidate not excluded, or npos when there is none.
+    std::size_t Top = static_cast<std::size_t>(-1);
+    // The best candidate of the draw: Top, or the best taught one when the
+    // taught ones are drawn alone.
     std::size_t Best = static_cast<std::size_t>(-1);
-    bool Floor = false;  // the best is below the floor, or there is none
+    bool Floor = false;   // the best is below the floor, or there is none
+    bool Taught = false;  // only the user memory's candidates are drawn
 };
+// How far below the best candidate the draw may reach: DrawFraction of it,
+// or of the best taught one within TaughtDraw of it.
+inline double DrawReach() {
+    const TFittingParameters& p = FittingParameters();
+    return p.DrawFraction * (p.TaughtDraw > 0 ? p.TaughtDraw : 1.0);
+}
 // The fitting choice among `count` candidates in choice order (final
-// ratings, non-increasing): rating(i), hasContext(i) and echo(i) of the
-// i-th. echo is asked only of the candidates down to the end of the draw,
-// in order (the caller may work it out lazily).
+// ratings, non-increasing): rating(i), hasContext(i), echo(i) and taught(i)
+// (from the user memory) of the i-th. echo and taught are asked only of the
+// candidates rated at least DrawReach() of the best (the caller may work
+// them out lazily; they may be asked twice).
 // floorRating: the parameters' FloorRating, or 0 where there is no floor
 // line to say.
-template <class TRating, class THasContext, class TEcho>
+template <class TRating, class THasContext, class TEcho, class TTaught>
 TFittingDraw FittingDraw(std::size_t count, double floorRating, TRating&& rating, THasContext&& hasContext,
-                         TEcho&& echo) {
+                         TEcho&& echo, TTaught&& taught) {
     TFittingDraw d;
     std::size_t i = 0;
     while (i < count && echo(i)) ++i;
     if (i == count || rating(i) < floorRating) {
-        d.Best = i == count ? d.Best : i;
+        d.Top = d.Best = i == count ? d.Best : i;
         d.Floor = true;
         return d;
     }
-    d.Best = i;
-    const double from = rating(i) * FittingParameters().DrawFraction;
+    d.Top = d.Best = i;
+    const TFittingParameters& p = FittingParameters();
+    if (p.TaughtDraw > 0) {
+        const double near = std::max(rating(i) * p.TaughtDraw, floorRating);
+        for (std::size_t j = i; j < count && rating(j) >= near; ++j)
+            if (taught(j) && !echo(j)) {
+                d.Best = j;
+                d.Taught = true;
+                break;
+            }
+    }
+    i = d.Best;
+    const double from = rating(i) * p.DrawFraction;
     const std::size_t cap = hasContext(i) ? MaxKeptWithContext : count;
     for (; i < count && rating(i) >= from && d.Kept.size() < cap; ++i)
-        if (!echo(i)) d.Kept.push_back(i);
+        if (!echo(i) && (!d.Taught || taught(i))) d.Kept.push_back(i);
     return d;
 }

@@ -619,10 +619,11 @@ void TReplyCache::ReplyFitting(const TAsked& asked, const std::vector<TFound>& f
     };
 
     // Only the candidates near the top need ordering: those down to the
-    // draw's share of the best that is not an echo.
+    // draw's reach below the best that is not an echo.
     double top = 0;
     for (double r : ratings) top = std::max(top, r);
-    double from = top * parameters.DrawFraction;
+    const double reach = DrawReach();
+    double from = top * reach;
     const double floorRating = floorLines.empty() ? 0.0 : parameters.FloorRating;
     std::vector<std::uint32_t> order;
     TFittingDraw d;
@@ -630,17 +631,18 @@ void TReplyCache::ReplyFitting(const TAsked& asked, const std::vector<TFound>& f
         order = FittingOrder(ratings, from);
         d = FittingDraw(
             order.size(), floorRating, [&](std::size_t i) { return ratings[order[i]]; },
-            [&](std::size_t i) { return found[order[i]].HasContext; }, [&](std::size_t i) { return echo(order[i]); });
-        if (d.Best == TFittingDraw{}.Best) {
+            [&](std::size_t i) { return found[order[i]].HasContext; }, [&](std::size_t i) { return echo(order[i]); },
+            [&](std::size_t i) { return found[order[i]].File == 1; });
+        if (d.Top == TFittingDraw{}.Top) {
             // Every candidate down to `from` says the phrase back: look lower.
             double next = 0;
             for (double r : ratings)
                 if (r < from) next = std::max(next, r);
             if (next <= 0) break;
-            from = next * parameters.DrawFraction;
+            from = next * reach;
             continue;
         }
-        const double need = ratings[order[d.Best]] * parameters.DrawFraction;
+        const double need = ratings[order[d.Top]] * reach;
         if (d.Floor || need >= from) break;
         from = need;
     }
@@ -665,7 +667,7 @@ void TReplyCache::ReplyFitting(const TAsked& asked, const std::vector<TFound>& f
     report->SystemFile = asked.SystemFile;
     report->UserFile = asked.UserFile;
     report->Kept = floor ? 0 : d.Kept.size();
-    if (d.Best != TFittingDraw{}.Best) report->BestRating = ratings[order[d.Best]];
+    if (d.Top != TFittingDraw{}.Top) report->BestRating = ratings[order[d.Top]];
     if (floor) {
         report->Floor = true;
         const TFloorLine& l = floorLines[chosen];
@@ -699,7 +701,12 @@ void TReplyCache::ReplyFitting(const TAsked& asked, const std::vector<TFound>& f
         const bool inDraw = std::find_if(d.Kept.begin(), d.Kept.end(), [&](std::size_t j) {
                                 return order[j] == order[i];
                             }) != d.Kept.end();
-        o.LeftOut = echo(order[i]) ? TLeftOut::Echo : floor ? TLeftOut::Floor : inDraw ? TLeftOut::None : TLeftOut::BelowDraw;
+        o.LeftOut = echo(order[i])                 ? TLeftOut::Echo
+                    : floor                            ? TLeftOut::Floor
+                    : inDraw                           ? TLeftOut::None
+                    : d.Taught && c.File == 0 && ratings[order[i]] >= ratings[order[d.Best]] * parameters.DrawFraction
+                        ? TLeftOut::Taught
+                        : TLeftOut::BelowDraw;
     }
 }
 

@@ -16,6 +16,7 @@ enum class TLeftOut : std::uint8_t {
     Echo,       // it says back the person's current phrase
     BelowDraw,  // rated below the draw's share of the best, or past its cap
     Floor,      // the best rated below the floor: the floor line was said instead
+    Taught,     // a shipped block: what the person taught was drawn alone
 };
 
 struct TReplySource {

@@ -209,6 +209,14 @@ TEST(FittingRules, WhatThePersonTaughtOutranksWhatShipped) {
          "у меня день рождения\nПоздравляю, Вася!\n",
          {"С днем рождения!", "Поздравляю, Вася!"},
          {"Поздравляю, Вася!"}},
+        // The lesson asked in other words: the shipped blocks that share
+        // its words match a little better, the taught one alone is drawn.
+        {"a little closer shipped block",
+         {"какой мой любимый цвет?"},
+         "мой любимый цвет желтый\nЖелтый - солнечный цвет!\n\nмой любимый цвет синий\nИ мой тоже!\n",
+         "Какой у меня любимый цвет?\nТвой любимый цвет - зеленый.\n",
+         {"Желтый - солнечный цвет!", "И мой тоже!", "Твой любимый цвет - зеленый."},
+         {"Твой любимый цвет - зеленый."}},
         {"a much closer shipped block still wins",
          {"у меня сегодня день рождения"},
          "у меня сегодня день рождения\nС днем рождения!\n",
@@ -263,25 +271,35 @@ TEST(FittingRules, TheDrawSkipsEchoesAndStopsAtTheFloor) {
     TFittingParameters p;
     p.FloorRating = 0.2;
     p.DrawFraction = 0.8;
+    p.TaughtDraw = 0.7;
     SetFittingParameters(p);
     const struct {
         const char* What;
         std::vector<double> Ratings;
         std::vector<bool> Echo;
+        std::vector<bool> Taught;  // empty: none
         std::vector<std::size_t> Kept;
         bool Floor;
     } cases[] = {
-        {"close ones kept", {1.0, 0.9, 0.8, 0.79}, {false, false, false, false}, {0, 1, 2}, false},
-        {"an echo at the top", {1.0, 0.7, 0.6}, {true, false, false}, {1, 2}, false},
-        {"an echo inside the draw", {0.9, 0.85, 0.8}, {false, true, false}, {0, 2}, false},
-        {"the best under the floor", {0.19, 0.18}, {false, false}, {}, true},
-        {"only echoes", {0.9}, {true}, {}, true},
-        {"none", {}, {}, {}, true},
+        {"close ones kept", {1.0, 0.9, 0.8, 0.79}, {false, false, false, false}, {}, {0, 1, 2}, false},
+        {"an echo at the top", {1.0, 0.7, 0.6}, {true, false, false}, {}, {1, 2}, false},
+        {"an echo inside the draw", {0.9, 0.85, 0.8}, {false, true, false}, {}, {0, 2}, false},
+        {"the best under the floor", {0.19, 0.18}, {false, false}, {}, {}, true},
+        {"only echoes", {0.9}, {true}, {}, {}, true},
+        {"none", {}, {}, {}, {}, true},
+        // What the person taught, within TaughtDraw (0.7) of the best, is drawn alone.
+        {"taught ones near the best", {1.0, 0.9, 0.75, 0.7, 0.61}, {false, false, false, false, false},
+         {false, false, true, false, true}, {2, 4}, false},
+        {"a taught one too far below", {1.0, 0.9, 0.65}, {false, false, false}, {false, false, true}, {0, 1}, false},
+        {"a taught echo does not count", {1.0, 0.9, 0.8}, {false, true, false}, {false, true, false}, {0, 2}, false},
+        {"the best is taught", {1.0, 0.95}, {false, false}, {true, false}, {0}, false},
+        {"a taught one under the floor", {0.25, 0.19}, {false, false}, {false, true}, {0}, false},
     };
     for (const auto& c : cases) {
         const TFittingDraw d = FittingDraw(
             c.Ratings.size(), p.FloorRating, [&](std::size_t i) { return c.Ratings[i]; },
-            [](std::size_t) { return true; }, [&](std::size_t i) { return static_cast<bool>(c.Echo[i]); });
+            [](std::size_t) { return true; }, [&](std::size_t i) { return static_cast<bool>(c.Echo[i]); },
+            [&](std::size_t i) { return !c.Taught.empty() && c.Taught[i]; });
         EXPECT_EQ(d.Kept, c.Kept) << c.What;
         EXPECT_EQ(d.Floor, c.Floor) << c.What;
     }    SetFittingParameters(defaults);

@@ -108,3 +108,21 @@ TEST(WhyTextTest, TheFittingRulesSayWhenAnOlderLineDidNotMatch) {
         << text;
     EXPECT_NE(text.find("сказанное раньше не подходит к блоку"), std::string::npos) << text;
 }
+
+// A lesson asked in other words: the shipped block that shares more of its
+// words is left out, and the answer says why.
+TEST(WhyTextTest, TheFittingRulesSayWhenWhatThePersonTaughtWasDrawnAlone) {
+    TUiTestEnv env;
+    env.Write("Chat.mem", Utf8ToCp866("мой любимый цвет желтый\r\nЖелтый - солнечный цвет!\r\n"));
+    env.Write("User.mem", Utf8ToCp866("Какой у меня любимый цвет?\r\nТвой любимый цвет - зеленый.\r\n"));
+    TEngineOptions options;
+    options.Rules = TReplyRules::Fitting;
+    TBrain brain("Chat.mem", "User.mem", options);
+    brain.Insert(0, Utf8ToCp866("какой мой любимый цвет?"));
+    RandSeed(1);
+    std::string reply;
+    MakeReply(brain, false, reply);
+    const std::string text = Utf8(WhyText(brain.LastReply));
+    EXPECT_EQ(Cp866ToUtf8(reply), "Твой любимый цвет - зеленый.");
+    EXPECT_NE(text.find("выученное тобой подходит не хуже"), std::string::npos) << text;
+}

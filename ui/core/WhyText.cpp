@@ -82,6 +82,7 @@ std::string RulesDid(const TReplyReport& r, const TReplySource& s) {
     case TLeftOut::Echo: notes.push_back(W("не в выборе: повторяет твою фразу")); break;
     case TLeftOut::BelowDraw: notes.push_back(W("не в выборе: далеко от лучшего")); break;
     case TLeftOut::Floor: notes.push_back(W("не в выборе: все ниже порога")); break;
+    case TLeftOut::Taught: notes.push_back(W("не в выборе: выученное тобой подходит не хуже")); break;
     case TLeftOut::None: break;
     }
     if (notes.empty()) return {};
