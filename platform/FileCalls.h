@@ -114,6 +114,12 @@ void FolderSync(const std::string& dir);
 // The path with every symbolic link resolved, or "" when that fails (a
 // dangling link). Windows: the path itself.
 std::string ResolvedPath(const std::string& path);
+// Whether a file that this or another program holds open can be replaced
+// by a rename (the holder goes on reading the old content). Where it cannot
+// (Windows before its POSIX rename semantics, and wine), the rename fails
+// while the file is held.
+bool ReplacesOpenFiles();
+
 // The permission bits a new file of this process gets when asked for 0666
 // (0666 less the umask).
 unsigned NewFileMode();

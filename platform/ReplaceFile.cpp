@@ -48,7 +48,7 @@ int WriteTemporary(const std::string& dir, const std::string& target, const std:
 }
 }  // namespace
 
-void ReplaceFile(const std::string& path, const std::string& bytes) {
+void ReplaceFile(const std::string& path, const std::string& bytes, const std::function<void()>& beforeRename) {
     std::string target = path;
     TFileInfo st;
     if (FileLinkStat(path, st) == 0 && st.Kind == TFileKind::Link) {
@@ -73,6 +73,14 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
     const unsigned mode = exists ? st.Mode : NewFileMode();
     std::string temp;
     if (WriteTemporary(dir, target, bytes, mode, exists ? &st : nullptr, temp) != 0) throw EFReplaceError(path);
+    if (beforeRename) {
+        try {
+            beforeRename();
+        } catch (...) {
+            FileUnlink(temp);
+            throw;
+        }
+    }
     if (FileRename(temp, target) != 0) {
         FileUnlink(temp);
         throw EFReplaceError(path);

@@ -199,10 +199,20 @@ int FileClose(TFileHandle fd, const std::string& name) {
 
 int FileRename(const std::string& from, const std::string& to) {
     if (FileCallRefused(TFileCall::Rename, to)) return -1;
-    if (::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return 0;
-    return FailWithLastError();
+    // A file that another program has open without sharing deletion, or
+    // that is being replaced by another program this very moment (a virus
+    // scanner, another running copy), refuses for a moment: tried again for
+    // about a second before the failure counts.
+    DWORD err = NO_ERROR;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (attempt > 0) ::Sleep(attempt < 10 ? 1 : 10);
+        if (::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return 0;
+        err = ::GetLastError();
+        if (err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) break;
+    }
+    return FailWith(err);
 }
 
 int FilePlaceNew(const std::string& from, const std::string& to) {
@@ -298,5 +308,7 @@ int FileCopyAccess(TFileHandle fd, unsigned, const TFileInfo* like, const std::s
 void FolderSync(const std::string&) {}
 
 std::string ResolvedPath(const std::string& path) { return path; }
+
+bool ReplacesOpenFiles() { return false; }
 
 unsigned NewFileMode() { return 0666; }

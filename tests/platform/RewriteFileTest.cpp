@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "platform/Errors.h"
 #include "platform/ReplaceFile.h"
@@ -11,6 +13,9 @@
 #include "support/TestFiles.h"
 
 TEST(RewriteFile, ReplacesTheContentAndKeepsThePermissions) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("no permission bits there");
+#else
     TTempDir dir;
     dir.Write("f", "old");
     ASSERT_EQ(::chmod(dir.Path("f").c_str(), 0640), 0);
@@ -24,6 +29,7 @@ TEST(RewriteFile, ReplacesTheContentAndKeepsThePermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path(".")), {}), 1);
+#endif
 }
 
 TEST(RewriteFile, DeclinedEditWritesNothing) {
@@ -49,7 +55,7 @@ TEST(RewriteFile, AppendMadeDuringTheRewriteIsKept) {
 TEST(RewriteFile, ReadOnlyFileIsRefusedWithItsFullPathAndKept) {
     TTempDir dir;
     dir.Write("User.mem", "keep");
-    ASSERT_EQ(::chmod(dir.Path("User.mem").c_str(), 0444), 0);
+    MakeReadOnly(dir.Path("User.mem"));
     try {
         RewriteFile("User.mem", [](const std::string&, std::string& out) {
             out = "x";
@@ -58,7 +64,7 @@ TEST(RewriteFile, ReadOnlyFileIsRefusedWithItsFullPathAndKept) {
         FAIL() << "no error";
     } catch (const EFReplaceError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Unable to write to " + std::filesystem::canonical(dir.Path("User.mem")).string());
+                  "Unable to write to " + Utf8Path(std::filesystem::canonical(FsPath(dir.Path("User.mem")))));
     }
     EXPECT_EQ(dir.Read("User.mem"), "keep");
 }

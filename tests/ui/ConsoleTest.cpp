@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <new>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "UiTestEnv.h"
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
+#include "platform/Errors.h"
 #include "ui/core/Texts.h"
 #include "settings/USettings.h"
 #include "ui/core/ConsoleFrontEnd.h"
@@ -117,7 +119,12 @@ TEST_F(ConsoleTest, AnUnwritableLogIsSaidOnceAndEveryPhraseIsAnswered) {
     const TRun run = Run("one\ntwo\n");
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(Seen.size(), 2u);
-    const std::string notice = Cp1251ToUtf8(Texts::LogSuspended(Env.Path("Chat.log"), "Is a directory"));
+#ifdef _WIN32
+    const std::string reason = Cp1251ToUtf8(Utf8ToCp1251(SystemErrorText(EACCES, 5 /* access denied */)));
+#else
+    const std::string reason = "Is a directory";
+#endif
+    const std::string notice = Cp1251ToUtf8(Texts::LogSuspended(Env.Path("Chat.log"), Utf8ToCp1251(reason)));
     EXPECT_EQ(run.Out, kBanner + notice + "\n[* Human starts new dialog *]\n\nok\nfine\n");
 }
 
@@ -268,7 +275,7 @@ TEST_F(ConsoleTest, BadTeachingCommandsSayHowToWriteThemAndChangeNothing) {
 TEST_F(ConsoleTest, ForgetOnAReadOnlyMemoryIsRefusedWithItsFullPath) {
     const std::string kept = Block({"a", "b"});
     Env.Write("User.mem", kept);
-    ASSERT_EQ(::chmod(Env.Path("User.mem").c_str(), 0444), 0);
+    MakeReadOnly(Env.Path("User.mem"));
     const TRun run = Run("/learned\n/forget 1\nпривет\n");
     EXPECT_EQ(run.Err, "Unable to write to " + std::filesystem::canonical(Env.Path("User.mem")).string() + "\n");
     EXPECT_EQ(Env.Read("User.mem"), kept);

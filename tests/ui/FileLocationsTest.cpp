@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
 
+#include "platform/Errors.h"
 #include "support/TestFiles.h"
 #include "ui/core/BaseDirs.h"
 #include "ui/core/FileLocations.h"
@@ -162,9 +164,11 @@ TEST_F(FileLocationsTest, FirstInstalledStartCopiesTheDefaultSettingsByteForByte
     EXPECT_TRUE(prepared.Notices.empty()) << prepared.Notices.front();
     EXPECT_TRUE(prepared.PersonalFilesWritable);
     EXPECT_EQ(Tmp.Read("home/config/velmora/velmora.ini"), kIni);
+#ifndef _WIN32  // no permission bits there: new folders get the access list of their parent
     EXPECT_EQ(PermissionBits(P("home/config/velmora")), 0700u);
     EXPECT_EQ(PermissionBits(P("home/data/velmora")), 0700u);
     EXPECT_EQ(PermissionBits(P("home/data")), 0700u) << "missing parents are made private too";
+#endif
     EXPECT_EQ(std::distance(fs::directory_iterator(P("home/config/velmora")), fs::directory_iterator()), 1)
         << "no temporary file is left behind";
 
@@ -201,6 +205,15 @@ TEST_F(FileLocationsTest, MissingOrBrokenDefaultSettingsMeanBuiltInDefaultsSaidO
     }
 }
 
+// The system's reason for a file where a folder should be.
+std::string NotAFolder() {
+#ifdef _WIN32
+    return SystemErrorText(ENOENT, 3 /* path not found */);
+#else
+    return "Not a directory";
+#endif
+}
+
 // Also as root: a file where a folder should be cannot be made a folder.
 TEST_F(FileLocationsTest, AnUncreatableXdgFolderIsReportedOnceWithItsReason) {
     Put("share1/velmora/Chat.mem");
@@ -213,11 +226,11 @@ TEST_F(FileLocationsTest, AnUncreatableXdgFolderIsReportedOnceWithItsReason) {
     } cases[] = {
         {"home/data",
          "Не удалось создать папку " + P("home/data/velmora") +
-             ": Not a directory. Журнал и обучение отключены до следующего запуска.",
+             ": " + NotAFolder() + ". Журнал и обучение отключены до следующего запуска.",
          false, kIni},
         {"home/config",
          "Не удалось создать папку настроек " + P("home/config/velmora") +
-             ": Not a directory. Работаю со встроенными настройками.",
+             ": " + NotAFolder() + ". Работаю со встроенными настройками.",
          true, ""},
     };
     for (const TCase& c : cases) {

@@ -2,12 +2,15 @@
 // clock and a temporary folder: what is shown, what "Chat.log" receives byte
 // for byte, what the history holds, and when the reply comes out.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -394,36 +397,68 @@ int RepliesShown(const TFakeView& view) {
 // person meets it. Some need a user the file permissions hold for.
 struct TUnwritable {
     const char* What;
-    const char* Reason;  // strerror's wording
-    std::function<void(TUiTestEnv&, TScopedFileFaults&, const std::string&)> Make;
+    std::string Reason;  // the system's wording
+    // Makes the file unwritable; what it returns keeps it so until it goes.
+    std::function<std::shared_ptr<void>(TUiTestEnv&, TScopedFileFaults&, const std::string&)> Make;
     bool NeedsNonRoot = false;
 };
 
 std::vector<TUnwritable> UnwritableFiles() {
+    using TEnv = TUiTestEnv;
+    using TFaults = TScopedFileFaults;
     return {
-        {"a folder", "Is a directory", [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) { env.Block(name); }},
-        {"a named pipe without reader", "No such device or address",
-         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
-             ASSERT_EQ(::mkfifo(env.Path(name).c_str(), 0644), 0);
+#ifdef _WIN32
+        // The system's own wording, as the program shows it.
+        {"a folder", SystemErrorText(EACCES, 5 /* access denied */),
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             env.Block(name);
+             return nullptr;
          }},
-        {"a link to /dev/full", "No space left on device",
-         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
-             std::filesystem::create_symlink("/dev/full", env.Path(name));
+        {"a file another program holds without sharing", SystemErrorText(EACCES, 32 /* sharing violation */),
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             return std::make_shared<THeldFile>(env.Path(name));
          }},
-        {"a dangling link", "No such file or directory",
-         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
-             std::filesystem::create_symlink(env.Path("gone/" + name), env.Path(name));
-         }},
-        {"a full disk", "No space left on device",
-         [](TUiTestEnv&, TScopedFileFaults& faults, const std::string& name) {
-             faults.Fail(TFileCall::Write, name, ENOSPC);
-         }},
-        {"a read-only file", "Permission denied",
-         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
+        {"a read-only file", SystemErrorText(EACCES, 5 /* access denied */),
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              env.Write(name, "");
-             std::filesystem::permissions(env.Path(name), std::filesystem::perms::owner_read);
+             MakeReadOnly(env.Path(name));
+             return nullptr;
          },
          true},
+#else
+        {"a folder", "Is a directory",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             env.Block(name);
+             return nullptr;
+         }},
+        {"a named pipe without reader", "No such device or address",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             EXPECT_EQ(::mkfifo(env.Path(name).c_str(), 0644), 0);
+             return nullptr;
+         }},
+        {"a link to /dev/full", "No space left on device",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             std::filesystem::create_symlink("/dev/full", env.Path(name));
+             return nullptr;
+         }},
+        {"a dangling link", "No such file or directory",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             std::filesystem::create_symlink(env.Path("gone/" + name), env.Path(name));
+             return nullptr;
+         }},
+        {"a read-only file", "Permission denied",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             env.Write(name, "");
+             MakeReadOnly(env.Path(name));
+             return nullptr;
+         },
+         true},
+#endif
+        {"a full disk", "No space left on device",
+         [](TEnv&, TFaults& faults, const std::string& name) -> std::shared_ptr<void> {
+             faults.Fail(TFileCall::Write, name, ENOSPC);
+             return nullptr;
+         }},
     };
 }
 
@@ -431,10 +466,10 @@ TEST_F(TurnCycleTest, AnUnwritableLogIsSaidOnceAndEveryPhraseStillGetsItsReply) 
     // Regression: the failed log write ended every turn before its reply,
     // and with the log unwritable at start no dialog began at all.
     for (const TUnwritable& u : UnwritableFiles()) {
-        if (u.NeedsNonRoot && ::geteuid() == 0) continue;
+        if (u.NeedsNonRoot && RunningAsRoot()) continue;
         TConversation c;
         TScopedFileFaults faults;
-        u.Make(c.Env, faults, "Chat.log");
+        const auto keep = u.Make(c.Env, faults, "Chat.log");
         c.Engine.Replies = {"one", "two"};
         TTurnCycle& cycle = c.Open();
         c.Say("hi");
@@ -455,11 +490,11 @@ TEST_F(TurnCycleTest, AUserMemoryThatRefusesTheBlockGivesTheReplyAndSuspendsTeac
     // Regression: every phrase printed only "Cannot open file User.mem" and
     // no reply came.
     for (const TUnwritable& u : UnwritableFiles()) {
-        if (u.NeedsNonRoot && ::geteuid() == 0) continue;
+        if (u.NeedsNonRoot && RunningAsRoot()) continue;
         TConversation c;
         c.Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
         TScopedFileFaults faults;
-        u.Make(c.Env, faults, "User.mem");
+        const auto keep = u.Make(c.Env, faults, "User.mem");
         Settings->SetTeachingOnStart(0);
         TTurnCycle& cycle = c.Open(false);  // the real engine
         const std::size_t from = c.View.Paragraphs.size();
@@ -798,10 +833,10 @@ TEST_F(TurnCycleTest, AReplyTheSystemBeginsWithIsNeverOnTheUnansweredList) {
 
 TEST_F(TurnCycleTest, AnUnwritableUnansweredListIsSaidOnceAndNeverCostsAReply) {
     for (const TUnwritable& u : UnwritableFiles()) {
-        if (u.NeedsNonRoot && ::geteuid() == 0) continue;
+        if (u.NeedsNonRoot && RunningAsRoot()) continue;
         TConversation c;
         TScopedFileFaults faults;
-        u.Make(c.Env, faults, "Unanswered.txt");
+        const auto keep = u.Make(c.Env, faults, "Unanswered.txt");
         c.Open();  // every reply is "?"
         c.Say("one");
         c.Say("two");
