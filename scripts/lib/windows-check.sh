@@ -15,22 +15,30 @@ wine_start "$PWD/$build/wine"
 work=$(mktemp -d)
 trap 'wine_stop; rm -rf "$work"' EXIT
 
-# Every test program, each in its own build folder as ctest would run it.
-# The tests that cannot run there say why; they are listed at the end.
-failed=0
-: > "$work/skipped.txt"
-while IFS= read -r program; do
-  log=$work/$(basename "$program").log
-  if (cd "$(dirname "$program")" && "${WINE[@]}" "./$(basename "$program")" > "$log" 2>&1); then
+# Every test program, each in its own build folder as ctest would run it,
+# two at a time (one per core). The tests that cannot run there say why;
+# they are listed at the end.
+run_test_program() {
+  local program=$1 log
+  log=$WORK/$(basename "$program").log
+  if (cd "$(dirname "$program")" && "$WINE64" "./$(basename "$program")" > "$log" 2>&1); then
     echo "cross-check: windows: $(basename "$program"): $(grep -E '^\[  PASSED  \]' "$log")"
   else
-    failed=1
+    touch "$WORK/failed"
     echo "cross-check: windows: FAILED: $program"
     grep -E '^\[  FAILED  \]|Failure|^\.\./.*: error' "$log" | head -n 40 || tail -n 40 "$log"
   fi
+}
+export -f run_test_program
+export WORK=$work WINE64
+find "$build/tests" -name '*_test*.exe' | sort | xargs -P 2 -I{} bash -c 'run_test_program "$1"' _ {}
+: > "$work/skipped.txt"
+for log in "$work"/*.exe.log; do
   # A skip's file line, then its message: "not on Windows: <why>".
   grep -B1 '^not on Windows' "$log" | grep -v '^--' | paste - - >> "$work/skipped.txt" || true
-done < <(find "$build/tests" -name '*_test*.exe' | sort)
+done
+failed=0
+[ -f "$work/failed" ] && failed=1
 [ $failed -eq 0 ] || exit 1
 echo "cross-check: windows: tests skipped there, with why:"
 sed 's/^/  /' "$work/skipped.txt"

@@ -131,7 +131,7 @@ WINESERVER=/usr/lib/wine/wineserver
 wine_start() {
   export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$WINEPREFIX"
-  "$WINESERVER" -p
+  "$WINESERVER" -p 2> /dev/null || true  # one may be running already
   "$WINE64" wineboot --init > /dev/null 2>&1 || true
 }
 wine_stop() { "$WINESERVER" -k 2> /dev/null || true; }

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
 
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "support/TestFiles.h"
 #include "ui/core/BaseDirs.h"
 #include "ui/core/FileLocations.h"
@@ -64,7 +66,11 @@ TEST(XdgBaseDirs, WithoutAUsableHomeTheAccountsHomeIsUsed) {
 // current folder, home/ the base folders, share/ a system data folder.
 class FileLocationsTest : public ::testing::Test {
 protected:
-    std::string P(const std::string& rel) const { return Tmp.Path(rel); }
+    // rel with the system's own separators, as the program joins paths.
+    std::string P(std::string rel) const {
+        if (NativePathStyle == TPathStyle::Windows) std::replace(rel.begin(), rel.end(), '/', '\\');
+        return Tmp.Path(rel);
+    }
     void Put(const std::string& rel, const std::string& bytes = "x") const {
         fs::create_directories(fs::path(P(rel)).parent_path());
         Tmp.Write(rel, bytes);

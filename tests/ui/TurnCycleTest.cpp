@@ -401,6 +401,7 @@ struct TUnwritable {
     // Makes the file unwritable; what it returns keeps it so until it goes.
     std::function<std::shared_ptr<void>(TUiTestEnv&, TScopedFileFaults&, const std::string&)> Make;
     bool NeedsNonRoot = false;
+    bool BlocksReading = false;  // the file cannot be read either
 };
 
 std::vector<TUnwritable> UnwritableFiles() {
@@ -417,7 +418,8 @@ std::vector<TUnwritable> UnwritableFiles() {
         {"a file another program holds without sharing", SystemErrorText(EACCES, 32 /* sharing violation */),
          [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              return std::make_shared<THeldFile>(env.Path(name));
-         }},
+         },
+         false, true},
         {"a read-only file", SystemErrorText(EACCES, 5 /* access denied */),
          [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              env.Write(name, "");
@@ -491,6 +493,9 @@ TEST_F(TurnCycleTest, AUserMemoryThatRefusesTheBlockGivesTheReplyAndSuspendsTeac
     // no reply came.
     for (const TUnwritable& u : UnwritableFiles()) {
         if (u.NeedsNonRoot && RunningAsRoot()) continue;
+        // A user memory that cannot be read either fails the reply itself
+        // ("Cannot open file"), by the engine's rule for unreadable memory.
+        if (u.BlocksReading) continue;
         TConversation c;
         c.Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
         TScopedFileFaults faults;
