@@ -7,6 +7,8 @@
 //   velmora_bench            the full run (a few minutes on 2 cores)
 //   velmora_bench --quick    smaller memories, for a smoke test
 //   velmora_bench --long-lines   only the rows of lines far longer than phrases
+//   velmora_bench --rules    only the fitting rules beside the classic ones
+//                            (100 MB, the tier a plain run uses, alternated)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,6 +212,10 @@ TMemorySet CopyMemory(const TMemorySet& from, const fs::path& dir) {
 using TReplyFn = void (*)(TBrain&, bool, std::string&);
 
 void PlainReply(TBrain& b, bool teaching, std::string& reply) { reference::MakeReply(b, teaching, reply); }
+void FittingReply(TBrain& b, bool teaching, std::string& reply) {
+    b.Options.Rules = TReplyRules::Fitting;
+    MakeReply(b, teaching, reply);
+}
 
 // The turn cycle of the window: the human's phrase at index 0, the history
 // cut to 4 lines, the reply (teaching on), the reply at index 0.
@@ -227,9 +233,13 @@ struct TConversation {
         const auto t = Clock::now();
         reply(brain, teaching, said);
         const double s = Seconds(t);
-        brain.Insert(0, said);
+        // Engines that choose differently would otherwise talk on about
+        // different lines, some far longer than others: then the next
+        // reply's cost says more about the line than about the engine.
+        brain.Insert(0, SameDialog ? Gen.Phrase() : said);
         return s;
     }
+    bool SameDialog = false;  // the history goes on with a generated line, not the reply
 };
 
 struct TReplyTimes {
@@ -239,7 +249,7 @@ struct TReplyTimes {
 
 // First reply: a fresh history (nothing kept), best of `firsts`; then
 // `following` turns of the same history, median.
-TReplyTimes ReplySeries(const TMemorySet& m, TReplyFn reply, int firsts, int following) {
+TReplyTimes ReplySeries(const TMemorySet& m, TReplyFn reply, int firsts, int following, bool sameDialog = false) {
     TReplyTimes out;
     out.First = 1e300;
     std::unique_ptr<TBrain> brain;
@@ -247,6 +257,7 @@ TReplyTimes ReplySeries(const TMemorySet& m, TReplyFn reply, int firsts, int fol
     for (int i = 0; i < firsts; ++i) {
         brain = std::make_unique<TBrain>((m.Dir / "Chat.mem").string(), (m.Dir / "User.mem").string());
         talk = TConversation(777);
+        talk.SameDialog = sameDialog;
         talk.Start(*brain);
         RandSeed(4242);
         std::string said;
@@ -359,6 +370,34 @@ void FloorFigures(const TMemorySet& m, const std::string& label) {
 // The rows of lines far longer than phrases: a 10 MB memory of one line
 // against a 10,000-byte phrase, the line as context, and the line in the
 // dialog facing 4,000 blocks.
+// The fitting rules beside the classic ones at the tier a plain run uses:
+// first and following replies on the large memory, the two alternated
+// `rounds` times (each on its own copy) and the best of each kept, so that
+// other work on the machine weighs on both alike. Both talk through the
+// same dialog (the history goes on with generated lines, not the replies).
+void RulesFigures(const TMemorySet& m, const std::string& label, const fs::path& root, int rounds) {
+    TReplyTimes classic, fitting;
+    classic.First = classic.Following = fitting.First = fitting.Following = 1e300;
+    for (int k = 0; k < rounds; ++k) {
+        for (TReplyFn fn : {static_cast<TReplyFn>(MakeReply), static_cast<TReplyFn>(FittingReply)}) {
+            const TReplyTimes t = ReplySeries(CopyMemory(m, root / ("rules-" + std::to_string(k))), fn, 2, 5, true);
+            TReplyTimes& best = fn == FittingReply ? fitting : classic;
+            best.First = std::min(best.First, t.First);
+            best.Following = std::min(best.Following, t.Following);
+            std::error_code ignored;
+            fs::remove_all(root / ("rules-" + std::to_string(k)), ignored);
+        }
+    }
+    const auto row = [&](const std::string& what, double c, double f) {
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%.3fx", f / c);
+        Row("MakeReply " + label + ", " + what + ": classic / fitting", Human(c), {Human(f) + " (" + ratio + ")"},
+            "<= 1.10x", f <= 1.10 * c ? "ok" : "MISSED");
+    };
+    row("first reply", classic.First, fitting.First);
+    row("following reply (median)", classic.Following, fitting.Following);
+}
+
 void LongLineFigures(const char* self, const fs::path& root, bool quick) {
     const std::size_t mb = std::size_t{1} << 20;
     testgen::TDialogGenerator gen(303);
@@ -415,6 +454,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--fast-pairs") == 0) return FastPairsOnly(std::atoi(argv[2]));
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const bool longLinesOnly = argc > 1 && std::strcmp(argv[1], "--long-lines") == 0;
+    const bool rulesOnly = argc > 1 && std::strcmp(argv[1], "--rules") == 0;
     const std::size_t mb = std::size_t{1} << 20;
     const std::size_t small = (quick ? 2 : 10) * mb, large = (quick ? 20 : 100) * mb;
     const std::string smallLabel = std::to_string(small / mb) + " MB", largeLabel = std::to_string(large / mb) + " MB";
@@ -429,7 +469,7 @@ int main(int argc, char** argv) {
     // What a plain run of the program would use (VELMORA_CPU included).
     const TCpuTier chosen = CurrentCpuTier();
     const std::string chosenTarget = CpuTargetName();
-    Tiers = SupportedCpuTiers();
+    Tiers = rulesOnly ? std::vector<TCpuTier>{chosen} : SupportedCpuTiers();
     std::printf("velmora_bench: the engine at each processor tier beside the plain reference engine; %zu worker "
                 "threads; times are the best of a few runs unless noted.\nA plain run here uses tier %s (%s).\n\n",
                 WorkerCount(), CpuTierName(chosen), chosenTarget.c_str());
@@ -437,6 +477,14 @@ int main(int argc, char** argv) {
     for (TCpuTier t : Tiers) std::printf(" %20s", CpuTierName(t));
     std::printf("  %-10s %s\n", "target", "verdict per tier");
 
+    if (rulesOnly) {
+        // Only the tier a plain run uses (VELMORA_CPU chooses it).
+        const TMemorySet set = MakeMemory(root / "large", large, 2);
+        RulesFigures(set, largeLabel, root, 3);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        return 0;
+    }
     if (longLinesOnly) {
         LongLineFigures(argv[0], root, false);
         std::error_code ignored;
@@ -510,6 +558,8 @@ int main(int argc, char** argv) {
         "", sameCells, "all", Verdicts(sameMet));
 
     FloorFigures(largeSet, largeLabel);
+    UseCpuTier(chosen);
+    RulesFigures(largeSet, largeLabel, root, quick ? 1 : 2);
 
     // Peak memory in separate processes, at the tier a plain run uses.
     {

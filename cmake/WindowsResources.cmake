@@ -1,6 +1,6 @@
 # Windows executables carry a version resource (the file version that the
 # system's file properties show) and the program's icon, made from
-# data/desktop/velmora.svg with rsvg-convert (librsvg2-bin) and icotool
+# ui/resources/velmora.svg with rsvg-convert (librsvg2-bin) and icotool
 # (icoutils) in sizes 16 to 256.
 #
 #   velmora_windows_resources(TARGET NAME DESCRIPTION)
@@ -14,8 +14,8 @@ foreach(size ${_sizes})
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/windows/velmora-${size}.png
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/windows
     COMMAND ${VELMORA_RSVG_CONVERT} -w ${size} -h ${size} -o ${PROJECT_BINARY_DIR}/windows/velmora-${size}.png
-            ${PROJECT_SOURCE_DIR}/data/desktop/velmora.svg
-    DEPENDS ${PROJECT_SOURCE_DIR}/data/desktop/velmora.svg VERBATIM)
+            ${PROJECT_SOURCE_DIR}/ui/resources/velmora.svg
+    DEPENDS ${PROJECT_SOURCE_DIR}/ui/resources/velmora.svg VERBATIM)
 endforeach()
 add_custom_command(OUTPUT ${VELMORA_ICON}
   COMMAND ${VELMORA_ICOTOOL} -c -o ${VELMORA_ICON} ${_pngs}

@@ -166,8 +166,8 @@ std::string TeachingBlock(const TStringList& dialog) {
 void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
     TReplyCache& cache = brain.ReplyCache.Get();
     if (!teaching || brain.Options.Autochat || brain.Count() == 0) {
-        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, brain.Options.Measure, reply,
-                    &brain.LastReply);
+        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, brain.Options.Measure,
+                    brain.Options.Rules, reply, &brain.LastReply);
         return;
     }
     // Only an exchange that gets its reply is taught: a memory that cannot
@@ -178,8 +178,8 @@ void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
     const std::string block = TeachingBlock(brain);
     const std::uint64_t end = AppendToFile(brain.UserMemoryFile, block);
     try {
-        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, brain.Options.Measure, reply,
-                    &brain.LastReply);
+        cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, brain.Options.Measure,
+                    brain.Options.Rules, reply, &brain.LastReply);
     } catch (...) {
         TakeBackAppend(brain.UserMemoryFile, end, block.size());
         throw;
@@ -188,7 +188,7 @@ void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
 
 std::vector<TAnswer> ReplyCandidates(TBrain& brain) {
     return brain.ReplyCache.Get().Candidates(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile,
-                                             brain.Options.Measure);
+                                             brain.Options.Measure, brain.Options.Rules);
 }
 
 TReplyCacheHolder::TReplyCacheHolder() = default;

@@ -109,11 +109,17 @@ void TSettings::SetWindowValue(const std::string& key, std::int32_t value) {
 
 bool TSettings::GetShowNickNames() { return IniFile->ReadBool(kMain, "ShowNickNames", false); }
 void TSettings::SetShowNickNames(bool on) { IniFile->WriteBool(kMain, "ShowNickNames", on); }
+bool TSettings::GetFittingRules() { return IniFile->ReadBool(kMain, "FittingRules", false); }
+void TSettings::SetFittingRules(bool on) { IniFile->WriteBool(kMain, "FittingRules", on); }
 
 int TSettings::StyleCount() { return static_cast<int>(IniFile->ReadSection(kStyleList).size()); }
 
 std::string TSettings::GetStyleName() {
     return IniFile->ReadString(kStyleList, std::to_string(GetStyleIndex()), "Invisible");
+}
+
+bool TSettings::IsWritableStyleName(const std::string& name) {
+    return name.find_first_of(std::string("]\r\n\0", 4)) == std::string::npos;
 }
 
 TSettingsList& TSettings::Fresh(TSettingsList& element) {

@@ -91,6 +91,10 @@ public:
     // Clamped to 0..2 on reading and on writing.
     int GetReplyOutputMethod(); void SetReplyOutputMethod(int);
     bool GetShowNickNames();    void SetShowNickNames(bool);  // "ShowNickNames" (false)
+    // "FittingRules" (false): the engine chooses replies by the fitting
+    // rules (engine/reply/UFittingRules.h) instead of the classic ones. The
+    // shipped ini switches them on; a file without the key keeps the classic.
+    bool GetFittingRules();     void SetFittingRules(bool);
 
     // Section "Window": where the person left the windows (positions and
     // sizes in pixels, keys named by the windows). A missing key or one that
@@ -105,6 +109,11 @@ public:
     // The value of key GetStyleIndex() (in decimal, so -1 is "-1") in
     // "StyleList", or "Invisible" when that key is missing.
     std::string GetStyleName();
+    // Whether a style of this name can be written: its section
+    // "Style.<name>" may hold no ']' (the ini file would read the section's
+    // name as ending there), no line break and no NUL. A hand-edited name
+    // can break this; such a style can be read but never stored.
+    static bool IsWritableStyleName(const std::string& name);
 
     // The element of that key, with StyleName set to GetStyleName() and
     // freshly loaded. The same object every time for a key; the store owns

@@ -1,5 +1,6 @@
 #include "ui/FormMainImpl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -12,16 +13,23 @@
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <exception>
+#include <thread>
 #include <iostream>
 
+#include "platform/Clock.h"
 #include "platform/CodePages.h"
 #include "settings/USettings.h"
 #include "ui/ParagraphColumn.h"
 #include "ui/QtBridge.h"
 #include "ui/StatusBar.h"
 #include "ui/TFrameParagraphImpl.h"
+#include "ui/core/LessonNote.h"
 #include "ui/core/Texts.h"
 #include "ui/core/WhyText.h"
 #include "ui/core/WindowPlace.h"
@@ -29,9 +37,8 @@
 namespace {
 constexpr int kClientWidth = 539, kClientHeight = 349;
 constexpr int kMinOuterWidth = 480, kMinOuterHeight = 360;
-constexpr int kMaxOuterWidth = 640, kMaxOuterHeight = 480;
-// Border and caption of the desktop the window was designed on. The limits
-// of the outer size are kept on the client area with this frame taken off,
+// Border and caption of the desktop the window was designed on. The least
+// outer size is kept on the client area with this frame taken off,
 // so that the client area behaves alike under every window manager (frames
 // differ widely on this platform and are unknown until the window is shown).
 constexpr int kAssumedFrameWidth = 8, kAssumedFrameHeight = 31;
@@ -208,6 +215,11 @@ void TFormMain::BuildComponents() {
     connect(SpeedButtonTeach, &QToolButton::clicked, this, &TFormMain::SpeedButtonTeachClick);
     connect(SpeedButtonWhy, &QToolButton::clicked, this, &TFormMain::SpeedButtonWhyClick);
 
+    SpeedButtonTeaching->setCheckable(true);
+    NoteTimer = new QTimer(this);
+    NoteTimer->setSingleShot(true);
+    connect(NoteTimer, &QTimer::timeout, this, &TFormMain::ClearExpiredNote);
+
     StatusBar->SetPanelWidth(1, 80);
     StatusBar->SetPanelLowered(1, true);
     StatusBar->SetPanelWidth(2, 160);
@@ -236,14 +248,57 @@ void TFormMain::BuildCommands() {
         auto* shortcut = new QShortcut(c.Keys, this);
         connect(shortcut, &QShortcut::activated, c.Button, &QToolButton::click);
     }
-    auto* learned = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this);
+    const QKeySequence learnedKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_E), copyAllKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+        menuKeys(Qt::Key_F10);
+    auto* learned = new QShortcut(learnedKeys, this);
     connect(learned, &QShortcut::activated, ActionLearned, &QAction::trigger);
     // Ctrl+C in the input line without a selection of its own comes through
     // the event filter; elsewhere in the window it comes here.
     auto* copy = new QShortcut(QKeySequence::Copy, this);
     connect(copy, &QShortcut::activated, this, &TFormMain::CopySelection);
-    auto* copyAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
+    auto* copyAll = new QShortcut(copyAllKeys, this);
     connect(copyAll, &QShortcut::activated, this, &TFormMain::CopyConversation);
+    auto* menu = new QShortcut(menuKeys, this);
+    connect(menu, &QShortcut::activated, this, &TFormMain::ShowCommandMenu);
+    // Ctrl+C and Ctrl+Z stay the input line's own (the event filter passes
+    // them on when there is nothing of the line's to copy or undo).
+    for (const TCommand& c : CommandList) CommandKeys.push_back(c.Keys);
+    CommandKeys.insert(CommandKeys.end(), {learnedKeys, copyAllKeys, menuKeys});
+
+    // The same commands as a menu, for the keyboard alone (F10) and for a
+    // screen reader, which reads each with its keys.
+    CommandMenu = new QMenu(this);
+    CommandMenu->setObjectName(QStringLiteral("MenuCommands"));
+    CommandMenu->setTitle(QString::fromUtf8("Команды"));
+    const auto add = [this](const QString& text, const QKeySequence& keys, auto&& run) {
+        QAction* action = CommandMenu->addAction(
+            keys.isEmpty() ? text : text + QLatin1Char('\t') + keys.toString(QKeySequence::NativeText));
+        connect(action, &QAction::triggered, this, run);
+    };
+    for (const TCommand& c : CommandList) {
+        QToolButton* button = c.Button;
+        add(button->accessibleName(), c.Keys, [button] { button->click(); });
+        if (button == SpeedButtonTeach) {
+            add(QString::fromUtf8("Чему я научился…"), learnedKeys, [this] { ActionLearned->trigger(); });
+            add(QString::fromUtf8("Забыть последний урок"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                [this] { UndoLessonClick(); });
+        }
+    }
+    add(SpeedButtonAbout->toolTip(), QKeySequence(), [this] { SpeedButtonAbout->click(); });
+    CommandMenu->addSeparator();
+    add(QString::fromUtf8("Копировать выделенное"), QKeySequence(QKeySequence::Copy), [this] { CopySelection(); });
+    add(QString::fromUtf8("Копировать весь разговор"), copyAllKeys, [this] { CopyConversation(); });
+}
+
+bool TFormMain::IsCommandKey(const QKeyEvent& event) const {
+    const QKeySequence pressed(event.keyCombination());
+    return std::any_of(CommandKeys.begin(), CommandKeys.end(),
+                       [&](const QKeySequence& keys) { return keys.matches(pressed) == QKeySequence::ExactMatch; });
+}
+
+void TFormMain::ShowCommandMenu() {
+    CommandMenu->popup(PanelToolbar->mapToGlobal(QPoint(0, PanelToolbar->height())));
+    if (!CommandMenu->actions().isEmpty()) CommandMenu->setActiveAction(CommandMenu->actions().front());
 }
 
 void TFormMain::DescribeControls() {
@@ -279,7 +334,9 @@ QToolButton* TFormMain::NewSpeedButton(QWidget* parent, const char* name, const 
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the toolbar (Space presses a button); a click leaves the
+    // focus in the input line.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setToolTip(hint);
     button->setGeometry(x, 0, kButtonSize, kButtonSize);
     button->setIconSize(QSize(kGlyphSize, kGlyphSize));
@@ -288,8 +345,9 @@ QToolButton* TFormMain::NewSpeedButton(QWidget* parent, const char* name, const 
 }
 
 void TFormMain::ApplySizeLimits() {
+    // No largest size: the window may be maximised, and the paragraphs
+    // wrap anew at every width.
     setMinimumSize(kMinOuterWidth - kAssumedFrameWidth, kMinOuterHeight - kAssumedFrameHeight);
-    setMaximumSize(kMaxOuterWidth - kAssumedFrameWidth, kMaxOuterHeight - kAssumedFrameHeight);
 }
 
 const std::vector<TFrameParagraph*>& TFormMain::Paragraphs() const { return Column->Paragraphs(); }
@@ -391,9 +449,10 @@ void TFormMain::SpeedButtonExitClick() {
 }
 
 void TFormMain::SpeedButtonTeachingClick() {
-    Guarded([this] {
-        if (Turns->ToggleTeaching()) SpeedButtonTeachingRedraw();
-    });
+    Guarded([this] { Turns->ToggleTeaching(); });
+    // Also when the switch was refused: the button's own check state flipped
+    // at the click and must show what is stored.
+    Guarded([this] { SpeedButtonTeachingRedraw(); });
 }
 
 void TFormMain::SpeedButtonStartBySystemClick() {
@@ -406,7 +465,8 @@ void TFormMain::SpeedButtonStartByHumanClick() {
 
 void TFormMain::SpeedButtonTeachClick() {
     ToolGuarded([this] {
-        if (!Turns->IsBusy() && ShowTeach) ShowTeach(std::string());
+        if (Turns->IsBusy() || !ShowTeach) return;
+        if (ShowTeach(std::string()) == QDialog::Accepted) NoteNewestLesson();
     });
 }
 
@@ -426,8 +486,45 @@ void TFormMain::SpeedButtonLearnedClick() {
 void TFormMain::UndoLessonClick() {
     ToolGuarded([this] {
         const std::string said = Turns->UndoLesson();
-        if (!said.empty()) StatusBar->SetPanelText(0, FromWin(said));
+        if (!said.empty()) ShowNote(FromWin(said));
     });
+}
+
+void TFormMain::NoteNewestLesson() {
+    if (const std::string note = LearnedNote(Turns->Lessons().NewestLesson()); !note.empty())
+        ShowNote(FromWin(note));
+}
+
+void TFormMain::ShowNote(const QString& text) {
+    StatusBar->SetPanelText(0, text);
+    // Whole in the tooltip, where a narrow window cuts the panel short.
+    StatusBar->PanelLabel(0)->setToolTip(text);
+    NoteShownAt = Clock().NowMs();
+    NoteTimer->start(static_cast<int>(kNoteMs));
+}
+
+void TFormMain::ClearExpiredNote() {
+    const std::int64_t shown = Clock().NowMs() - NoteShownAt;
+    if (shown >= kNoteMs) {
+        StatusBar->SetPanelText(0, QString());
+        StatusBar->PanelLabel(0)->setToolTip(QString());
+    } else {
+        NoteTimer->start(static_cast<int>(kNoteMs - shown));
+    }
+}
+
+void TFormMain::Note(const std::string& text) { ShowNote(FromWin(text)); }
+
+void TFormMain::ReplyOut() {
+    // The reply's paragraph is the one before the open paragraph. Qt of this
+    // age has no announcement event, and the paragraph's own text events
+    // come with every character typed: the screen reader's focus goes to
+    // the finished reply, which it then reads whole. The keyboard focus
+    // stays in the input line.
+    const auto& all = Paragraphs();
+    if (all.size() < 2) return;
+    QAccessibleEvent focus(all[all.size() - 2]->RichEdit, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void TFormMain::StatusBarResize() {
@@ -509,9 +606,9 @@ void TFormMain::RestorePlace() {
         if (!v) return;
         values[i] = *v;
     }
-    // The size limits first: the place is judged with the size the window
+    // The least size first: the place is judged with the size the window
     // will really have, frame included.
-    const QSize size = QSize(values[2], values[3]).expandedTo(minimumSize()).boundedTo(maximumSize());
+    const QSize size = QSize(values[2], values[3]).expandedTo(minimumSize());
     std::vector<TBox> screens;
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
         const QRect a = primary->availableGeometry();
@@ -524,7 +621,10 @@ void TFormMain::RestorePlace() {
     }
     const TBox placed = PlaceOnScreens(
         {values[0], values[1], size.width() + kAssumedFrameWidth, size.height() + kAssumedFrameHeight}, screens);
-    resize(size);
+    // The size as fitted to the screen: a place kept on a larger screen, or
+    // at another scale, must not leave the input line below the screen's
+    // edge. The least size still holds on a screen smaller than that.
+    resize(QSize(placed.Width - kAssumedFrameWidth, placed.Height - kAssumedFrameHeight).expandedTo(minimumSize()));
     move(placed.Left, placed.Top);
 }
 
@@ -539,6 +639,7 @@ void TFormMain::SpeedButtonTeachingRedraw() {
         painter.drawPixmap(0, 0, ImageList.Picture(on ? 0 : 1));
     }
     SpeedButtonTeaching->setIcon(QIcon(glyph));
+    SpeedButtonTeaching->setChecked(on);  // a screen reader hears the toggle's state
     StatusBar->SetPanelText(2, FromWin(on ? Texts::TeachingOn() : Texts::TeachingOff()));
 }
 
@@ -615,6 +716,28 @@ std::string TFormMain::GetLastText() {
 
 void TFormMain::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void TFormMain::RunAside(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    std::thread worker([this, &work, &failure, &done] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        // Wakes the waiting below, also when it is about to wait.
+        QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+    });
+    // Handled here rather than in a loop of its own: such a loop would not
+    // even start once the program has been asked to end, and the window
+    // would then stand unpainted until the reply is there. The turn waits
+    // for its reply in any case, so that it ends with its files whole.
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
 std::string TFormMain::GetStatus() { return ToWin(StatusBar->PanelText(1)); }
 
 void TFormMain::SetStatus(const std::string& text) { StatusBar->SetPanelText(1, FromWin(text)); }
@@ -634,9 +757,23 @@ void TFormMain::Terminate() {
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == Edit && type == QEvent::KeyPress) {
+    if (watched == Edit && type == QEvent::ShortcutOverride) {
+        // The line edit would claim some command keys for editing (Ctrl+E is
+        // "end of line" on many desktops), and their commands would never
+        // run while it has the focus, which is always. Left unclaimed, the
+        // window's shortcut takes them.
+        if (IsCommandKey(*static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
+    } else if (watched == Edit && type == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         const int key = keyEvent->key();
+        if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && keyEvent->modifiers() == Qt::NoModifier) {
+            ScrollBox->verticalScrollBar()->triggerAction(key == Qt::Key_PageUp ? QAbstractSlider::SliderPageStepSub
+                                                                                : QAbstractSlider::SliderPageStepAdd);
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) FormProcessKey(13);
         // With nothing typed there is nothing of the line's own to undo:
         // Ctrl+Z takes back the last lesson instead.

@@ -10,14 +10,27 @@
 // message box by default) and the window returns to listening.
 //
 // Every toolbar command also has a keyboard shortcut, shown in its tooltip
-// (Commands()); Ctrl+C copies the text selected in the dialog (the input
-// line's own selection first), Ctrl+Shift+C the whole conversation.
-// Ctrl+Z in an empty input line takes back the last lesson of this run
-// (with text in the line it is the line's own undo).
+// (Commands()), that works while the input line has the focus: the window
+// takes its keys before the line edit can claim them for editing. Ctrl+C
+// copies the text selected in the dialog (the input line's own selection
+// first), Ctrl+Shift+C the whole conversation. Ctrl+Z in an empty input line
+// takes back the last lesson of this run (with text in the line it is the
+// line's own undo). PageUp and PageDown scroll the dialog. F10 opens a menu
+// of every command, and Tab reaches the toolbar's buttons.
+//
+// While a reply is thought and put out the window stays live (Responsive):
+// it paints and takes typing; only sending waits until the reply is out.
+//
+// What a turn or a teaching tool learned or forgot is said briefly in the
+// left status panel and cleared kNoteMs later (on Clock()).
+//
+// For a screen reader the teaching button is a checkable toggle, the status
+// panels offer their texts as values, and each reply, once out, gets the
+// screen reader's focus (the keyboard focus stays in the input line).
 //
 // The window's position and size are kept in the settings (section
-// "Window") when it is destroyed and taken back, put on a screen that
-// exists now, when it is built.
+// "Window") when it is destroyed and taken back, fitted to a screen that
+// exists now, when it is built. It has no largest size.
 //
 // The settings store is the one the window is given (the program entry
 // passes its store); it must outlive the window. Files are used in the
@@ -25,12 +38,14 @@
 #include <QAction>
 #include <QDialog>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -128,6 +143,9 @@ public:
     // Ctrl+Z with an empty input line: "Забыть последний урок", its result
     // said in the left status panel.
     void UndoLessonClick();
+    // F10: the menu of every command (CommandMenu), below the toolbar.
+    void ShowCommandMenu();
+    QMenu* CommandMenu = nullptr;
     void StatusBarResize();
     void PanelInputResize();
 
@@ -146,6 +164,16 @@ public:
     QMenu* ParagraphMenu(TFrameParagraph* paragraph);
     // Scrolls the dialog so that its newest paragraph is in view.
     void ShowNewest();
+
+    // A short note in the left status panel (plain text), cleared kNoteMs
+    // later by ClearExpiredNote, which a timer runs.
+    void ShowNote(const QString& text);
+    // Clears the note once kNoteMs have passed on Clock() since it was
+    // shown; otherwise waits again for the rest.
+    void ClearExpiredNote();
+    static constexpr std::int64_t kNoteMs = 5000;
+    // Shows the note of the newest lesson of this run (after "Научить").
+    void NoteNewestLesson();
 
     // Keys of section "Window" that hold the main window's place.
     static constexpr const char* kPlaceKeys[4] = {"Left", "Top", "Width", "Height"};
@@ -184,6 +212,13 @@ public:
     void Terminate() override;
     bool Ending() override { return Terminating; }
     void TeachingChanged() override { SpeedButtonTeachingRedraw(); }
+    void Note(const std::string& text) override;
+    void ReplyOut() override;
+    // The window stays live while it thinks: the engine runs on a thread of
+    // its own and the window handles its messages (paints, takes typing)
+    // until the reply is there.
+    bool Responsive() override { return true; }
+    void RunAside(const std::function<void()>& work) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -203,11 +238,17 @@ private:
     QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& hint, int x,
                                 const QString& glyph);
     void ApplySizeLimits();
+    // True for the keys of the window's commands, which the input line must
+    // not take for itself.
+    bool IsCommandKey(const QKeyEvent& event) const;
     void ToolbarResize();
     void BuildCommands();
     void DescribeControls();
 
     std::vector<TCommand> CommandList;
+    std::vector<QKeySequence> CommandKeys;  // every key a window command answers to
+    class QTimer* NoteTimer = nullptr;
+    std::int64_t NoteShownAt = 0;
     TSettings& Store;
     std::unique_ptr<TTurnCycle> Turns;
     TParagraphColumn* Column = nullptr;

@@ -1,10 +1,21 @@
 #pragma once
 // A status bar of panels laid out left to right, each with its own width,
 // text and bevel. The owner sizes the panels, usually from onResize.
+//
+// For a screen reader each panel keeps its accessible name (what it is, set
+// by the owner) and offers its text as its value and as its text; a change
+// of text raises a text update, so that the new state can be heard.
 #include <QFrame>
 #include <QLabel>
 #include <functional>
 #include <vector>
+
+// One panel of the bar (its own class, so that QAccessible knows it).
+class TStatusPanel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+};
 
 class TStatusBar : public QFrame {
     Q_OBJECT
@@ -26,6 +37,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+    // Makes panels known to QAccessible (once per program; the bar's
+    // constructor calls it).
+    static void InstallAccessibility();
 
 private:
     void Arrange();

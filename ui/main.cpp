@@ -31,6 +31,7 @@ int RunWindow(int argc, char** argv, const TCommandLine& cl, const TFileLocation
     TFormOptions formOptions(settings, &form);
     TFormLog log(settings, &form);
     TFormManual manual(&form);
+    manual.SetLocations(QString::fromStdString(LocationsTextRu(locations)));
     form.ShowOptions = [&formOptions] { return formOptions.ShowModal(); };
     form.ShowLog = [&log] { return log.ShowModal(); };
     form.ShowAbout = [&about] { return about.ShowModal(); };
@@ -49,9 +50,9 @@ int RunWindow(int argc, char** argv, const TCommandLine& cl, const TFileLocation
     form.ShowLearned = [&learned] { return learned.exec(); };
     log.SetLogFile(locations.Log);
     log.PageUnanswered->SetFile(form.Cycle().UnansweredList().FileName());
-    log.PageUnanswered->OnTeach = [&teach](const std::string& phraseWin) {
+    log.PageUnanswered->OnTeach = [&teach, &form](const std::string& phraseWin) {
         teach.Prefill(phraseWin);
-        teach.exec();
+        if (teach.exec() == QDialog::Accepted) form.NoteNewestLesson();
     };
 #else
     (void)locations;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/UBrain.h"
 #include "engine/UParallel.h"
 #include "engine/UPattern.h"
 #include "engine/measure/ULineSetTotals.h"
@@ -14,17 +15,20 @@
 #include "engine/reply/UAnswer.h"
 #include "engine/reply/UAnswerChoice.h"
 #include "engine/reply/UCandidateOrder.h"
+#include "engine/reply/UFittingRules.h"
 #include "engine/reply/UReplyReport.h"
 #include "platform/Random.h"
 
 namespace {
-// One normalized dialog line measured against the normalized (twice)
-// memory lines: Similarity(dialog line, context line) as the plain Rate
-// computes it. Shared by both files' measures of the line; safe to share
-// between threads once prepared.
+// One dialog line in its compared form measured against the memory lines
+// in theirs (TLineForms): Similarity(dialog line, context line) as the
+// plain Rate computes it, or (fitting) the same on the folded forms, with
+// the negation rule applied by Agreed. Shared by both files' measures of
+// the line; safe to share between threads once prepared.
 class TDialogMeasure {
 public:
-    TDialogMeasure(TMeasureKind kind, std::string text) : Kind(kind), Text(std::move(text)) {}
+    TDialogMeasure(TMeasureKind kind, bool fitting, std::string text)
+        : Kind(kind), Fitting(fitting), Negates(fitting && SaysNegation(text)), Text(std::move(text)) {}
     // Makes it ready to measure; a long phrase gets the automata asked for
     // (TRotationMeasure::Prepare). Not concurrent with Measure.
     void Prepare(TRotationMeasure::TAutomata automata) {
@@ -46,8 +50,13 @@ public:
         return RotationSimilarity(total, Text.size(), bLength);
     }
 
+    // A measure x against a memory line that does (or does not) say
+    // negation, as the rules count it.
+    double Agreed(double x, bool lineNegates) const { return Fitting ? AgreedMeasure(x, Negates, lineNegates) : x; }
+
 private:
     TMeasureKind Kind;
+    bool Fitting, Negates;
     std::string Text;
     TRotationMeasure Rotation;
 };
@@ -55,10 +64,12 @@ private:
 // The measures of one dialog line against one file's distinct lines, kept
 // while the line stays in the dialog and the file's ids stay valid.
 struct TMeasured {
-    TMeasured(TMeasureKind kind, std::string text, std::shared_ptr<TDialogMeasure> measure)
-        : Kind(kind), Text(std::move(text)), Measure(std::move(measure)) {}
+    TMeasured(TMeasureKind kind, bool fitting, std::string text, std::shared_ptr<TDialogMeasure> measure)
+        : Kind(kind), Fitting(fitting), Text(std::move(text)), Measure(std::move(measure)) {}
     TMeasureKind Kind;
-    std::string Text;
+    bool Fitting;
+    TFittingParameters Parameters = FittingParameters();  // what the measures were taken with
+    std::string Text;  // the dialog line's compared form
     std::shared_ptr<TDialogMeasure> Measure;
     TPageArray<double> X;               // by line id, where Known
     std::vector<std::uint64_t> Known;   // one bit per line id
@@ -68,6 +79,28 @@ struct TMeasured {
         Known.resize((lines + 63) / 64, 0);
     }
     bool IsKnown(std::uint32_t id) const { return (Known[id / 64] >> (id % 64)) & 1; }
+};
+
+// A memory line in the form it is compared in: normalized twice (the block
+// stores it normalized, and the measure normalizes again), its letters
+// folded first under the fitting rules: once per distinct line and pass,
+// whatever the number of dialog lines it meets. Reuses its buffers.
+class TLineForms {
+public:
+    explicit TLineForms(bool fitting) : Fitting(fitting) {}
+    std::string_view Of(std::string_view raw) {
+        if (Fitting && FittingParameters().FoldLetters) {
+            FoldLettersInto(raw.data(), raw.size(), Folded);
+            raw = Folded;
+        }
+        return NormalizeTwiceInto(raw.data(), raw.size(), Twice, Once);
+    }
+    // Whether a line in that form says negation (only asked when fitting).
+    bool Negates(std::string_view form) const { return Fitting && SaysNegation(form); }
+
+private:
+    bool Fitting;
+    std::string Folded, Once, Twice;
 };
 
 constexpr std::size_t SlotsPerPass = 8;  // dialog lines measured together (a byte of flags per line id)
@@ -92,7 +125,7 @@ std::size_t ReadingThreads(std::size_t length) { return length >= ReadInStretche
 //   dialog line, read on all cores through the automaton of the dialog line.
 // What it measures leaves needed.
 void MeasureLineSets(const TMemoryFile& file, std::uint8_t* needed, std::size_t lines,
-                     const std::unique_ptr<TMeasured>* slots, std::size_t passSlots, unsigned wanted) {
+                     const std::unique_ptr<TMeasured>* slots, std::size_t passSlots, unsigned wanted, bool fitting) {
     using TAutomata = TRotationMeasure::TAutomata;
     for (std::size_t s = 0; s < passSlots; ++s) {
         if (!(wanted & (1u << s)) || !slots[s]->Measure->Long()) continue;
@@ -124,37 +157,40 @@ void MeasureLineSets(const TMemoryFile& file, std::uint8_t* needed, std::size_t 
         if (!shorterInSets && !longerInStretches) continue;
 
         TMeasured& m = *slots[s];
-        const auto measured = [&](std::uint32_t id, std::uint64_t total, std::size_t length) {
-            m.X[id] = m.Measure->MeasureTotal(total, length);
+        const auto measured = [&](std::uint32_t id, std::uint64_t total, std::size_t length, bool negates) {
+            m.X[id] = m.Measure->Agreed(m.Measure->MeasureTotal(total, length), negates);
             m.Known[id / 64] |= std::uint64_t{1} << (id % 64);
             needed[id] &= static_cast<std::uint8_t>(~bit);
         };
         TLineSetTotals set, alone;  // the shorter lines; the dialog line alone
         std::vector<std::uint32_t> ids;
+        std::vector<bool> negates;  // by position in ids
         std::vector<std::uint64_t> totals;
         const auto flush = [&] {
             set.Totals(a, totals, ReadingThreads(a.size()));
-            for (std::size_t j = 0; j < ids.size(); ++j) measured(ids[j], totals[j], set.Length(j));
+            for (std::size_t j = 0; j < ids.size(); ++j) measured(ids[j], totals[j], set.Length(j), negates[j]);
             set.Clear();
             ids.clear();
+            negates.clear();
         };
-        std::string once, twice;
+        TLineForms forms(fitting);
         for (std::size_t id = 0; id < lines; ++id) {
             if (!(needed[id] & bit)) continue;
             const std::string_view raw = file.Line(static_cast<std::uint32_t>(id));
             if (!shorterInSets && 4 * raw.size() < ReadInStretches) continue;
-            const std::string_view text = NormalizeTwiceInto(raw.data(), raw.size(), twice, once);
+            const std::string_view text = forms.Of(raw);
             if (text.empty()) continue;
             if (text.size() < a.size()) {
                 // Lines longer than a set should hold: pairs.
                 if (!shorterInSets || text.size() > TLineSetTotals::DefaultCapacity) continue;
                 set.Add(text);
                 ids.push_back(static_cast<std::uint32_t>(id));
+                negates.push_back(forms.Negates(text));
                 if (set.Bytes() >= TLineSetTotals::DefaultCapacity) flush();
             } else if (longerInStretches && text.size() >= ReadInStretches) {
                 if (alone.Count() == 0) alone.Add(a);
                 alone.Totals(text, totals, ReadingThreads(text.size()));
-                measured(static_cast<std::uint32_t>(id), totals[0], text.size());
+                measured(static_cast<std::uint32_t>(id), totals[0], text.size(), forms.Negates(text));
             }
         }
         if (!ids.empty()) flush();
@@ -204,6 +240,39 @@ struct TReplyCache::TFileState {
     TMemoryFile File;
     std::vector<std::unique_ptr<TMeasured>> Measured;
     TPageArray<std::uint8_t> Needed;  // by line id: which dialog lines of the pass still need it
+    // The floor blocks (IsFloorBlock) of the blocks looked at so far, in
+    // file order; kept like the parse, and brought up to date by FindFloor.
+    std::vector<std::uint32_t> FloorBlocks;
+    std::size_t FloorLookedAt = 0;
+    // By line id: whether the line says negation (fitting form), once
+    // looked at: 0 not yet, 1 no, 2 yes. For the parameters NegationFor.
+    std::vector<std::uint8_t> Negation;
+    TFittingParameters NegationFor;
+
+    // Whether line id, in the form given, says negation; each line is
+    // looked at once while the file's ids stay valid. Safe from the
+    // measuring threads: each writes the ids of its own chunk.
+    bool Negates(std::uint32_t id, std::string_view form) {
+        if (Negation[id] == 0) Negation[id] = SaysNegation(form) ? 2 : 1;
+        return Negation[id] == 2;
+    }
+
+    void FindFloor() {
+        // The last block looked at may have grown since (it was still open).
+        std::size_t from = FloorLookedAt == 0 ? 0 : FloorLookedAt - 1;
+        from = std::min(from, File.BlockCount());
+        while (!FloorBlocks.empty() && FloorBlocks.back() >= from) FloorBlocks.pop_back();
+        for (std::size_t k = from; k < File.BlockCount(); ++k) {
+            const std::uint32_t* b = File.BlockBegin(k);
+            const std::uint32_t* e = File.BlockEnd(k);
+            if (IsFloorBlock(File.Line(*b), static_cast<std::size_t>(e - b)))
+                FloorBlocks.push_back(static_cast<std::uint32_t>(k));
+        }
+        FloorLookedAt = File.BlockCount();
+    }
+    bool IsFloor(std::uint32_t block) const {
+        return std::binary_search(FloorBlocks.begin(), FloorBlocks.end(), block);
+    }
 };
 
 TReplyCache::TReplyCache() = default;
@@ -215,13 +284,15 @@ using TFoundList = std::vector<TReplyCache::TFound>;
 }  // namespace
 
 void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
-                       const std::string& userFile, TMeasureKind kind, std::vector<TFound>& found,
+                       const std::string& userFile, TMeasureKind kind, TReplyRules rules, std::vector<TFound>& found,
                        std::vector<double>& ratings) {
+    const bool fitting = rules == TReplyRules::Fitting;
     const std::size_t D = static_cast<std::size_t>(dialog.Count());
-    std::vector<std::string> normalized(D);
+    std::vector<std::string> normalized(D);  // the compared forms
     std::vector<double> facingNothing(D);  // a dialog line's measure against an empty context line
     for (std::size_t i = 0; i < D; ++i) {
-        normalized[i] = NormalizePhrase(dialog[static_cast<int>(i)]);
+        const std::string& line = dialog[static_cast<int>(i)];
+        normalized[i] = fitting ? FittingForm(line) : NormalizePhrase(line);
         facingNothing[i] = normalized[i].empty() ? 1.0 : 0.0;
     }
 
@@ -231,8 +302,14 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         if (!Files[f] || Files[f]->File.Name() != *names[f]) Files[f] = std::make_unique<TFileState>(*names[f]);
         TFileState& fs = *Files[f];
         const TMemoryFile::TState state = fs.File.Refresh();
-        if (state == TMemoryFile::TState::Absent || state == TMemoryFile::TState::Replaced) fs.Measured.clear();
+        if (state == TMemoryFile::TState::Absent || state == TMemoryFile::TState::Replaced) {
+            fs.Measured.clear();
+            fs.FloorBlocks.clear();
+            fs.FloorLookedAt = 0;
+            fs.Negation.clear();
+        }
         if (state == TMemoryFile::TState::Absent) continue;
+        if (fitting) fs.FindFloor();
         const TMemoryFile& file = fs.File;
         const std::size_t lines = file.DistinctCount();
         const std::size_t blocks = file.BlockCount();
@@ -242,7 +319,8 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         std::vector<std::unique_ptr<TMeasured>> slots;
         std::vector<std::size_t> slotOf(D);
         const auto same = [&](const std::unique_ptr<TMeasured>& m, const std::string& text) {
-            return m && m->Kind == kind && m->Text == text;
+            return m && m->Kind == kind && m->Fitting == fitting && m->Text == text &&
+               (!fitting || m->Parameters == FittingParameters());
         };
         for (std::size_t i = 0; i < D; ++i) {
             std::size_t s = 0;
@@ -257,14 +335,21 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                     if (const auto& other = Files[1 - f])
                         for (const auto& m : other->Measured)
                             if (same(m, normalized[i])) measure = m->Measure;
-                    if (!measure) measure = std::make_shared<TDialogMeasure>(kind, normalized[i]);
-                    slots.push_back(std::make_unique<TMeasured>(kind, normalized[i], std::move(measure)));
+                    if (!measure) measure = std::make_shared<TDialogMeasure>(kind, fitting, normalized[i]);
+                    slots.push_back(std::make_unique<TMeasured>(kind, fitting, normalized[i], std::move(measure)));
                 }
             }
             slotOf[i] = s;
         }
         fs.Measured.clear();
         for (auto& s : slots) s->Grow(lines);
+        if (fitting) {
+            if (fs.NegationFor != FittingParameters()) {
+                fs.Negation.clear();
+                fs.NegationFor = FittingParameters();
+            }
+            fs.Negation.resize(lines, 0);
+        }
 
         // Measure what the blocks need and no earlier reply measured.
         for (std::size_t base = 0; base < slots.size(); base += SlotsPerPass) {
@@ -308,11 +393,11 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                 for (std::size_t id = 0; id < lines; ++id) needed[id] |= m[id];
             }
             if (wanted == 0) continue;
-            MeasureLineSets(file, needed, lines, slots.data() + base, passSlots, wanted);
+            MeasureLineSets(file, needed, lines, slots.data() + base, passSlots, wanted, fitting);
             PrepareMeasures(file, needed, lines, slots.data() + base, passSlots, wanted);
             // Chunks of whole 64-id words, so that no two threads share a Known word.
             ParallelChunks(lines, 4096, [&](std::size_t begin, std::size_t end) {
-                std::string once, twice;
+                TLineForms forms(fitting);
                 auto masks = std::make_unique<TPhraseMasks>();
                 for (std::size_t id = begin; id < end; ++id) {
                     // The lines lie all over the text: fetch a few ahead.
@@ -324,13 +409,14 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                     std::uint8_t mask = needed[id];
                     if (mask == 0) continue;
                     const std::string_view raw = file.Line(static_cast<std::uint32_t>(id));
-                    const std::string_view text = NormalizeTwiceInto(raw.data(), raw.size(), twice, once);
+                    const std::string_view text = forms.Of(raw);
+                    const bool negates = fitting && fs.Negates(static_cast<std::uint32_t>(id), text);
                     // The line's byte masks serve every dialog line it is measured against.
                     const bool short_ = text.size() <= TPhraseMasks::MaxLength;
                     if (short_) masks->Set(text);
                     for (; mask != 0; mask &= static_cast<std::uint8_t>(mask - 1)) {
                         TMeasured& m = *slots[base + static_cast<std::size_t>(__builtin_ctz(mask))];
-                        m.X[id] = m.Measure->Measure(text, short_ ? masks.get() : nullptr);
+                        m.X[id] = m.Measure->Agreed(m.Measure->Measure(text, short_ ? masks.get() : nullptr), negates);
                         m.Known[id / 64] |= std::uint64_t{1} << (id % 64);
                     }
                     if (short_) masks->Clear();
@@ -351,17 +437,20 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                 const double rating = BlockRatingOfKnownContext(context, D, [&](std::size_t i) {
                     return i < context ? slots[slotOf[i]]->X[e[-2 - static_cast<std::ptrdiff_t>(i)]] : facingNothing[i];
                 });
-                if (rating > 0) out.push_back(TFound{rating, f, e[-1], static_cast<std::uint32_t>(k), context > 0});
+                if (rating > 0 && !(fitting && fs.IsFloor(static_cast<std::uint32_t>(k))))
+                    out.push_back(TFound{rating, f, e[-1], static_cast<std::uint32_t>(k), context > 0});
             }
         });
         for (const auto& part : partFound) found.insert(found.end(), part.begin(), part.end());
         fs.Measured = std::move(slots);
     }
 
-    // The repetition penalty, once per distinct answer.
+    // The file's weight (fitting: taught blocks outrank shipped ones) and
+    // the repetition penalty, once per distinct answer.
     ratings.resize(found.size());
+    const auto weighted = [&](const TFound& f) { return fitting ? f.Rating * FileWeight(f.File) : f.Rating; };
     if (saidLines.Count() == 0) {
-        for (std::size_t t = 0; t < found.size(); ++t) ratings[t] = found[t].Rating;
+        for (std::size_t t = 0; t < found.size(); ++t) ratings[t] = weighted(found[t]);
         return;
     }
     std::vector<std::string> said;
@@ -373,7 +462,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         if (it == timesSaid.end()) {
             it = timesSaid.emplace(key, TimesSaid(NormalizePhrase(AnswerText(found[t])), said)).first;
         }
-        ratings[t] = PenalizedRating(found[t].Rating, it->second);
+        ratings[t] = PenalizedRating(weighted(found[t]), it->second);
     }
 }
 
@@ -381,23 +470,61 @@ std::string TReplyCache::AnswerText(const TFound& f) const {
     return NormalizePhrase(std::string(Files[f.File]->File.Line(f.Line)));
 }
 
-void TReplyCache::Describe(const TFound& f, double rating, TReplySource& into) const {
-    const TMemoryFile& file = Files[f.File]->File;
-    into.Text = AnswerText(f);
+std::string TReplyCache::ShownText(const TFound& f) const {
+    return std::string(ShownLine(Files[f.File]->File.Line(f.Line)));
+}
+
+struct TReplyCache::TAsked {
+    const TStringList& Dialog;
+    const TStringList& Said;
+    const std::string& SystemFile;
+    const std::string& UserFile;
+    TMeasureKind Measure;
+    bool Fitting;
+};
+
+void TReplyCache::Describe(const TAsked& asked, std::uint32_t file, std::uint32_t block, std::uint32_t answer,
+                           double rating, TReplySource& into) const {
+    const TMemoryFile& mem = Files[file]->File;
+    const std::string normalized = NormalizePhrase(std::string(mem.Line(answer)));
+    into.Text = asked.Fitting ? std::string(ShownLine(mem.Line(answer))) : normalized;
     into.Rating = rating;
-    into.HasContext = f.HasContext;
-    into.File = static_cast<int>(f.File);
-    into.Block = f.Block;
+    into.File = static_cast<int>(file);
+    into.Block = block;
     into.Lines.clear();
-    for (const std::uint32_t* id = file.BlockBegin(f.Block); id != file.BlockEnd(f.Block); ++id)
-        into.Lines.emplace_back(file.Line(*id));
+    for (const std::uint32_t* id = mem.BlockBegin(block); id != mem.BlockEnd(block); ++id)
+        into.Lines.emplace_back(mem.Line(*id));
+    const std::size_t context = into.Lines.size() - 1;
+    into.HasContext = context > 0;
+    into.TimesSaid = 0;
+    for (int j = 0; j < asked.Said.Count(); ++j) into.TimesSaid += NormalizePhrase(asked.Said[j]) == normalized;
+    if (!asked.Fitting) return;
+    // What the fitting rules did to it, worked out again for this one block.
+    into.Weight = FileWeight(file);
+    const std::size_t D = static_cast<std::size_t>(asked.Dialog.Count());
+    const auto dialogLine = [&](std::size_t i) { return i < D ? asked.Dialog[static_cast<int>(i)] : std::string(); };
+    const auto contextLine = [&](std::size_t i) {
+        return i < context ? NormalizePhrase(into.Lines[context - 1 - i]) : std::string();
+    };
+    const auto measure = asked.Measure == TMeasureKind::Slow ? SlowSimilarity : FastSimilarity;
+    into.AsTyped = BlockRating(context, D, [&](std::size_t i) { return measure(dialogLine(i), contextLine(i)); });
+    into.NegationDisagrees = false;
+    for (std::size_t i = 0; i < std::min(context, D); ++i)
+        into.NegationDisagrees = into.NegationDisagrees ||
+                                 SaysNegation(FittingForm(dialogLine(i))) != SaysNegation(FittingForm(contextLine(i)));
 }
 
 void TReplyCache::Reply(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
-                        const std::string& userFile, TMeasureKind measure, std::string& reply, TReplyReport* report) {
+                        const std::string& userFile, TMeasureKind measure, TReplyRules rules, std::string& reply,
+                        TReplyReport* report) {
     std::vector<TFound> found;
     std::vector<double> ratings;
-    Scan(dialog, saidLines, systemFile, userFile, measure, found, ratings);
+    Scan(dialog, saidLines, systemFile, userFile, measure, rules, found, ratings);
+    const TAsked asked{dialog, saidLines, systemFile, userFile, measure, rules == TReplyRules::Fitting};
+    if (asked.Fitting) {
+        ReplyFitting(asked, found, ratings, reply, report);
+        return;
+    }
     const std::vector<std::uint32_t> kept =
         KeptOrder(ratings, [&](std::uint32_t t) { return found[t].HasContext; });
     std::uint32_t chosen = 0;
@@ -416,21 +543,156 @@ void TReplyCache::Reply(const TStringList& dialog, const TStringList& saidLines,
     if (kept.empty()) return;
     report->HasChoice = true;
     report->BestRating = ratings[kept.front()];
-    Describe(found[chosen], ratings[chosen], report->Chosen);
+    const auto describe = [&](std::uint32_t t, TReplySource& into) {
+        Describe(asked, found[t].File, found[t].Block, found[t].Line, ratings[t], into);
+    };
+    describe(chosen, report->Chosen);
     for (std::uint32_t t : kept) {
         if (report->Others.size() == TReplyReport::MaxOthers) break;
         if (t == chosen) continue;
-        Describe(found[t], ratings[t], report->Others.emplace_back());
+        describe(t, report->Others.emplace_back());
+    }
+}
+
+namespace {
+// The candidates rated at least `from`, best first; equal ratings in file
+// order (the system memory's first).
+std::vector<std::uint32_t> FittingOrder(const std::vector<double>& ratings, double from) {
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t t = 0; t < ratings.size(); ++t)
+        if (ratings[t] >= from) order.push_back(t);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return ratings[a] != ratings[b] ? ratings[a] > ratings[b] : a < b;
+    });
+    return order;
+}
+}  // namespace
+
+void TReplyCache::ReplyFitting(const TAsked& asked, const std::vector<TFound>& found,
+                               const std::vector<double>& ratings, std::string& reply, TReplyReport* report) {
+    // The floor lines of both memories: the answers of their floor blocks.
+    struct TFloorLine {
+        std::uint32_t File, Block, Line;
+    };
+    std::vector<TFloorLine> floorLines;
+    for (std::uint32_t f = 0; f < 2; ++f) {
+        if (!Files[f] || !Files[f]->File.BlockCount()) continue;
+        for (std::uint32_t k : Files[f]->FloorBlocks) floorLines.push_back({f, k, Files[f]->File.BlockEnd(k)[-1]});
+    }
+
+    // An echo: an answer that says back the person's phrase (each distinct
+    // answer line looked at once).
+    const TFittingParameters& parameters = FittingParameters();
+    const std::string phrase =
+        parameters.NoEcho && asked.Dialog.Count() > 0 ? FittingForm(asked.Dialog[0]) : std::string();
+    std::unordered_map<std::uint64_t, bool> echoes;
+    const auto echo = [&](std::uint32_t t) {
+        if (phrase.empty()) return false;
+        const std::uint64_t key = (std::uint64_t{found[t].File} << 32) | found[t].Line;
+        auto it = echoes.find(key);
+        if (it == echoes.end())
+            it = echoes.emplace(key, FittingForm(std::string(Files[found[t].File]->File.Line(found[t].Line))) == phrase)
+                     .first;
+        return it->second;
+    };
+
+    // Only the candidates near the top need ordering: those down to the
+    // draw's share of the best that is not an echo.
+    double top = 0;
+    for (double r : ratings) top = std::max(top, r);
+    double from = top * parameters.DrawFraction;
+    const double floorRating = floorLines.empty() ? 0.0 : parameters.FloorRating;
+    std::vector<std::uint32_t> order;
+    TFittingDraw d;
+    while (!found.empty()) {
+        order = FittingOrder(ratings, from);
+        d = FittingDraw(
+            order.size(), floorRating, [&](std::size_t i) { return ratings[order[i]]; },
+            [&](std::size_t i) { return found[order[i]].HasContext; }, [&](std::size_t i) { return echo(order[i]); });
+        if (d.Best == TFittingDraw{}.Best) {
+            // Every candidate down to `from` says the phrase back: look lower.
+            double next = 0;
+            for (double r : ratings)
+                if (r < from) next = std::max(next, r);
+            if (next <= 0) break;
+            from = next * parameters.DrawFraction;
+            continue;
+        }
+        const double need = ratings[order[d.Best]] * parameters.DrawFraction;
+        if (d.Floor || need >= from) break;
+        from = need;
+    }
+    if (found.empty()) d.Floor = true;
+
+    const bool floor = d.Floor && !floorLines.empty();
+    std::size_t chosen = 0;  // in order, or in floorLines
+    if (floor) {
+        chosen = static_cast<std::size_t>(Random(static_cast<int>(floorLines.size())));
+        const TFloorLine& l = floorLines[chosen];
+        reply = std::string(ShownLine(Files[l.File]->File.Line(l.Line)));
+    } else if (d.Kept.empty()) {
+        reply.assign(1, '?');
+    } else {
+        chosen = d.Kept[DrawnIndex(d.Kept.size(), Random(), [&](std::size_t i) { return ratings[order[d.Kept[i]]]; })];
+        reply = ShownText(found[order[chosen]]);
+    }
+    if (!report) return;
+    *report = TReplyReport{};
+    report->Made = true;
+    report->Rules = TReplyRules::Fitting;
+    report->SystemFile = asked.SystemFile;
+    report->UserFile = asked.UserFile;
+    report->Kept = floor ? 0 : d.Kept.size();
+    if (d.Best != TFittingDraw{}.Best) report->BestRating = ratings[order[d.Best]];
+    if (floor) {
+        report->Floor = true;
+        const TFloorLine& l = floorLines[chosen];
+        Describe(asked, l.File, l.Block, l.Line, 0, report->Chosen);
+    } else if (!d.Kept.empty()) {
+        report->HasChoice = true;
+        const TFound& c = found[order[chosen]];
+        Describe(asked, c.File, c.Block, c.Line, ratings[order[chosen]], report->Chosen);
+    } else {
+        return;
+    }
+    // The best others, with what left them out of the draw. The order may
+    // stop short of them: then the few best of all are looked at.
+    if (order.size() < TReplyReport::MaxOthers + 1 && order.size() < found.size()) {
+        order.resize(found.size());
+        for (std::uint32_t t = 0; t < found.size(); ++t) order[t] = t;
+        const std::size_t k = std::min(order.size(), TReplyReport::MaxOthers + 1);
+        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(k), order.end(),
+                          [&](std::uint32_t a, std::uint32_t b) {
+                              return ratings[a] != ratings[b] ? ratings[a] > ratings[b] : a < b;
+                          });
+        order.resize(k);
+    }
+    for (std::size_t i = 0; i < order.size() && report->Others.size() < TReplyReport::MaxOthers; ++i) {
+        const TFound& c = found[order[i]];
+        if (report->HasChoice && c.File == static_cast<std::uint32_t>(report->Chosen.File) &&
+            c.Block == report->Chosen.Block)
+            continue;
+        TReplySource& o = report->Others.emplace_back();
+        Describe(asked, c.File, c.Block, c.Line, ratings[order[i]], o);
+        const bool inDraw = std::find_if(d.Kept.begin(), d.Kept.end(), [&](std::size_t j) {
+                                return order[j] == order[i];
+                            }) != d.Kept.end();
+        o.LeftOut = echo(order[i]) ? TLeftOut::Echo : floor ? TLeftOut::Floor : inDraw ? TLeftOut::None : TLeftOut::BelowDraw;
     }
 }
 
 std::vector<TAnswer> TReplyCache::Candidates(const TStringList& dialog, const TStringList& saidLines,
                                              const std::string& systemFile, const std::string& userFile,
-                                             TMeasureKind measure) {
+                                             TMeasureKind measure, TReplyRules rules) {
     std::vector<TFound> found;
     std::vector<double> ratings;
-    Scan(dialog, saidLines, systemFile, userFile, measure, found, ratings);
+    Scan(dialog, saidLines, systemFile, userFile, measure, rules, found, ratings);
     std::vector<TAnswer> list;
+    if (rules == TReplyRules::Fitting) {
+        for (std::uint32_t t : FittingOrder(ratings, 0.0))
+            list.emplace_back(ShownText(found[t]), ratings[t], found[t].HasContext);
+        return list;
+    }
     for (std::uint32_t t : InsertionOrder(ratings)) list.emplace_back(AnswerText(found[t]), ratings[t], found[t].HasContext);
     return list;
 }
@@ -439,7 +701,7 @@ std::vector<TAnswer> TReplyCache::FileCandidates(const TStringList& dialog, cons
                                                  TMeasureKind measure) {
     std::vector<TFound> found;
     std::vector<double> ratings;
-    Scan(dialog, TStringList(), fileName, std::string(), measure, found, ratings);
+    Scan(dialog, TStringList(), fileName, std::string(), measure, TReplyRules::Classic, found, ratings);
     std::vector<TAnswer> list;
     for (const TFound& f : found) list.emplace_back(AnswerText(f), f.Rating, f.HasContext);
     return list;

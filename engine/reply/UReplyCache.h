@@ -43,16 +43,20 @@ public:
     // EFOpenError for a memory file that exists but cannot be opened.
     // measure rates the blocks. report, when given, receives the chosen
     // block and the best others.
+    // rules choose among the rated blocks (reply/UAnswerChoice.h or
+    // reply/UFittingRules.h).
     void Reply(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
-               const std::string& userFile, TMeasureKind measure, std::string& reply,
+               const std::string& userFile, TMeasureKind measure, TReplyRules rules, std::string& reply,
                TReplyReport* report = nullptr);
 
     // The candidate list that the plain scan builds before Choose prunes it:
     // every candidate, in list order, with its rating after the repetition
-    // penalty.
+    // penalty. Fitting rules: every candidate but the floor blocks, best
+    // first (equal ratings in file order), with its final rating and the
+    // answer as the reply would show it.
     std::vector<TAnswer> Candidates(const TStringList& dialog, const TStringList& saidLines,
                                     const std::string& systemFile, const std::string& userFile,
-                                    TMeasureKind measure);
+                                    TMeasureKind measure, TReplyRules rules = TReplyRules::Classic);
 
     // The candidates of one memory file in file order, with their ratings
     // before the repetition penalty: what the plain scan hands to
@@ -71,11 +75,18 @@ public:
 
 private:
     struct TFileState;
+    struct TAsked;  // what one reply was asked with
+    // Rates every block; found gets the candidates (rating > 0; the fitting
+    // rules leave out the floor blocks), ratings their final ratings.
     void Scan(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
-              const std::string& userFile, TMeasureKind measure, std::vector<TFound>& found,
+              const std::string& userFile, TMeasureKind measure, TReplyRules rules, std::vector<TFound>& found,
               std::vector<double>& ratings);
-    std::string AnswerText(const TFound& f) const;
-    void Describe(const TFound& f, double rating, struct TReplySource& into) const;
+    void ReplyFitting(const TAsked& asked, const std::vector<TFound>& found, const std::vector<double>& ratings,
+                      std::string& reply, TReplyReport* report);
+    std::string AnswerText(const TFound& f) const;  // normalized
+    std::string ShownText(const TFound& f) const;   // as stored, trimmed
+    void Describe(const TAsked& asked, std::uint32_t file, std::uint32_t block, std::uint32_t answer, double rating,
+                  struct TReplySource& into) const;
 
     std::unique_ptr<TFileState> Files[2];
 };

@@ -468,8 +468,12 @@ std::vector<std::string> FoldedWords(const std::string& utf8) {
 }
 
 // Whole words in a row; a mark word ending in '*' matches any word it begins.
-bool HasMark(const std::vector<std::string>& words, const std::vector<std::string>& mark) {
+// With negatedToo false, a run one or two words after "не" does not count:
+// "не люблю дождь" and "не очень люблю дождь" are no mark of "люблю".
+bool HasMark(const std::vector<std::string>& words, const std::vector<std::string>& mark, bool negatedToo = true) {
+    const std::string ne = Utf8ToCp1251("не");
     for (std::size_t i = 0; i + mark.size() <= words.size(); ++i) {
+        if (!negatedToo && ((i > 0 && words[i - 1] == ne) || (i > 1 && words[i - 2] == ne))) continue;
         std::size_t k = 0;
         for (; k < mark.size(); ++k) {
             const std::string& m = mark[k];
@@ -523,8 +527,8 @@ std::vector<TOppositePair> OppositePairs() {
 int SideOf(const std::string& contextUtf8, const TOppositePair& pair) {
     const std::vector<std::string> words = FoldedWords(contextUtf8);
     const int first = pair.Mark[1].size() > pair.Mark[0].size() ? 1 : 0;
-    if (HasMark(words, pair.Mark[first])) return first;
-    if (HasMark(words, pair.Mark[1 - first])) return 1 - first;
+    if (HasMark(words, pair.Mark[first], false)) return first;
+    if (HasMark(words, pair.Mark[1 - first], false)) return 1 - first;
     return -1;
 }
 

@@ -28,6 +28,28 @@ TEST_F(FormManualTest, TheManualCoversWhatANewcomerNeedsAndCannotBeEdited) {
     EXPECT_EQ(text.find("## "), std::string::npos);
 }
 
+// Regression: the manual told installed users that the files were in the
+// current folder and the settings beside the program.
+TEST_F(FormManualTest, TheManualToldInstalledUsersTheWrongPlaces) {
+    TFormManual manual;
+    manual.SetLocations(QString::fromUtf8("Режим: установленный\n"
+                                          "Настройки: /home/анна/.config/velmora/velmora.ini\n"
+                                          "Память: /usr/share/velmora/Chat.mem\n"
+                                          "Выученное: /home/анна/.local/share/velmora/User_1.mem\n"
+                                          "Журнал: C:\\Users\\анна\\AppData\\Local\\Velmora\\Chat_*.log\n"));
+    const std::string text = manual.Text->toPlainText().toStdString();
+    for (const char* line : {"Режим: установленный", "Настройки: /home/анна/.config/velmora/velmora.ini",
+                             "Память: /usr/share/velmora/Chat.mem",
+                             "Выученное: /home/анна/.local/share/velmora/User_1.mem",
+                             "Журнал: C:\\Users\\анна\\AppData\\Local\\Velmora\\Chat_*.log"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("в текущей папке."), std::string::npos) << "no single place claimed for every mode";
+    EXPECT_EQ(text.find("@FILES_IN_USE@"), std::string::npos);
+    // Without paths (a test, say) it points to where they are shown.
+    EXPECT_NE(TFormManual::ManualText().indexOf("velmora --help"), -1);
+    EXPECT_EQ(TFormManual::ManualText().indexOf("@FILES_IN_USE@"), -1);
+}
+
 TEST_F(FormManualTest, ShowModalOpensAtTheTopAndOkCloses) {
     TFormManual manual;
     manual.Text->moveCursor(QTextCursor::End);

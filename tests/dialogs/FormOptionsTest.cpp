@@ -1,5 +1,7 @@
 // The options dialog against a real settings file in a temporary folder.
+#include <QAccessible>
 #include <QCheckBox>
+#include <QStandardItemModel>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -176,6 +178,16 @@ TEST_F(FormOptionsTest, ControlsStandWhereTheyAreDesigned) {
         {"MemoSample", {12, 212, 369, 57}},
         {"ButtonExportStyle", {396, 212, 121, 25}},
         {"ButtonImportStyle", {396, 244, 121, 25}},
+    };
+    for (const TCase& c : cases) {
+        auto* widget = Form->findChild<QWidget*>(c.Name);
+        ASSERT_NE(widget, nullptr) << c.Name;
+        EXPECT_EQ(widget->geometry(), c.Geometry) << c.Name;
+    }
+    // The option groups are designed for 8-point captions: where the normal
+    // type needs more room they grow to the right (and the right column
+    // moves over), never up, down or smaller.
+    const std::vector<TCase> options = {
         {"Image1", {12, 12, 32, 32}},
         {"Image2", {12, 84, 32, 32}},
         {"Image3", {224, 12, 32, 32}},
@@ -189,11 +201,15 @@ TEST_F(FormOptionsTest, ControlsStandWhereTheyAreDesigned) {
         {"RadioButtonTeachingOnStartRestore", {8, 60, 133, 17}},
         {"RadioButtonReplyOutputSimple", {8, 60, 133, 17}},
     };
-    for (const TCase& c : cases) {
-        auto* widget = Form->findChild<QWidget*>(c.Name);
-        ASSERT_NE(widget, nullptr) << c.Name;
-        EXPECT_EQ(widget->geometry(), c.Geometry) << c.Name;
+    for (const TCase& c : options) {
+        const QRect r = Form->findChild<QWidget*>(c.Name)->geometry();
+        EXPECT_GE(r.x(), c.Geometry.x()) << c.Name;
+        EXPECT_EQ(r.y(), c.Geometry.y()) << c.Name;
+        EXPECT_GE(r.width(), c.Geometry.width()) << c.Name;
+        EXPECT_EQ(r.height(), c.Geometry.height()) << c.Name;
     }
+    EXPECT_EQ(Form->findChild<QWidget*>("GroupBoxTeaching")->x(), 56);
+    EXPECT_EQ(Form->findChild<QWidget*>("RadioButtonTeachOn")->x(), 8);
     const std::vector<std::pair<const char*, QPoint>> labels = {
         {"Label2", {12, 8}}, {"Label1", {12, 52}}, {"Label3", {12, 196}}};
     for (const auto& [name, place] : labels)
@@ -650,4 +666,106 @@ TEST_F(FormOptionsTest, EveryControlHasAnAccessibleNameAndDescription) {
     EXPECT_EQ(Form->SamplePanel->accessibleName().toStdString(), "Образец окна");
 }
 
+// Regression: in the desktop's normal type the option captions ran past
+// their buttons ("Имитация терминал", "Выключить обучени").
+TEST_F(FormOptionsTest, OptionCaptionsWereCutInTheDesktopsType) {
+    Open();
+    for (QRadioButton* radio : Form->TabSheetOptions->findChildren<QRadioButton*>()) {
+        EXPECT_GE(radio->width(), radio->sizeHint().width()) << radio->objectName().toStdString();
+        EXPECT_LE(radio->geometry().right(), radio->parentWidget()->contentsRect().right())
+            << radio->objectName().toStdString();
+    }
+    // The columns do not overlap, and the right one stays inside the tab.
+    const QRect teaching = Form->findChild<QWidget*>("GroupBoxTeaching")->geometry(),
+                onStart = Form->findChild<QWidget*>("GroupBox1")->geometry(),
+                picture = Form->findChild<QWidget*>("Image3")->geometry(),
+                output = Form->findChild<QWidget*>("GroupBox3")->geometry();
+    EXPECT_LT(std::max(teaching.right(), onStart.right()), picture.left());
+    EXPECT_LE(output.right(), Form->TabSheetOptions->width());
+}
+
+// Regression: a hand-edited style name holding "]" was refused in an English
+// technical box at every opening, and the dialog could not be used.
+TEST_F(FormOptionsTest, AStyleNameWithABracketLockedTheDialogOut) {
+    std::string ini = TwoStylesIni;
+    ini.replace(ini.find("StyleIndex=0"), 12, "StyleIndex=2");
+    ini.insert(ini.find("[Style.Свой]"), "2=Плохой]стиль\n");
+    WriteIni(ini);
+    for (int opening = 0; opening < 2; ++opening) {
+        Open();
+        ASSERT_EQ(Form->ComboBoxStyle->count(), 3);
+        EXPECT_EQ(Form->ComboBoxStyle->currentIndex(), 0) << "the first writable style is current";
+        auto* model = qobject_cast<QStandardItemModel*>(Form->ComboBoxStyle->model());
+        ASSERT_TRUE(model);
+        EXPECT_FALSE(model->item(2)->isEnabled());
+        EXPECT_TRUE(model->item(1)->isEnabled());
+        EXPECT_TRUE(Form->ButtonFont->isEnabled());
+        Form->reject();
+    }
+    ASSERT_EQ(Errors.size(), 1u) << "one notice, in Russian, naming the style";
+    EXPECT_NE(Errors[0].find("«Плохой]стиль»"), std::string::npos) << Errors[0];
+    EXPECT_NE(Errors[0].find("[StyleList]"), std::string::npos) << Errors[0];
+    // Edits still work, into style 0.
+    Open();
+    Form->CheckBoxBold->click();
+    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Ini("Main", "StyleIndex"), "0");
+}
+
+TEST_F(FormOptionsTest, AnUnwritableOwnStyleDisablesEditingButNotTheDialog) {
+    WriteIni("[StyleList]\n0=Свой]\n1=Другой\n[Main]\nStyleIndex=0\n");
+    Open();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_NE(Errors[0].find("свой стиль не меняется"), std::string::npos) << Errors[0];
+    EXPECT_EQ(Form->ComboBoxStyle->currentIndex(), 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{Form->GroupBoxTextAttributes, Form->ButtonTextColor,
+                                                      Form->ButtonColor, Form->ButtonFont})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    Form->RadioButtonNickNamesOn->click();  // the other tab still works
+    EXPECT_EQ(Ini("Main", "ShowNickNames"), "1");
+    EXPECT_EQ(Errors.size(), 1u);
+}
+
+// Regression: a screen reader heard the style box as its current item, the
+// sample toolbar's buttons as nameless, and the group boxes and tabs with
+// their padding blanks.
+TEST_F(FormOptionsTest, AScreenReaderHeardTheStyleBoxAsItsItemAndNamelessButtons) {
+    WriteIni(TwoStylesIni);
+    Open();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Form->ComboBoxStyle);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->role(), QAccessible::ComboBox);
+    EXPECT_EQ(box->text(QAccessible::Name).toStdString(), "Стиль");
+    EXPECT_EQ(box->text(QAccessible::Value).toStdString(), "Свой");
+    QStringList buttons;
+    for (QToolButton* b : Form->SamplePanel->findChildren<QToolButton*>())
+        buttons << QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name);
+    EXPECT_EQ(buttons.join("|").toStdString(),
+              "Настройки|Обучение включить/выключить|Новый диалог|Просмотреть лог|Выход");
+    QStringList groups;
+    for (QGroupBox* g : Form->findChildren<QGroupBox*>())
+        groups << QAccessible::queryAccessibleInterface(g)->text(QAccessible::Name);
+    groups.sort();
+    EXPECT_EQ(groups.join("|").toStdString(), "Атрибуты текста|Вывод реплик|Обучение|При старте|Реплики");
+    EXPECT_EQ(Form->PageControl->tabBar()->accessibleTabName(0).toStdString(), "Цвета");
+}
+
 }  // namespace
+
+TEST_F(FormOptionsTest, TheFittingRulesBoxShowsAndWritesItsOption) {
+    for (const char* stored : {"", "FittingRules=1\n", "FittingRules=0\n"}) {
+        WriteIni(std::string("[Main]\n") + stored);
+        Open();
+        Form->PageControl->setCurrentIndex(1);
+        EXPECT_EQ(Form->CheckBoxFittingRules->isChecked(), std::string(stored) == "FittingRules=1\n") << stored;
+        EXPECT_EQ(Form->CheckBoxFittingRules->text(), QString::fromUtf8("Подбирать ответ точнее"));
+        EXPECT_FALSE(Form->LabelFittingRulesHint->text().isEmpty());
+        // The space key, as a person using the keyboard toggles it.
+        Form->CheckBoxFittingRules->setFocus();
+        QTest::keyClick(Form->CheckBoxFittingRules, Qt::Key_Space);
+        EXPECT_EQ(Ini("Main", "FittingRules"), Form->CheckBoxFittingRules->isChecked() ? "1" : "0") << stored;
+        QTest::keyClick(Form->CheckBoxFittingRules, Qt::Key_Space);
+        EXPECT_EQ(Ini("Main", "FittingRules"), Form->CheckBoxFittingRules->isChecked() ? "1" : "0") << stored;
+        Form->hide();
+    }
+}

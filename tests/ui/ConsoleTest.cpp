@@ -235,7 +235,7 @@ TEST_F(ConsoleTest, TeachingCommandsTeachListForgetAndUndoInOrder) {
                            "2. Как зовут кошку?\n   → Муся\n"
                            "1. Как зовут кошку?\n   → Муся\n"
                            "Блок 1 забыт.\n"
-                           "Последний урок забыт.\n"
+                           "Забыл: «Как дела?» — «Хорошо».\n"
                            "Я пока ничему не научился.\n"
                            "Забывать нечего: в этот раз уроков не было.\n");
     EXPECT_EQ(Env.Read("User.mem"), "") << "the cat forgotten, then the newest lesson undone";
@@ -247,7 +247,7 @@ TEST_F(ConsoleTest, TeachingCommandsTeachListForgetAndUndoInOrder) {
 TEST_F(ConsoleTest, UndoAfterTheNewestLessonWasForgottenTakesBackTheOneBefore) {
     const TRun run = Run("/answer Как зовут кошку? => Муся\n/answer Как дела? => Хорошо\n/learned дела\n/forget 1\n/undo\n");
     EXPECT_EQ(Env.Read("User.mem"), "") << "the newest lesson forgotten, then the cat undone";
-    EXPECT_NE(run.Out.find("Блок 1 забыт.\nПоследний урок забыт.\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Блок 1 забыт.\nЗабыл: «Как зовут кошку?» — «Муся».\n"), std::string::npos) << run.Out;
 }
 
 TEST_F(ConsoleTest, BadTeachingCommandsSayHowToWriteThemAndChangeNothing) {

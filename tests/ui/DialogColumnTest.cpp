@@ -62,7 +62,7 @@ TEST_F(DialogColumnTest, OnlyAddMessageAppendToLastAndTypeCharHandleMessages) {
         {"AddParagraph", [](TDialogColumn& c) { c.AddParagraph(); }, 0},
         {"SetLastText", [](TDialogColumn& c) { c.SetLastText("x"); }, 0},
         {"GetLastText", [](TDialogColumn& c) { c.GetLastText(); }, 0},
-        {"Delay", [](TDialogColumn&) { TDialogColumn::Delay(50); }, 0},
+        {"Delay", [](TDialogColumn& c) { c.Delay(50); }, 0},
         {"AppendToLast", [](TDialogColumn& c) { c.AppendToLast("x", 1); }, 1},
         {"TypeChar", [](TDialogColumn& c) { c.TypeChar('x'); }, 1},
         {"TypeChar of code 8", [](TDialogColumn& c) { c.TypeChar(8); }, 1},
@@ -77,12 +77,33 @@ TEST_F(DialogColumnTest, OnlyAddMessageAppendToLastAndTypeCharHandleMessages) {
 }
 
 TEST_F(DialogColumnTest, DelayMovesTheClockAndNothingElse) {
-    TDialogColumn::Delay(0);
-    TDialogColumn::Delay(-5);
+    Column.Delay(0);
+    Column.Delay(-5);
     EXPECT_EQ(Env.Clock.Slept, 0);
-    TDialogColumn::Delay(120);
+    Column.Delay(120);
     EXPECT_EQ(Env.Clock.Now, 120);
     EXPECT_EQ(View.Pumps, 0);
+}
+
+TEST_F(DialogColumnTest, ALiveViewHandlesItsMessagesThroughoutAPause) {
+    // Regression: the window neither painted nor took typing while it paused
+    // before and during a reply.
+    View.Live = true;
+    std::vector<std::int64_t> pumpedAt;
+    View.OnPump = [&] { pumpedAt.push_back(Env.Clock.Now); };
+    Column.Delay(35);
+    EXPECT_EQ(Env.Clock.Now, 35);
+    EXPECT_EQ(pumpedAt, (std::vector<std::int64_t>{10, 20, 30, 35}));
+
+    // Closing the window during a pause ends the pause at the next slice.
+    pumpedAt.clear();
+    View.OnPump = [&] {
+        pumpedAt.push_back(Env.Clock.Now);
+        View.Closed = true;
+    };
+    Column.Delay(2000);
+    EXPECT_EQ(pumpedAt, (std::vector<std::int64_t>{45}));
+    EXPECT_EQ(Env.Clock.Now, 45);
 }
 
 struct TScheduleCase {

@@ -53,13 +53,21 @@ public:
     void Terminate() override { ++Terminations; }
     bool Ending() override { return Closed; }
     void TeachingChanged() override { ++TeachingRedraws; }
+    bool Responsive() override { return Live; }
+    void RunAside(const std::function<void()>& work) override {
+        ++AsideRuns;
+        if (OnAside) OnAside();
+        work();
+    }
 
     std::vector<TFakeParagraph> Paragraphs;
     std::vector<TSnapshot> Snapshots;
     std::vector<std::pair<std::int64_t, int>> KindChanges;  // (time, kind) of every SetLastKind
     std::vector<std::string> StatusLog;
     std::string Status, Input;
-    int Pumps = 0, Terminations = 0, TeachingRedraws = 0;
+    int Pumps = 0, Terminations = 0, TeachingRedraws = 0, AsideRuns = 0;
     bool Closed = false;  // the person has closed the window
+    bool Live = false;    // a window's view: handles messages while it pauses and thinks
+    std::function<void()> OnAside;  // runs before each work set aside (the engine's call)
     std::function<void()> OnPump;  // runs inside ProcessMessages: the person acting meanwhile
 };

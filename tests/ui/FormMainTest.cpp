@@ -11,6 +11,13 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QtTest>
+#include <QAccessible>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -155,6 +162,16 @@ private slots:
     void ctrlZTakesBackATaughtTurnToTheExactBytes();
     void aReadOnlyMemoryRefusesTheUndoEveryTimeAndTheWindowListens();
     void onlyTheNewestReplyOffersWhyInItsMenu();
+    void commandKeysWentToTheInputLineInsteadOfTheirCommands_data();
+    void commandKeysWentToTheInputLineInsteadOfTheirCommands();
+    void everyCommandWasOutOfTheKeyboardsReach();
+    void theWindowCouldNotGrowPastItsDesignedSize();
+    void theWindowFrozeWhileItThought();
+    void aScreenReaderCouldNotFollowTheConversation();
+    void lessonsWereLearnedAndForgottenWithoutAWord();
+    void pageKeysDidNotScrollTheConversation();
+    void aKeptPlaceLargerThanTheScreenCameBackOffIt();
+    void theMenuNamedAndPicturedTheProgramOtherwiseThanTheWindow();
 };
 
 void FormMainTest::componentsArePlacedAsDesigned() {
@@ -163,9 +180,9 @@ void FormMainTest::componentsArePlacedAsDesigned() {
     w.Open();
     QCOMPARE(f.windowTitle(), U("Velmora"));
     QCOMPARE(f.size(), QSize(539, 349));
-    // The outer limits 480 x 360 .. 640 x 480 less a desktop frame of 8 x 31.
+    // The least outer size 480 x 360 less a desktop frame of 8 x 31; no largest.
     QCOMPARE(f.minimumSize(), QSize(472, 329));
-    QCOMPARE(f.maximumSize(), QSize(632, 449));
+    QCOMPARE(f.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QCOMPARE(f.PanelToolbar->height(), 41);
     QCOMPARE(f.StatusBar->height(), 24);
     QCOMPARE(f.PanelInput->height(), 28);
@@ -265,7 +282,8 @@ void FormMainTest::toolbarButtons() {
     QCOMPARE(button->toolTip(), hint);
     QVERIFY(button->autoRaise());
     QVERIFY(!button->icon().isNull());
-    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus in the input line.
+    QCOMPARE(button->focusPolicy(), Qt::TabFocus);
 }
 
 void FormMainTest::resizingKeepsTheStripsInPlace_data() {
@@ -388,7 +406,9 @@ void FormMainTest::clicksAndEnterAreIgnoredWhileThinkingOrWriting() {
         PostClick(w.Form->SpeedButtonSay);
     };
     pester();                       // handled while thinking
-    w.Engine.OnCall = pester;       // handled while writing
+    // The engine runs on a thread of its own: the person acts on the
+    // window's thread meanwhile.
+    w.Engine.OnCall = [&] { QMetaObject::invokeMethod(w.Form.get(), pester, Qt::BlockingQueuedConnection); };
     w.Form->Edit->setText(U("привет"));
     w.Form->SpeedButtonSayClick();
     w.Engine.OnCall = nullptr;
@@ -854,7 +874,8 @@ void FormMainTest::closingTheWindowMidReplyFinishesTheTurnAtOnce() {
     w.Type(U("hi"));
     QVERIFY(!w.Form->isVisible());
     QVERIFY(w.Form->TerminateRequested());
-    QCOMPARE(w.Env.Clock.Now - start, std::int64_t{2000});  // the thinking time, then no pause at all
+    // Closed while it thought: the thinking pause ends within one slice.
+    QVERIFY(w.Env.Clock.Now - start <= TDialogColumn::kPauseSliceMs);
     QCOMPARE(w.Paragraph(1)->GetText(), reply);
     QCOMPARE(w.Status(), Texts::Listening());
     w.Form.reset();
@@ -1078,7 +1099,7 @@ void FormMainTest::aWindowKeptOffTheScreenComesBackOnIt() {
         Settings->SetWindowValue(key, value);
     TFormMain form(w.Env.Store(), TTurnOptions{}, [](const std::string&) {});
     const QRect screen = form.screen()->availableGeometry();
-    QCOMPARE(form.size(), QSize(form.maximumWidth(), form.minimumHeight()));
+    QCOMPARE(form.size(), QSize(screen.width() - 8, form.minimumHeight()));
     QVERIFY(screen.contains(QRect(form.pos(), form.size())));
 }
 
@@ -1187,7 +1208,7 @@ void FormMainTest::ctrlZTakesBackATaughtTurnToTheExactBytes() {
     QCOMPARE(w.Env.Read("User.mem"), before + CRLF + CRLF + Utf8ToCp866("привет") + CRLF);
     QTest::keyClick(w.Form->Edit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.Env.Read("User.mem"), before);
-    QCOMPARE(w.Form->StatusBar->PanelText(0), U("Последний урок забыт."));
+    QCOMPARE(w.Form->StatusBar->PanelText(0), U("Забыл: «привет»."));
     QVERIFY(w.Errors.empty());
 }
 
@@ -1226,6 +1247,315 @@ void FormMainTest::onlyTheNewestReplyOffersWhyInItsMenu() {
     for (TFrameParagraph* p : w.Form->Paragraphs())
         if (hasWhy(p)) offering << p->DisplayedText();
     QCOMPARE(offering, QStringList{U("second")});
+}
+
+// Accessibility events as a screen reader's bridge would get them.
+struct TAccessibleEvents {
+    struct TEvent {
+        QAccessible::Event Type;
+        QObject* Object;
+        QString Text;  // inserted text, or the new state's "checked"
+    };
+    TAccessibleEvents() {
+        Current = this;
+        QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+            TEvent event{e->type(), e->object(), {}};
+            if (e->type() == QAccessible::TextInserted)
+                event.Text = static_cast<QAccessibleTextInsertEvent*>(e)->textInserted();
+            if (e->type() == QAccessible::TextUpdated)
+                event.Text = static_cast<QAccessibleTextUpdateEvent*>(e)->textInserted();
+            Current->Events.push_back(event);
+        });
+        // As a screen reader's bridge does when a reader starts listening.
+        if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+            platform->setActive(true);
+    }
+    ~TAccessibleEvents() {
+        if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+            platform->setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+    }
+    std::vector<TEvent> Of(QObject* object, QAccessible::Event type) const {
+        std::vector<TEvent> found;
+        for (const TEvent& e : Events)
+            if (e.Object == object && e.Type == type) found.push_back(e);
+        return found;
+    }
+    std::vector<TEvent> Events;
+    static inline TAccessibleEvents* Current = nullptr;
+};
+
+void FormMainTest::commandKeysWentToTheInputLineInsteadOfTheirCommands_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    const int ctrl = int(Qt::ControlModifier), ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+N") << int(Qt::Key_N) << ctrl;
+    QTest::newRow("Ctrl+Shift+N") << int(Qt::Key_N) << ctrlShift;
+    QTest::newRow("Ctrl+T") << int(Qt::Key_T) << ctrl;
+    QTest::newRow("Ctrl+,") << int(Qt::Key_Comma) << ctrl;
+    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << ctrl;
+    QTest::newRow("F1") << int(Qt::Key_F1) << 0;
+    QTest::newRow("Ctrl+E") << int(Qt::Key_E) << ctrl;
+    QTest::newRow("Ctrl+Shift+E") << int(Qt::Key_E) << ctrlShift;
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << ctrl;
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << ctrl;
+    QTest::newRow("Ctrl+Shift+C") << int(Qt::Key_C) << ctrlShift;
+    QTest::newRow("F10") << int(Qt::Key_F10) << 0;
+}
+
+void FormMainTest::commandKeysWentToTheInputLineInsteadOfTheirCommands() {
+    // Regression: Ctrl+E never opened "Научить ответу": the input line, which
+    // always has the focus, claimed it as "end of line" before the window's
+    // shortcut could run (on desktops whose keys make Ctrl+E an editing key).
+    // A line edit claims a key by accepting its shortcut override; none of
+    // the window's command keys may be claimed so.
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    TWindow w;
+    w.Open();
+    QKeyEvent override(QEvent::ShortcutOverride, key, Qt::KeyboardModifiers(modifiers));
+    override.ignore();
+    QApplication::sendEvent(w.Form->Edit, &override);
+    QVERIFY(!override.isAccepted());
+    // The line's own editing keys stay the line's.
+    QKeyEvent home(QEvent::ShortcutOverride, Qt::Key_Home, Qt::NoModifier);
+    home.ignore();
+    QApplication::sendEvent(w.Form->Edit, &home);
+    QVERIFY(home.isAccepted());
+}
+
+void FormMainTest::everyCommandWasOutOfTheKeyboardsReach() {
+    // Regression: the toolbar could not be reached from the keyboard, so "О
+    // программе" (which has no shortcut) needed the mouse.
+    TWindow w;
+    w.Open();
+    w.Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+    std::vector<std::string> shown;
+    w.Form->ShowAbout = [&] { shown.push_back("about"); return int(QDialog::Accepted); };
+    w.Form->ShowOptions = [&] { shown.push_back("options"); return int(QDialog::Rejected); };
+    w.Form->ShowLearned = [&] { shown.push_back("learned"); return int(QDialog::Accepted); };
+
+    // F10: a menu of every command, each with its keys.
+    w.Form->Edit->setFocus();
+    QTest::keyClick(w.Form->Edit, Qt::Key_F10);
+    QMenu* menu = w.Form->CommandMenu;
+    QVERIFY(menu->isVisible());
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) texts << a->text();
+    for (const TFormMain::TCommand& c : w.Form->Commands())
+        QVERIFY2(texts.contains(c.Button->accessibleName() + U("\t") + c.Keys.toString(QKeySequence::NativeText)),
+                 qPrintable(c.Button->objectName()));
+    for (const QString& also : {U("О программе"), U("Чему я научился…\tCtrl+Shift+E"),
+                                U("Забыть последний урок\tCtrl+Z"), U("Копировать весь разговор\tCtrl+Shift+C")})
+        QVERIFY2(texts.contains(also), qPrintable(also));
+    // Down to "О программе" and Enter, as a person would.
+    const int about = static_cast<int>(texts.indexOf(U("О программе")));
+    for (int i = 0; i < about; ++i) QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QCOMPARE(shown, std::vector<std::string>{"about"});
+    QVERIFY(!menu->isVisible());
+
+    // Tab from the input line reaches the toolbar; Space presses the button.
+    w.Form->Edit->setFocus();
+    QTest::keyClick(w.Form->Edit, Qt::Key_Tab);
+    auto* focused = qobject_cast<QToolButton*>(QApplication::focusWidget());
+    QVERIFY(focused);
+    QCOMPARE(focused->parentWidget(), w.Form->PanelToolbar);
+    QCOMPARE(focused, w.Form->SpeedButton1);
+    QTest::keyClick(focused, Qt::Key_Space);
+    QCOMPARE(shown, (std::vector<std::string>{"about", "options"}));
+    QVERIFY(w.Errors.empty());
+}
+
+void FormMainTest::theWindowCouldNotGrowPastItsDesignedSize() {
+    // Regression: the window could be neither maximised nor made larger than
+    // 632 x 449.
+    TWindow w;
+    const std::string reply(40, 'x');
+    std::string longReply;
+    for (int i = 0; i < 30; ++i) longReply += (i ? " " : "") + std::string("word") + std::to_string(i);
+    w.Engine.Replies = {longReply};
+    w.Open();
+    w.Type(U("hi"));
+    TFrameParagraph* paragraph = w.Paragraph(1);
+    const int narrowHeight = paragraph->height();
+    w.Form->resize(1200, 700);
+    QApplication::processEvents();
+    QCOMPARE(w.Form->size(), QSize(1200, 700));
+    QCOMPARE(paragraph->width(), w.Form->ScrollBox->viewport()->width());
+    QVERIFY2(paragraph->height() < narrowHeight, "the reply reflows into fewer lines");
+    w.Form->showMaximized();
+    QApplication::processEvents();
+    QCOMPARE(w.Form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+void FormMainTest::theWindowFrozeWhileItThought() {
+    // Regression: keys typed while the program thought appeared only after
+    // the reply. The engine here waits until the window has taken a key
+    // typed meanwhile: on the window's own thread it would wait in vain.
+    TWindow w;
+    w.Engine.Replies = {"first", "second"};
+    w.Open();
+    std::atomic<bool> typedShown{false};
+    connect(w.Form->Edit, &QLineEdit::textChanged, w.Form.get(), [&](const QString& text) {
+        if (text == U("x")) typedShown = true;
+    });
+    std::thread::id engineThread;
+    QLineEdit* edit = w.Form->Edit;
+    w.Engine.OnCall = [&] {
+        engineThread = std::this_thread::get_id();
+        PostKey(edit, Qt::Key_X, U("x"));
+        PostKey(edit, Qt::Key_Return, U("\r"));  // sending waits until the reply is out
+        for (int i = 0; i < 1000 && !typedShown; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    w.Type(U("hello"));
+    w.Engine.OnCall = nullptr;
+    QVERIFY(typedShown);
+    QVERIFY(engineThread != std::this_thread::get_id());
+    QCOMPARE(w.Engine.Seen.size(), std::size_t{1});
+    QCOMPARE(w.Form->Edit->text(), U("x"));
+    QCOMPARE(w.Status(), Texts::Listening());
+    QVERIFY(w.Errors.empty());
+}
+
+void FormMainTest::aScreenReaderCouldNotFollowTheConversation() {
+    // Regression: the teaching button had no checked state and Ctrl+T sent
+    // no state change, the status panels offered only their names, and a
+    // new reply raised nothing a screen reader announces.
+    TAccessibleEvents events;
+    TWindow w;
+    w.Engine.Replies = {Dos("Привет!")};
+    w.Open();
+    w.Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+
+    QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(w.Form->SpeedButtonTeaching);
+    QVERIFY(toggle->state().checkable);
+    for (int round = 0; round < 2; ++round) {
+        events.Events.clear();
+        QTest::keyClick(w.Form->Edit, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(bool(toggle->state().checked), Settings->GetTeaching());
+        QCOMPARE(events.Of(w.Form->SpeedButtonTeaching, QAccessible::StateChanged).size(), std::size_t{1});
+    }
+
+    QAccessibleInterface* state = QAccessible::queryAccessibleInterface(w.Form->StatusBar->PanelLabel(1));
+    QCOMPARE(state->text(QAccessible::Name), U("Состояние"));
+    QCOMPARE(state->text(QAccessible::Value), U("Слушаю."));
+    QVERIFY(state->textInterface());
+    QCOMPARE(state->textInterface()->text(0, state->textInterface()->characterCount()), U("Слушаю."));
+    QAccessibleInterface* teaching = QAccessible::queryAccessibleInterface(w.Form->StatusBar->PanelLabel(2));
+    QCOMPARE(teaching->text(QAccessible::Value), w.Form->StatusBar->PanelText(2).trimmed());
+
+    events.Events.clear();
+    w.Type(U("здравствуй"));
+    QStringList states;
+    for (const auto& e : events.Of(w.Form->StatusBar->PanelLabel(1), QAccessible::TextUpdated)) states << e.Text;
+    QCOMPARE(states, QStringList({U("Думаю..."), U("Пишу..."), U("Слушаю.")}));
+    // The finished reply, and nothing before it, takes the reader's focus,
+    // which reads it whole; typing goes on in the input line.
+    QCOMPARE(events.Of(w.Paragraph(1)->RichEdit, QAccessible::Focus).size(), std::size_t{1});
+    QCOMPARE(w.Paragraph(1)->DisplayedText(), U("Привет!"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.Paragraph(1)->RichEdit)->text(QAccessible::Name),
+             U("Реплика программы"));
+    QCOMPARE(QApplication::focusWidget(), w.Form->Edit);
+}
+
+void FormMainTest::lessonsWereLearnedAndForgottenWithoutAWord() {
+    // Regression: learning in the conversation and "Научить" said nothing,
+    // and "Последний урок забыт." named no lesson and stayed for minutes.
+    TWindow w({}, false);  // the real engine appends the block
+    w.Env.Write("Chat.mem", Utf8ToCp866("привет") + CRLF + Utf8ToCp866("и тебе привет") + CRLF);
+    Settings->SetTeaching(true);
+    w.Open();
+    w.Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+    w.Type(U("привет"));
+    QCOMPARE(w.Form->StatusBar->PanelText(0), U("Запомнил: «привет»."));
+    w.Type(U("Как дела у тебя сегодня, мой дорогой собеседник?"));
+    const QString learned = w.Form->StatusBar->PanelText(0);
+    QCOMPARE(learned, U("Запомнил: «и тебе привет» — «Как дела у тебя сего...»."));
+
+    // Cleared a few seconds later, on the window's clock.
+    w.Env.Clock.Now += TFormMain::kNoteMs - 1;
+    w.Form->ClearExpiredNote();
+    QCOMPARE(w.Form->StatusBar->PanelText(0), learned);
+    w.Env.Clock.Now += 1;
+    w.Form->ClearExpiredNote();
+    QCOMPARE(w.Form->StatusBar->PanelText(0), QString());
+
+    QTest::keyClick(w.Form->Edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.Form->StatusBar->PanelText(0), U("Забыл: «и тебе привет» — «Как дела у тебя сего...»."));
+
+    w.Form->ShowTeach = [&w](const std::string&) {
+        w.Form->Cycle().Lessons().TeachAnswer("", Win("кто ты"), Win("я волшебник"));
+        return int(QDialog::Accepted);
+    };
+    QTest::keyClick(w.Form->Edit, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(w.Form->StatusBar->PanelText(0), U("Запомнил: «кто ты» — «я волшебник»."));
+    QVERIFY(w.Errors.empty());
+}
+
+void FormMainTest::pageKeysDidNotScrollTheConversation() {
+    // Regression: PageUp and PageDown in the input line did not scroll the
+    // conversation.
+    TWindow w;
+    for (int i = 0; i < 20; ++i) w.Engine.Replies.push_back("reply " + std::to_string(i));
+    w.Open();
+    for (int i = 0; i < 20; ++i) w.Type(U("phrase"));
+    QApplication::processEvents();
+    QScrollBar* bar = w.Form->ScrollBox->verticalScrollBar();
+    QVERIFY(bar->maximum() > 2 * bar->pageStep());
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(w.Form->Edit, Qt::Key_PageUp);
+    QCOMPARE(bar->value(), bar->maximum() - bar->pageStep());
+    QTest::keyClick(w.Form->Edit, Qt::Key_PageUp);
+    QCOMPARE(bar->value(), bar->maximum() - 2 * bar->pageStep());
+    QTest::keyClick(w.Form->Edit, Qt::Key_PageDown);
+    QCOMPARE(bar->value(), bar->maximum() - bar->pageStep());
+    QCOMPARE(w.Form->Edit->text(), QString());
+}
+
+void FormMainTest::aKeptPlaceLargerThanTheScreenCameBackOffIt() {
+    // Regression: a window kept at 1264 x 898 (at scale factor 2 on an
+    // 800-pixel screen) came back that large, its input line and status bar
+    // below the screen's edge.
+    TWindow w;
+    for (const auto& [key, value] : {std::pair<const char*, int>{"Left", 8}, {"Top", 0}, {"Width", 1264}, {"Height", 898}})
+        Settings->SetWindowValue(key, value);
+    TFormMain form(w.Env.Store(), TTurnOptions{}, [](const std::string&) {});
+    const QRect screen = form.screen()->availableGeometry();
+    // Frame included (8 x 31 assumed), the window lies on the screen.
+    QVERIFY(screen.contains(QRect(form.pos(), form.size() + QSize(8, 31))));
+    QCOMPARE(form.size(), QSize(screen.width() - 8, screen.height() - 31));
+}
+
+void FormMainTest::theMenuNamedAndPicturedTheProgramOtherwiseThanTheWindow() {
+    // Regression: the menu showed «Велмора» with another picture beside the
+    // window's "Velmora" and its icon.
+    TWindow w;
+    QFile desktop(QStringLiteral(VELMORA_DESKTOP_FILE));
+    QVERIFY(desktop.open(QIODevice::ReadOnly));
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(desktop.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Name"))) names << line;
+    QCOMPARE(names, QStringList{QStringLiteral("Name=") + w.Form->windowTitle()});
+
+    const QImage menu(QStringLiteral(VELMORA_MENU_ICON));
+    if (menu.isNull()) QSKIP("the menu's icon is not rendered in this build");
+    const QImage window = w.Form->windowIcon().pixmap(menu.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage rendered = menu.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(window.size(), rendered.size());
+    // Two renderers of one picture differ only at the edges of its shapes.
+    double difference = 0;
+    for (int y = 0; y < rendered.height(); ++y)
+        for (int x = 0; x < rendered.width(); ++x) {
+            const QColor a = window.pixelColor(x, y), b = rendered.pixelColor(x, y);
+            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                          std::abs(a.blue() - b.blue()) + std::abs(a.alpha() - b.alpha());
+        }
+    QVERIFY2(difference / (rendered.width() * rendered.height() * 4) < 8, qPrintable(QString::number(difference)));
 }
 
 QTEST_MAIN(FormMainTest)

@@ -246,6 +246,21 @@ TEST_P(BothProgramsTest, MemoryToolsConvertBothWays) {
     EXPECT_NE(Err.find("Cannot open file missing.txt"), std::string::npos) << Err;
 }
 
+// Regression: an installed velmora-memory named the folder it was built in
+// as the default source of "probe", which no installed copy has.
+TEST_F(ProgramTest, TheInstalledMemoryToolNamedItsBuildFolderAsTheDefaultSource) {
+    fs::create_directories(Dir / "usr/bin");
+    fs::create_directories(Dir / "usr/share/velmora/memory");
+    fs::copy_file(VELMORA_MEMORY_TOOL, Dir / "usr/bin/velmora-memory");
+    Write("usr/share/velmora/memory/01-test.txt", "привет\nздравствуй, гость\n");
+    Write("phrases.txt", "привет\n");
+    ASSERT_EQ(RunIn(".", "usr/bin/velmora-memory", "", "probe phrases.txt", ""), 0) << Err;
+    EXPECT_NE(Out.find("01-test.txt:2"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("гость"), std::string::npos) << Out;
+    RunIn(".", "usr/bin/velmora-memory", "", "--help", "");
+    EXPECT_NE(Err.find(fs::canonical(Dir / "usr/share/velmora/memory").string()), std::string::npos) << Err;
+}
+
 TEST_F(ProgramTest, StartedAwayFromItsMemoryItTalksWithTheOneBesideIt) {
     fs::create_directories(Dir / "elsewhere");
     ASSERT_EQ(RunIn("elsewhere", "velmora", "", "--console --seed " + std::to_string(SeedWhere(false)),
@@ -325,6 +340,30 @@ bool Installed(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) == 0;
 }
 
+// The start of a driver script under a virtual X server: the window program
+// started in the folder "$1" with the seed "$2" (its pid in $pid), its
+// window found, the first dialog opened, the window given the keyboard and
+// four blanks typed: keys that reach the window before it has taken the
+// focus in are lost, and blanks that do arrive are trimmed off a phrase.
+const char* const kStartWindowUnderX = R"SH(cd "$1" || exit 3
+QT_QPA_PLATFORM=xcb ./velmora --seed "$2" 2> window-err.txt &
+pid=$!
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -1)
+[ -n "$wid" ] || { echo "no window"; kill $pid; exit 4; }
+for i in $(seq 300); do [ -s Chat.log ] && break; sleep 0.1; done
+xdotool windowfocus --sync "$wid"
+xdotool type --delay 50 '    '
+)SH";
+
+// Runs the folder's drive.sh under a virtual X server with a seed where the
+// person begins; its exit status, its output in drive.txt.
+int DriveUnderX(const fs::path& dir) {
+    const std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 800x600x24' bash '" + (dir / "drive.sh").string() +
+                            "' '" + dir.string() + "' " + std::to_string(SeedWhere(false)) + " > '" +
+                            (dir / "drive.txt").string() + "' 2>&1";
+    return std::system(cmd.c_str());
+}
+
 TEST_F(ProgramTest, WindowConversationUnderAVirtualXServer) {
     if (!Installed("xvfb-run") || !Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(Installed("xdotool")) << "xdotool is needed to type into the window";
@@ -333,20 +372,11 @@ TEST_F(ProgramTest, WindowConversationUnderAVirtualXServer) {
     Write("Chat.mem", Dos("привет вельмора") + CRLF + Dos("Ого, какие люди!") + CRLF);
     // The driver waits on events (the window appearing, the log growing, the
     // program ending) and gives up after a generous limit on each.
-    Write("drive.sh", R"SH(cd "$1" || exit 3
-# The Cyrillic phrase comes by the clipboard: the virtual server keeps its
-# Latin keymap whatever setxkbmap says, and xdotool's moment-long remapping
-# for letters missing from it loses letters under load.
-printf '%s' 'привет вельмора' | xclip -selection clipboard || { echo "xclip failed"; exit 6; }
-QT_QPA_PLATFORM=xcb ./velmora --seed "$2" 2> window-err.txt &
-pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Velmora$' | head -1)
-[ -n "$wid" ] || { echo "no window"; kill $pid; exit 4; }
-for i in $(seq 300); do [ -s Chat.log ] && break; sleep 0.1; done
-xdotool windowfocus --sync "$wid"
-# Blanks first: keys that reach the window before it has taken the focus in
-# are lost, and blanks that do arrive are trimmed off the phrase.
-xdotool type --delay 50 '    '
+    // The Cyrillic phrase comes by the clipboard: the virtual server keeps its
+    // Latin keymap whatever setxkbmap says, and xdotool's moment-long
+    // remapping for letters missing from it loses letters under load.
+    Write("drive.sh", std::string(kStartWindowUnderX) + R"SH(
+printf '%s' 'привет вельмора' | xclip -selection clipboard || { echo "xclip failed"; kill $pid; exit 6; }
 xdotool key ctrl+v
 xdotool key Return
 for i in $(seq 300); do grep -q "$(printf '  \221: ')" Chat.log 2>/dev/null && break; sleep 0.1; done
@@ -356,13 +386,30 @@ for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $pid 2>/dev/null; then kill $pid; echo "the program did not end"; exit 5; fi
 wait $pid
 )SH");
-    const std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 800x600x24' bash '" + (Dir / "drive.sh").string() +
-                            "' '" + Dir.string() + "' " + std::to_string(SeedWhere(false)) + " > '" +
-                            (Dir / "drive.txt").string() + "' 2>&1";
-    const int status = std::system(cmd.c_str());
+    const int status = DriveUnderX(Dir);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << Read("drive.txt") << Read("window-err.txt");
     EXPECT_EQ(Read("Chat.log"),
               CRLF + "  \x97: " + Dos("привет вельмора") + CRLF + "  \x91: " + Dos("Ого, какие люди!") + CRLF + CRLF);
 }
+
+// Regression: Ctrl+E never opened "Научить ответу" on a real desktop: the
+// input line took it as "end of line" (the X11 key scheme), which the
+// offscreen platform of the window tests does not use.
+TEST_F(ProgramTest, CtrlEInTheInputLineOpensTheTeachingWindowUnderAnXServer) {
+    if (!Installed("xvfb-run") || !Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(Installed("xdotool")) << "xdotool is needed to type into the window";
+    Ini("ReplyOutputMethod=2\r\nTeachingOnStart=1\r\n");
+    // The person begins (the seed), so the window listens at once.
+    Write("drive.sh", std::string(kStartWindowUnderX) + R"SH(
+xdotool key ctrl+e
+teach=$(timeout 20 xdotool search --sync --onlyvisible --name 'Научить ответу' | head -1)
+kill $pid
+wait $pid
+[ -n "$teach" ] || { echo "Ctrl+E opened no teaching window"; exit 5; }
+)SH");
+    const int status = DriveUnderX(Dir);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("drive.txt") << Read("window-err.txt");
+}
+
 }  // namespace

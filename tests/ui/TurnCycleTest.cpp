@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -17,8 +18,10 @@
 #include "Conversation.h"
 #include "engine/UHelper.h"
 #include "support/FileFaults.h"
+#include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "settings/USettings.h"
+#include "ui/core/LessonNote.h"
 #include "ui/core/Texts.h"
 #include "ui/core/TurnCycle.h"
 
@@ -316,6 +319,40 @@ TEST_F(TurnCycleTest, InputDuringATurnIsIgnoredAndKeptForTheNextTurn) {
     EXPECT_EQ(Settings->GetTeaching(), teaching);
     EXPECT_EQ(Env.Read("Chat.log"), CRLF + "  \x97: hi" + CRLF + "  \x91: first" + CRLF);
     EXPECT_EQ(View.Input, "typed meanwhile");
+    Cycle->Say();
+    EXPECT_EQ(Engine.Seen.back()[0], "typed meanwhile");
+}
+
+TEST_F(TurnCycleTest, ALiveViewStaysLiveWhileItThinksAndSendsOnlyAfterTheReply) {
+    // Regression: keys typed while the program thought showed only after the
+    // reply, and the window did not paint meanwhile.
+    Engine.Replies = {"first", "second"};
+    Engine.CostMs = 300;
+    View.Live = true;
+    StartListening();
+    std::vector<std::int64_t> pumpedAt;
+    int asideSays = 0;
+    View.OnAside = [&] {
+        ++asideSays;
+        EXPECT_TRUE(Cycle->IsBusy());
+    };
+    View.OnPump = [&] {
+        pumpedAt.push_back(Env.Clock.Now);
+        View.Input = "typed meanwhile";
+        Cycle->Say();  // Enter while busy: nothing is sent
+    };
+    const std::int64_t start = Env.Clock.Now;
+    Say("hi");
+    View.OnPump = nullptr;
+    EXPECT_EQ(View.AsideRuns, 1) << "the engine's call is set aside";
+    EXPECT_EQ(asideSays, 1);
+    EXPECT_EQ(Engine.Seen.size(), 1u);
+    // The thinking time after the engine's 300 ms is handled in slices: a
+    // key typed meanwhile shows within one.
+    for (std::int64_t t = start + 300 + TDialogColumn::kPauseSliceMs; t <= start + 2000; t += TDialogColumn::kPauseSliceMs)
+        EXPECT_NE(std::find(pumpedAt.begin(), pumpedAt.end(), t), pumpedAt.end()) << "no pump at " << t - start;
+    EXPECT_EQ(View.Input, "typed meanwhile");
+    EXPECT_EQ(Env.Read("Chat.log"), CRLF + "  \x97: hi" + CRLF + "  \x91: first" + CRLF);
     Cycle->Say();
     EXPECT_EQ(Engine.Seen.back()[0], "typed meanwhile");
 }
@@ -768,9 +805,13 @@ TEST_F(TurnCycleTest, LessonsOfTeachingTurnsAreTakenBackNewestFirstToTheExactPri
     ASSERT_NE(c.Env.Read("User.mem"), afterFirst);
     EXPECT_EQ(cycle.Lessons().LessonsThisRun(), 2u);
 
-    EXPECT_EQ(cycle.UndoLesson(), Texts::LessonUndone());
+    // Each undo names the lesson it took back: its answer and the line before.
+    const std::string second = c.Env.Read("User.mem").substr(afterFirst.size());
+    EXPECT_EQ(cycle.UndoLesson(), ForgottenNote(second));
+    EXPECT_EQ(ForgottenNote(second).rfind(Win("Забыл: «"), 0), 0u) << ForgottenNote(second);
+    EXPECT_NE(ForgottenNote(second).find(Win("» — «как дела».")), std::string::npos);
     EXPECT_EQ(c.Env.Read("User.mem"), afterFirst);
-    EXPECT_EQ(cycle.UndoLesson(), Texts::LessonUndone());
+    EXPECT_EQ(cycle.UndoLesson(), Win("Забыл: «привет»."));
     EXPECT_EQ(c.Env.Read("User.mem"), before);
     EXPECT_EQ(cycle.UndoLesson(), Texts::NoLessonToUndo());
     EXPECT_EQ(c.Env.Read("User.mem"), before);
@@ -852,4 +893,39 @@ TEST_F(TurnCycleTest, AnUnwritableUnansweredListIsSaidOnceAndNeverCostsAReply) {
             << u.What;
         EXPECT_NE(c.Env.Read("Chat.log").find("two"), std::string::npos) << u.What;
     }
+}
+
+// The rules are the person's choice at every reply: switched between two
+// phrases, the next reply follows them, and the conversation (history,
+// log, the list of weak replies) goes on as if nothing happened.
+TEST_F(TurnCycleTest, TheRulesSwitchedMidConversationTakeEffectOnTheNextReplyAndLoseNothing) {
+    TConversation c;
+    c.Env.Write("Chat.mem", Utf8ToCp866("═══\r\nПрости, я не понял.\r\n\r\nпривет\r\nЗдравствуй!\r\n"));
+    c.Open(false);
+    const auto lastReply = [&] {
+        for (auto p = c.View.Paragraphs.rbegin(); p != c.View.Paragraphs.rend(); ++p)
+            if (p->Kind == 1) return p->Text;
+        return std::string();
+    };
+    c.Say(Win("ПРИВЕТ"));
+    EXPECT_EQ(lastReply(), "?") << "the classic rules by default: capitals are other letters";
+    c.Env.Store().SetFittingRules(true);
+    c.Say(Win("ПРИВЕТ"));
+    EXPECT_EQ(lastReply(), Win("Здравствуй!"));
+    c.Say(Win("ЮЮЮ"));
+    EXPECT_EQ(lastReply(), Win("Прости, я не понял.")) << "the floor line";
+    c.Env.Store().SetFittingRules(false);
+    c.Say(Win("ПРИВЕТ"));
+    EXPECT_EQ(lastReply(), "?");
+    EXPECT_EQ(RepliesShown(c.View), 4);
+    // Cut to four lines before each reply, the reply on top.
+    ASSERT_EQ(c.Cycle->Brain().Count(), 5) << "the history goes on";
+    EXPECT_EQ(c.Cycle->Brain()[1], Dos("ПРИВЕТ"));
+    EXPECT_EQ(c.Cycle->Brain()[2], Dos("Прости, я не понял."));
+    const std::string log = c.Env.Read("Chat.log");
+    EXPECT_NE(log.find(Dos("Здравствуй!")), std::string::npos);
+    // "?" and the floor line are weak replies: their phrases wait for a lesson.
+    const std::string weak = c.Env.Read("Unanswered.txt");
+    EXPECT_NE(weak.find("ЮЮЮ"), std::string::npos) << weak;
+    EXPECT_NE(weak.find("ПРИВЕТ"), std::string::npos) << weak;
 }

@@ -53,3 +53,38 @@ TEST(WhyTextTest, SaysWhenThereWasNoReplyOrNoCandidate) {
 }
 
 }  // namespace
+
+// Under the fitting rules the answer names them and says, per candidate,
+// what they did: the classic rating, a negation that did not agree, the
+// taught block's weight, an echo left out, the floor.
+TEST(WhyTextTest, TheFittingRulesSayWhatTheyDidToEachCandidate) {
+    TUiTestEnv env;
+    env.Write("Chat.mem", Utf8ToCp866("═══\r\nПрости, я не понял.\r\n\r\nмне не нравится дождь\r\nЖаль.\r\n\r\n"
+                                      "мне нравится дождь\r\nмне нравится дождь\r\n\r\nпривет\r\nЗдравствуй!\r\n"));
+    env.Write("User.mem", Utf8ToCp866("\r\n\r\nМНЕ НРАВИТСЯ ДОЖДЬ\r\nИ мне!\r\n"));
+    TEngineOptions options;
+    options.Rules = TReplyRules::Fitting;
+    TBrain brain("Chat.mem", "User.mem", options);
+    brain.Insert(0, Utf8ToCp866("Мне нравится дождь"));
+    RandSeed(1);
+    std::string reply;
+    MakeReply(brain, false, reply);
+    const std::string text = Utf8(WhyText(brain.LastReply));
+    EXPECT_EQ(Cp866ToUtf8(reply), "И мне!");
+    EXPECT_NE(text.find("Правила: подбирать ответ точнее"), std::string::npos) << text;
+    EXPECT_NE(text.find("выучено тобой: x1.30"), std::string::npos) << text;
+    EXPECT_NE(text.find("по обычным правилам"), std::string::npos) << text;
+    EXPECT_NE(text.find("не в выборе: повторяет твою фразу"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"не\" не совпало"), std::string::npos) << text;
+
+    brain.Clear();
+    brain.Insert(0, Utf8ToCp866("ЮЮЮ"));
+    MakeReply(brain, false, reply);
+    const std::string floor = Utf8(WhyText(brain.LastReply));
+    EXPECT_EQ(Cp866ToUtf8(reply), "Прости, я не понял.");
+    EXPECT_NE(floor.find("поэтому я сказал, что не понял"), std::string::npos) << floor;
+
+    brain.Options.Rules = TReplyRules::Classic;
+    MakeReply(brain, false, reply);
+    EXPECT_NE(Utf8(WhyText(brain.LastReply)).find("Правила: обычные"), std::string::npos);
+}

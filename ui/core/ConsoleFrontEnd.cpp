@@ -187,6 +187,16 @@ void AddCommands(TConsoleCommands& commands, TTurnCycle& cycle, TSettings& setti
                      }
                      out << (settings.GetTeaching() ? "Обучение включено.\n" : "Обучение выключено.\n") << std::flush;
                  });
+    commands.Add("rules", "/rules fit|plain", "подбирать ответ точнее или как раньше (без слова: какие сейчас)",
+                 [&settings, &out](const std::string& args) {
+                     if (args == "fit" || args == "plain")
+                         settings.SetFittingRules(args == "fit");
+                     else if (!args.empty())
+                         out << "Напишите /rules fit или /rules plain.\n";
+                     out << (settings.GetFittingRules() ? "Правила: подбирать ответ точнее.\n"
+                                                        : "Правила: обычные, как раньше.\n")
+                         << std::flush;
+                 });
     commands.Add("new", "/new", "начать новый диалог", [&cycle](const std::string&) { cycle.StartByHuman(); });
     commands.Add("log", "/log", "последние строки лога", [&cycle, &out](const std::string&) {
         out << LastLogLines(cycle.Options().Files.Log) << std::flush;

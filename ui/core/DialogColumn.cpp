@@ -1,5 +1,7 @@
 #include "ui/core/DialogColumn.h"
 
+#include <algorithm>
+
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "ui/core/DialogView.h"
@@ -76,5 +78,14 @@ void TDialogColumn::OutputReply(const std::string& reply, int method) {
 }
 
 void TDialogColumn::Delay(std::int64_t ms) {
-    if (ms > 0) Clock().SleepMs(ms);
+    if (ms <= 0) return;
+    if (!View.Responsive()) {
+        Clock().SleepMs(ms);
+        return;
+    }
+    const std::int64_t end = Clock().NowMs() + ms;
+    for (std::int64_t left = ms; left > 0 && !View.Ending(); left = end - Clock().NowMs()) {
+        Clock().SleepMs(std::min(left, kPauseSliceMs));
+        View.ProcessMessages();
+    }
 }

@@ -41,9 +41,12 @@ public:
     // is Ending(), the rest of the reply comes out at once.
     void OutputReply(const std::string& reply, int method);
 
-    // Pauses for ms milliseconds on Clock() without processing any message;
-    // ms <= 0 returns at once.
-    static void Delay(std::int64_t ms);
+    // Pauses for ms milliseconds on Clock(); ms <= 0 returns at once. A
+    // plain view handles no message meanwhile. A responsive view handles
+    // its messages every kPauseSliceMs (a key typed shows that soon), and
+    // the pause ends early once the view is Ending().
+    void Delay(std::int64_t ms);
+    static constexpr std::int64_t kPauseSliceMs = 10;
 
 private:
     TDialogView& View;

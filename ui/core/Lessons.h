@@ -36,6 +36,8 @@ public:
     // <full path>") for a file that cannot be rewritten, changing nothing.
     TUndo UndoLast();
     std::size_t LessonsThisRun() const { return Journal.size(); }
+    // The newest lesson of this run as its block's bytes (CP866), or "".
+    std::string NewestLesson() const { return Journal.empty() ? std::string() : Journal.back(); }
 
     // The file's blocks as listed at one moment.
     struct TListing {

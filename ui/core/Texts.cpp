@@ -47,11 +47,6 @@ std::string Texts::UnansweredSuspended(const std::string& path, const std::strin
            Win(". До конца работы программы такие фразы не записываются. *]");
 }
 
-const std::string& Texts::LessonUndone() {
-    static const std::string text = Win("Последний урок забыт.");
-    return text;
-}
-
 const std::string& Texts::LessonFileChanged() {
     static const std::string text = Win("Память изменилась после урока: ничего не удалено.");
     return text;

@@ -32,8 +32,8 @@ std::string PhraseCut(std::size_t limit);  // a phrase cut to limit characters
 std::string LogSuspended(const std::string& path, const std::string& reason);
 std::string TeachingSuspended(const std::string& path, const std::string& reason);
 std::string UnansweredSuspended(const std::string& path, const std::string& reason);
-// What "forget the last lesson" did.
-const std::string& LessonUndone();
+// What "forget the last lesson" did when it removed nothing (a lesson
+// removed is named by ForgottenNote, LessonNote.h).
 const std::string& LessonFileChanged();  // the memory no longer ends with the lesson: nothing removed
 const std::string& NoLessonToUndo();
 std::string TornFile(const std::string& path);  // a file not ending with a line end

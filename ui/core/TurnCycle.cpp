@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "engine/UHelper.h"
 #include "platform/Clock.h"
@@ -12,6 +13,7 @@
 #include "platform/ReplaceFile.h"
 #include "settings/USettings.h"
 #include "ui/core/DialogView.h"
+#include "ui/core/LessonNote.h"
 #include "ui/core/Texts.h"
 
 namespace {
@@ -152,8 +154,10 @@ void TTurnCycle::ReplyTurn() {
     while (History->Count() > 4) History->Delete(History->Count() - 1);
     const std::string reply = DosToWin(RestoreLookAlikes(Think()));
     View.SetStatus(Texts::Writing());
-    if (!View.Ending()) TDialogColumn::Delay(std::max<std::int64_t>(0, deadline - Clock().NowMs()));
+    if (!View.Ending()) Columns.Delay(std::max<std::int64_t>(0, deadline - Clock().NowMs()));
     Columns.OutputReply(reply, OutputMethod());
+    View.ReplyOut();
+    if (!PendingNote.empty()) View.Note(std::exchange(PendingNote, std::string()));
     Log(Texts::SystemRecord() + reply + kLineBreak);
     if (Unanswered) RecordWeakReply(reply);
     History->Insert(0, WinToDos(reply));
@@ -173,6 +177,8 @@ std::string TTurnCycle::Think() {
     // A report left from an earlier reply must not describe this one (an
     // engine that does not report leaves it empty).
     History->LastReply = TReplyReport{};
+    // The person may switch the rules between any two replies.
+    History->Options.Rules = Store.GetFittingRules() ? TReplyRules::Fitting : TReplyRules::Classic;
     try {
         if (teaching && History->Count() > 0) {
             // The block the engine appends when it teaches; whether it did is
@@ -180,10 +186,10 @@ std::string TTurnCycle::Think() {
             const std::string block = TeachingBlock(*History);
             std::uint64_t size = 0;
             const bool sized = FileSizeOf(History->UserMemoryFile, size);
-            Opts.Engine(*History, teaching, reply);
+            AskEngine(teaching, reply);
             JournalTaught(block, sized ? size : 0);
         } else {
-            Opts.Engine(*History, teaching, reply);
+            AskEngine(teaching, reply);
         }
     } catch (const EFileError& e) {
         // The user memory refused the block: the reply comes without
@@ -193,16 +199,28 @@ std::string TTurnCycle::Think() {
         Columns.AddMessage(Texts::TeachingSuspended(FullPath(e.Path), ReasonOf(e)), 2);
         View.TeachingChanged();
         reply.clear();
-        Opts.Engine(*History, false, reply);
+        AskEngine(false, reply);
     }
     return reply;
+}
+
+void TTurnCycle::AskEngine(bool teaching, std::string& reply) {
+    // Off the window's thread where the view allows: the history and the
+    // reply belong to this turn alone until it returns (every handler that
+    // could touch them waits while the cycle is busy).
+    TBrain& brain = *History;
+    View.RunAside([this, &brain, teaching, &reply] { Opts.Engine(brain, teaching, reply); });
 }
 
 void TTurnCycle::JournalTaught(const std::string& block, std::uintmax_t sizeBefore) {
     std::uint64_t size = 0;
     if (!FileSizeOf(History->UserMemoryFile, size) || size != sizeBefore + block.size()) return;
     try {
-        if (ReadFileTail(History->UserMemoryFile, block.size()).Bytes == block) Taught.Appended(block);
+        if (ReadFileTail(History->UserMemoryFile, block.size()).Bytes != block) return;
+        Taught.Appended(block);
+        // Said once the reply is out, so that it stays its few seconds
+        // after the person has read the reply.
+        PendingNote = LearnedNote(block);
     } catch (const EFileError&) {
         // Unreadable now: this lesson just cannot be taken back.
     }
@@ -223,8 +241,9 @@ void TTurnCycle::RecordWeakReply(const std::string& reply) {
 
 std::string TTurnCycle::UndoLesson() {
     if (IsBusy()) return {};
+    const std::string lesson = Taught.NewestLesson();
     switch (Taught.UndoLast()) {
-    case TLessons::TUndo::Undone: return Texts::LessonUndone();
+    case TLessons::TUndo::Undone: return ForgottenNote(lesson);
     case TLessons::TUndo::FileChanged: return Texts::LessonFileChanged();
     case TLessons::TUndo::NothingToUndo: break;
     }
@@ -305,7 +324,7 @@ void TTurnCycle::RecoverFromError() {
 
 void TTurnCycle::Disconnect() {
     Columns.AddMessage(Texts::Disconnecting, 2);
-    if (!View.Ending()) TDialogColumn::Delay(Opts.PartingPauseMs);
+    if (!View.Ending()) Columns.Delay(Opts.PartingPauseMs);
     View.Terminate();
 }
 

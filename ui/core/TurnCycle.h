@@ -120,7 +120,8 @@ public:
     // without pauses.
     //
     // A block the engine appended to the user memory for this turn is
-    // journaled in Lessons() so that it can be taken back. A reply to the
+    // journaled in Lessons() so that it can be taken back, and named to the
+    // view as a short note (LearnedNote) once the reply is out. A reply to the
     // person's phrase that is "?" or weak (IsWeakReply) puts the phrase on
     // UnansweredList(); a list that cannot be written is said once and not
     // written again until the end, and never costs the reply.
@@ -159,8 +160,8 @@ public:
     void RecoverFromError();
 
     // "Забыть последний урок": takes back the newest lesson of this run and
-    // returns what happened, as a sentence (Windows-1251); nothing while
-    // busy (""). A memory that cannot be rewritten throws EFReplaceError.
+    // returns what happened, as a sentence (Windows-1251) that names the
+    // lesson forgotten (ForgottenNote); nothing while busy (""). A memory that cannot be rewritten throws EFReplaceError.
     std::string UndoLesson();
     // This run's lessons over the user memory, and the list of weak replies
     // beside the log.
@@ -181,6 +182,7 @@ private:
     void Log(const std::string& windowsText);
     bool TryAppend(const std::string& windowsText);  // false: the log failed and is suspended
     std::string Think();                             // the engine's reply (CP866)
+    void AskEngine(bool teaching, std::string& reply);  // one engine call, through View.RunAside
     // Journals block if the engine's call made the user memory grow from
     // sizeBefore by exactly it.
     void JournalTaught(const std::string& block, std::uintmax_t sizeBefore);
@@ -204,6 +206,7 @@ private:
     std::string LogFailure;          // the notice of the log's failure
     std::set<std::string> Reported;  // FailureNotice texts already given
     std::string Phrase;              // the phrase being answered (Windows-1251)
+    std::string PendingNote;         // what this turn taught, said once its reply is out
     bool UnansweredFailed = false;   // the weak-reply list could not be written: not again
     TLessons Taught;
     TUnanswered Weak;

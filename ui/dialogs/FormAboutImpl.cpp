@@ -4,20 +4,27 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "ui/dialogs/Pictures.h"
 #include "ui/dialogs/StyleLook.h"
+
+namespace {
+// The designed box: client area, the description, the paths under it, and
+// the top of the button.
+constexpr int kWidth = 317, kHeight = 220, kMemo1Height = 161, kLocationsHeight = 121, kButtonTop = 191;
+}  // namespace
 
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     setObjectName("FormAbout");
     setWindowTitle(QString::fromUtf8("О программе"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(317, 220);
+    setFixedSize(kWidth, kHeight);
 
     auto* panel = new QFrame(this);
     panel->setObjectName("Panel");
-    panel->setGeometry(0, 0, 317, 220);
+    panel->setGeometry(0, 0, kWidth, kHeight);
     ApplyBackground(*panel, clBtnFace);
 
     auto* panel3 = new QFrame(panel);
@@ -41,7 +48,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
 
     Memo1 = new QLabel(QString::fromUtf8("Самообучающаяся программа-собеседник"), panel);
     Memo1->setObjectName("Memo1");
-    Memo1->setGeometry(76, 24, 237, 161);
+    Memo1->setGeometry(76, 24, 237, kMemo1Height);
     Memo1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Memo1->setWordWrap(true);
     Memo1->setFont(CaptionFont("Microsoft Sans Serif", 8));
@@ -49,7 +56,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
 
     Locations = new QLabel(panel);
     Locations->setObjectName("Locations");
-    Locations->setGeometry(76, 64, 237, 121);
+    Locations->setGeometry(76, 64, 237, kLocationsHeight);
     Locations->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Locations->setWordWrap(true);
     Locations->setFont(CaptionFont("Microsoft Sans Serif", 7));
@@ -57,7 +64,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
 
     ButtonOk = new QPushButton("Ok", panel);
     ButtonOk->setObjectName("ButtonOk");
-    ButtonOk->setGeometry(240, 191, 73, 25);
+    ButtonOk->setGeometry(240, kButtonTop, 73, 25);
     ButtonOk->setDefault(true);
     connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -79,6 +86,15 @@ void TFormAbout::SetLocations(const QString& text) {
     QString wrappable = text;
     wrappable.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
     Locations->setText(wrappable);
+    // In the desktop's normal type long paths may need more lines than the
+    // designed box holds: the box grows downwards by what is missing, the
+    // button with it.
+    const int extra = std::max(0, Locations->heightForWidth(Locations->width()) - kLocationsHeight);
+    Locations->resize(Locations->width(), kLocationsHeight + extra);
+    Memo1->resize(Memo1->width(), kMemo1Height + extra);
+    ButtonOk->move(ButtonOk->x(), kButtonTop + extra);
+    findChild<QFrame*>(QStringLiteral("Panel"))->resize(kWidth, kHeight + extra);
+    setFixedSize(kWidth, kHeight + extra);
 }
 
 QString TFormAbout::VersionText() {

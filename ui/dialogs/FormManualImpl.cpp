@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QFile>
 #include <QPushButton>
+#include <QStringList>
 #include <QTextBrowser>
 
 TFormManual::TFormManual(QWidget* parent) : QDialog(parent) {
@@ -40,7 +41,9 @@ int TFormManual::ShowModal() {
     return exec();
 }
 
-QString TFormManual::ManualText() {
+void TFormManual::SetLocations(const QString& locations) { Text->setMarkdown(ManualText(locations)); }
+
+QString TFormManual::ManualText(const QString& locations) {
     // A static library's resources are registered by hand (see Pictures.cpp).
     static const bool registered = [] {
         Q_INIT_RESOURCE(manual);
@@ -49,5 +52,20 @@ QString TFormManual::ManualText() {
     (void)registered;
     QFile file(QStringLiteral(":/manual/manual.md"));
     if (!file.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(file.readAll());
+    QStringList items;
+    for (const QString& line : locations.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // "label: value"; a path as code, so that no character of it reads
+        // as Markdown.
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        QString value = colon < 0 ? line : line.mid(colon + 2);
+        if (value.contains(QLatin1Char('/')) || value.contains(QLatin1Char('\\'))) {
+            value.replace(QLatin1Char('`'), QLatin1Char('\''));
+            value = QLatin1Char('`') + value + QLatin1Char('`');
+        }
+        items << QStringLiteral("- ") + (colon < 0 ? QString() : line.left(colon + 2)) + value;
+    }
+    text.replace(QStringLiteral("@FILES_IN_USE@"),
+                 items.isEmpty() ? QString::fromUtf8("(пути показывает `velmora --help`)") : items.join(QLatin1Char('\n')));
+    return text;
 }

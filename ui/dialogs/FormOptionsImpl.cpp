@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <string>
@@ -20,6 +22,7 @@
 #include "platform/CodePages.h"
 #include "platform/IniFile.h"
 #include "ui/dialogs/Choosers.h"
+#include "ui/dialogs/NamedComboBox.h"
 #include "ui/dialogs/Pictures.h"
 #include "ui/dialogs/SampleParagraph.h"
 #include "ui/dialogs/SampleWindow.h"
@@ -79,6 +82,34 @@ TFormOptions::TFormOptions(TSettings& settings, QWidget* parent)
     });
     FormCreate();
     DescribeControls();
+    FitOptionCaptions();
+}
+
+void TFormOptions::FitOptionCaptions() {
+    // The groups are designed for captions in 8-point type; in the desktop's
+    // normal size a caption may need more room than its button has. Each
+    // group then widens to its longest caption, and the right column moves
+    // over as far as the left one grew, keeping the designed gap.
+    const auto fit = [](QGroupBox* box) {
+        int widest = 0;
+        for (QRadioButton* radio : box->findChildren<QRadioButton*>()) widest = std::max(widest, radio->sizeHint().width());
+        for (QRadioButton* radio : box->findChildren<QRadioButton*>())
+            if (widest > radio->width()) radio->resize(widest, radio->height());
+        const int needed = 8 + widest + 4;
+        if (needed > box->width()) box->resize(needed, box->height());
+    };
+    const auto child = [this](const char* name) { return TabSheetOptions->findChild<QWidget*>(QString::fromLatin1(name)); };
+    auto* teaching = static_cast<QGroupBox*>(child("GroupBoxTeaching"));
+    auto* onStart = static_cast<QGroupBox*>(child("GroupBox1"));
+    for (const char* name : {"GroupBoxTeaching", "GroupBox1", "GroupBox2", "GroupBox3"})
+        fit(static_cast<QGroupBox*>(child(name)));
+    const int leftEdge = std::max(teaching->geometry().right(), onStart->geometry().right()) + 1;
+    const int shift = std::max(0, leftEdge + 23 - 224);  // designed: the left groups end at 201, the pictures start at 224
+    if (shift == 0) return;
+    for (const char* name : {"Image3", "Image4", "GroupBox2", "GroupBox3"}) {
+        QWidget* w = child(name);
+        w->move(w->x() + shift, w->y());
+    }
 }
 
 TFormOptions::~TFormOptions() = default;
@@ -112,7 +143,14 @@ void TFormOptions::DescribeControls() {
         {"RadioButtonReplyOutputSimulate", "", "Ответ печатается буква за буквой"},
         {"RadioButtonReplyOutputRunning", "", "Ответ появляется бегущей строкой"},
         {"RadioButtonReplyOutputSimple", "", "Ответ появляется сразу"},
+        {"CheckBoxFittingRules", "", "Регистр букв и ё не важны, \"не\" учитывается, выученное важнее; "
+                                     "непонятное - честное \"не понял\""},
     };
+    // Group boxes and tabs are named by their captions without the padding
+    // blanks the captions carry.
+    for (QGroupBox* box : findChildren<QGroupBox*>()) box->setAccessibleName(box->title().trimmed());
+    for (int i = 0; i < PageControl->count(); ++i)
+        PageControl->tabBar()->setAccessibleTabName(i, PageControl->tabText(i).trimmed());
     for (const auto& row : table) {
         auto* w = findChild<QWidget*>(QString::fromLatin1(row[0]));
         if (!w) continue;
@@ -130,7 +168,7 @@ void TFormOptions::BuildColorsTab() {
     PageControl->addTab(TabSheetColors, QString::fromUtf8(" Цвета "));
     QWidget* tab = TabSheetColors;
 
-    ComboBoxStyle = Place<QComboBox>(tab, "ComboBoxStyle", 12, 24, 121, 21);
+    ComboBoxStyle = Place<TNamedComboBox>(tab, "ComboBoxStyle", 12, 24, 121, 21);
     ComboBoxStyle->addItem(QString::fromUtf8("Свой"));
     ComboBoxStyle->addItem(QString::fromUtf8("Золото и Бирюза"));
     Label(tab, "Label2", "&Стиль", 12, 8, ComboBoxStyle);
@@ -246,6 +284,16 @@ void TFormOptions::BuildOptionsTab() {
             y += 20;
         }
     }
+
+    CheckBoxFittingRules = Place<QCheckBox>(tab, "CheckBoxFittingRules", 56, 176, 357, 17);
+    CheckBoxFittingRules->setText(QString::fromUtf8("Подбирать ответ точнее"));
+    connect(CheckBoxFittingRules, &QCheckBox::clicked, this,
+            [this](bool on) { GuardedWrite([this, on] { Store.SetFittingRules(on); }); });
+    LabelFittingRulesHint = new QLabel(
+        QString::fromUtf8("Регистр букв и ё не важны, \"не\" учитывается, на непонятное - \"не понял\"."), tab);
+    LabelFittingRulesHint->setObjectName("LabelFittingRulesHint");
+    LabelFittingRulesHint->move(74, 196);
+    LabelFittingRulesHint->adjustSize();
 }
 
 void TFormOptions::BuildButtonRow() {
@@ -288,15 +336,24 @@ void TFormOptions::showEvent(QShowEvent* event) {
 }
 
 void TFormOptions::FormShow() {
-    Store.StoreStyle();
-
-    ComboBoxStyle->clear();
-    const int count = Store.StyleCount();
     // The names are read straight from "StyleList": asking the store would
     // mean changing the current style index, and showing writes nothing.
+    const int count = Store.StyleCount();
     const TIniFile ini(Store.FileName());
-    for (int i = 0; i < count; ++i)
-        ComboBoxStyle->addItem(FromWin(ini.ReadString("StyleList", std::to_string(i), "Invisible")));
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(ini.ReadString("StyleList", std::to_string(i), "Invisible"));
+    SkipUnwritableStyles(names);
+    if (StylesStorable) Store.StoreStyle();
+
+    ComboBoxStyle->clear();
+    for (const std::string& name : names) {
+        ComboBoxStyle->addItem(FromWin(name));
+        // A style that cannot be written stays in its place (the items'
+        // indices are the styles' indices) but cannot be picked.
+        if (!TSettings::IsWritableStyleName(name))
+            if (auto* model = qobject_cast<QStandardItemModel*>(ComboBoxStyle->model()))
+                model->item(ComboBoxStyle->count() - 1)->setEnabled(false);
+    }
 
     if (ListBox->currentRow() < 0) {
         const QSignalBlocker quiet(ListBox);
@@ -304,6 +361,37 @@ void TFormOptions::FormShow() {
     }
     ShowSamples();
     TabSheetOptionsShow();
+}
+
+void TFormOptions::SkipUnwritableStyles(const std::vector<std::string>& names) {
+    const auto writable = [&names](int i) {
+        return i < 0 || i >= static_cast<int>(names.size()) || TSettings::IsWritableStyleName(names[i]);
+    };
+    std::string skipped;
+    for (const std::string& name : names)
+        if (!TSettings::IsWritableStyleName(name)) skipped += (skipped.empty() ? "«" : ", «") + Cp1251ToUtf8(name) + "»";
+    // Edits go into style 0: they need its name to be writable.
+    const bool editable = writable(0);
+    for (QWidget* w : std::initializer_list<QWidget*>{GroupBoxTextAttributes, ButtonTextColor, ButtonColor, ButtonFont})
+        w->setEnabled(editable);
+    StylesStorable = true;
+    if (skipped.empty()) return;
+    // The current style cannot be stored at opening (nor restored at
+    // cancel): the first style that can becomes current instead.
+    if (!writable(Store.GetStyleIndex())) {
+        int usable = 0;
+        while (usable < static_cast<int>(names.size()) && !writable(usable)) ++usable;
+        if (usable < static_cast<int>(names.size()))
+            Store.SetStyleIndex(usable);
+        else
+            StylesStorable = false;
+    }
+    if (StyleNoticeGiven) return;
+    StyleNoticeGiven = true;
+    std::string notice = "Пропущен стиль с названием, которое нельзя записать в файл настроек (в нём есть «]»): " +
+                         skipped + ". Исправьте название в разделе [StyleList] файла " + Store.FileName() + ".";
+    if (!editable) notice += " Пока оно не исправлено, свой стиль не меняется.";
+    Report(notice);
 }
 
 void TFormOptions::ShowSamples() {
@@ -384,6 +472,7 @@ void TFormOptions::TabSheetOptionsShow() {
     QRadioButton* const output[] = {RadioButtonReplyOutputSimulate, RadioButtonReplyOutputRunning,
                                     RadioButtonReplyOutputSimple};
     output[std::clamp(Store.GetReplyOutputMethod(), 0, 2)]->setChecked(true);
+    CheckBoxFittingRules->setChecked(Store.GetFittingRules());
 }
 
 void TFormOptions::ComboBoxStyleChange(int index) {
@@ -419,7 +508,9 @@ void TFormOptions::ButtonFontClick() {
     SaveSamples();
 }
 
-void TFormOptions::ButtonCancelClick() { Store.RestoreStyle(); }
+void TFormOptions::ButtonCancelClick() {
+    if (StylesStorable) Store.RestoreStyle();
+}
 
 void TFormOptions::reject() {
     // A refused write is reported; the dialog closes all the same.

@@ -19,6 +19,8 @@
 // dialog stays usable.
 #include <QDialog>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/dialogs/DialogErrors.h"
 #include "ui/dialogs/StyleLook.h"
@@ -26,6 +28,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -58,6 +61,12 @@ public:
     // Shows the current style in the samples and the selected element in the
     // memo and the check boxes. Writes nothing.
     void ShowSamples();
+    // A style whose hand-edited name cannot be written (TSettings::
+    // IsWritableStyleName) is skipped: it cannot be picked, is not current
+    // while the dialog is open (the first writable style is), and one notice
+    // in Russian says so, once per dialog. When it is style 0, the
+    // controls that edit style 0 are disabled. names: "StyleList" in order.
+    void SkipUnwritableStyles(const std::vector<std::string>& names);
     // Writes what the samples and the memo show into style 0 (six entry
     // writes), makes style 0 current, then ShowSamples. May throw
     // EIniWriteError.
@@ -94,6 +103,9 @@ public:
     QRadioButton* RadioButtonReplyOutputSimulate = nullptr;
     QRadioButton* RadioButtonReplyOutputRunning = nullptr;
     QRadioButton* RadioButtonReplyOutputSimple = nullptr;
+    // The rules the replies are chosen by (FittingRules), with its hint.
+    QCheckBox* CheckBoxFittingRules = nullptr;
+    QLabel* LabelFittingRulesHint = nullptr;
 
 public slots:
     // Cancel: RestoreStyle (a failure is reported), then closes with Rejected.
@@ -122,8 +134,12 @@ private:
     // control shows the stored values again.
     void GuardedWrite(const std::function<void()>& action);
     void DescribeControls();
+    // Widens the option groups whose captions do not fit (see the source).
+    void FitOptionCaptions();
 
     TSettings& Store;
+    bool StylesStorable = true;     // the current style can be stored at opening and restored at cancel
+    bool StyleNoticeGiven = false;  // the notice of skipped styles was given
     TChoosers* Choosers = nullptr;
     std::unique_ptr<TChoosers> QtChoosers;
     TErrorReporter Report;

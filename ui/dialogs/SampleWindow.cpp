@@ -35,6 +35,8 @@ QToolButton* ToolButton(QWidget* parent, const char* picture, const char* hint) 
     button->setIcon(QIcon(DialogPicture(picture, QSize(32, 32))));
     button->setIconSize(QSize(32, 32));
     button->setToolTip(QString::fromUtf8(hint));
+    // A screen reader names the picture's buttons by what they stand for.
+    button->setAccessibleName(QString::fromUtf8(hint));
     return button;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/dialogs/StyleLook.h"
 
+#include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -49,7 +50,8 @@ QFont CaptionFont(const char* family, int points) {
     QFont f;
     f.setFamilies({QString::fromLatin1(family), QStringLiteral("Liberation Sans Narrow"),
                    QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial")});
-    f.setPointSize(points);
+    const qreal normal = QGuiApplication::font().pointSizeF();
+    f.setPointSizeF(normal > points ? normal : points);
     return f;
 }
 

@@ -40,9 +40,11 @@ QFont PaintFont(const TFont& font);
 // cannot express in points keeps fallbackSize.
 TFont StoredFont(const QFont& font, std::int32_t textColor, int fallbackSize);
 
-// The font of a dialog's own captions: family at points, falling back to a
-// narrow sans-serif face where the family is missing, so that captions
-// sized for the family still fit their controls.
+// The font of a dialog's own captions: family, falling back to a narrow
+// sans-serif face where the family is missing, so that captions sized for
+// the family still fit their controls. Its size is points or the system's
+// normal size (the application's font), whichever is larger: type smaller
+// than the rest of the desktop is hard to read.
 QFont CaptionFont(const char* family, int points);
 
 // Paints a widget with a look: font, background colour (filled), text colour.

@@ -1,0 +1,143 @@
+#include "engine/reply/UFittingRules.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "engine/measure/UNormalForm.h"
+#include "platform/CodePages.h"
+
+namespace {
+// CP866: А..П 0x80..0x8F -> а..п 0xA0..0xAF; Р..Я 0x90..0x9F -> р..я
+// 0xE0..0xEF; Ё 0xF0 and ё 0xF1 -> е 0xA5; Latin A..Z -> a..z.
+constexpr std::array<unsigned char, 256> MakeFoldTable() {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b);
+    for (int b = 'A'; b <= 'Z'; ++b) t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b + 0x20);
+    for (int b = 0x80; b <= 0x8F; ++b) t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b + 0x20);
+    for (int b = 0x90; b <= 0x9F; ++b) t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b + 0x50);
+    t[0xF0] = t[0xF1] = 0xA5;
+    return t;
+}
+constexpr std::array<unsigned char, 256> FoldTable = MakeFoldTable();
+
+// A byte of a word: a Latin or a Russian letter (CP866, small or capital,
+// with the Latin look-alikes that normalization puts in Russian words).
+bool IsWordByte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0x80 && c <= 0xAF) || (c >= 0xE0 && c <= 0xF1);
+}
+}  // namespace
+
+void FoldLettersInto(const char* text, std::size_t size, std::string& out) {
+    out.resize(size);
+    char* o = out.data();
+    std::size_t i = 0;
+    // 16 bytes at a time in the compiler's portable vectors (SSE2, NEON):
+    // the same mapping as FoldTable, by ranges.
+    using V = unsigned char __attribute__((vector_size(16)));
+    for (; i + 16 <= size; i += 16) {
+        V c;
+        std::memcpy(&c, text + i, 16);
+        const V latin = static_cast<V>(static_cast<V>(c - 'A') < 26);        // A..Z
+        const V first = static_cast<V>(static_cast<V>(c - 0x80) < 16);       // А..П
+        const V second = static_cast<V>(static_cast<V>(c - 0x90) < 16);      // Р..Я
+        const V yo = static_cast<V>(static_cast<V>(c - 0xF0) < 2);           // Ё, ё
+        c = c + ((latin | first) & 0x20) + (second & 0x50);
+        c = (c & ~yo) | (yo & 0xA5);
+        std::memcpy(o + i, &c, 16);
+    }
+    for (; i < size; ++i) o[i] = static_cast<char>(FoldTable[static_cast<unsigned char>(text[i])]);
+}
+
+std::string FoldLetters(std::string_view text) {
+    std::string out;
+    FoldLettersInto(text.data(), text.size(), out);
+    return out;
+}
+
+namespace {
+// Constant-initialized: no start-up code.
+TFittingParameters Parameters;
+}  // namespace
+
+const TFittingParameters& FittingParameters() { return Parameters; }
+void SetFittingParameters(const TFittingParameters& parameters) { Parameters = parameters; }
+
+std::string FittingForm(const std::string& phrase) {
+    return NormalizePhrase(Parameters.FoldLetters ? FoldLetters(phrase) : phrase);
+}
+
+const std::vector<std::string>& NegationWords() {
+    // Chosen from the judged conversations: the words that turn a phrase
+    // about liking, wanting or knowing into its opposite. Words that only
+    // begin with "не" ("невкусно", "ненавижу") carry their mood in
+    // themselves and compare as any other word.
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> w;
+        for (const char* utf8 : {"не", "нет", "неа", "ни", "нельзя", "никогда", "ничего", "ничто", "ничем", "никто",
+                                 "никого", "никому", "нигде", "никуда", "никак", "нисколько", "ничуть"})
+            w.push_back(NormalizePhrase(Utf8ToCp866(utf8)));
+        return w;
+    }();
+    return words;
+}
+
+namespace {
+// Whether the word that starts at p (a 'н' after a non-letter) is a
+// negation word.
+bool NegationWordAt(const char* p, const char* end) {
+    const char* q = p + 1;
+    while (q < end && IsWordByte(static_cast<unsigned char>(*q))) ++q;
+    const std::string_view word(p, static_cast<std::size_t>(q - p));
+    for (const std::string& w : NegationWords())
+        if (word == w) return true;
+    return false;
+}
+}  // namespace
+
+bool SaysNegation(std::string_view form) {
+    // Every negation word begins with 'н' (0xAD). 16 bytes at a time, look
+    // for an 'н' after a byte that is no letter (the start of a word); only
+    // there is the word looked at. The byte before the text counts as a
+    // blank.
+    const char* const text = form.data();
+    const std::size_t n = form.size();
+    using V = unsigned char __attribute__((vector_size(16)));
+    const auto isWord = [](V c) {
+        return static_cast<V>(static_cast<V>(c - 'a') < 26) | static_cast<V>(static_cast<V>(c - 'A') < 26) |
+               static_cast<V>(static_cast<V>(c - 0x80) < 0x30) | static_cast<V>(static_cast<V>(c - 0xE0) < 0x12);
+    };
+    std::size_t i = 0;
+    if (n >= 17) {
+        for (i = 1; i + 16 <= n; i += 16) {
+            V c, before;
+            std::memcpy(&c, text + i, 16);
+            std::memcpy(&before, text + i - 1, 16);
+            const V starts = static_cast<V>(c == 0xAD) & ~isWord(before);
+            std::uint64_t half[2];
+            std::memcpy(half, &starts, 16);
+            if ((half[0] | half[1]) == 0) continue;
+            for (std::size_t k = 0; k < 16; ++k)
+                if (starts[k] && NegationWordAt(text + i + k, text + n)) return true;
+        }
+        // The first byte, and the tail after the last whole step.
+        if (static_cast<unsigned char>(text[0]) == 0xAD && NegationWordAt(text, text + n)) return true;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(text[i]) == 0xAD &&
+            (i == 0 || !IsWordByte(static_cast<unsigned char>(text[i - 1]))) && NegationWordAt(text + i, text + n))
+            return true;
+    return false;
+}
+
+bool IsFloorBlock(std::string_view firstLine, std::size_t lineCount) {
+    return lineCount == 2 && ShownLine(firstLine) == FloorMarker;
+}
+
+std::string_view ShownLine(std::string_view raw) {
+    std::size_t b = 0, e = raw.size();
+    while (b < e && static_cast<unsigned char>(raw[b]) <= 0x20) ++b;
+    while (e > b && static_cast<unsigned char>(raw[e - 1]) <= 0x20) --e;
+    return raw.substr(b, e - b);
+}
