@@ -41,7 +41,13 @@ cmp -s "$away/out.txt" "$work/baseline.txt" || { diff "$work/baseline.txt" "$awa
 [ -s "$local_data/User.mem" ] || fail "no learned memory in $local_data"
 ls "$away" | grep -qv -e '^out.txt$' -e '^err.txt$' -e '^teach.txt$' && fail "the installed program wrote into the current folder: $(ls "$away")"
 
-"${WINE[@]}" "$installed/uninstall.exe" /S /AllUsers "_?=C:\\Program Files\\Velmora" || fail "the silent uninstall failed"
+# The uninstaller copies itself away and goes on in the background: wait
+# for it (a minute at most).
+"${WINE[@]}" "$installed/uninstall.exe" /S /AllUsers || fail "the silent uninstall failed"
+for _ in $(seq 1 120); do
+  [ -e "$installed/bin/velmora-console.exe" ] || [ -e "$installed/uninstall.exe" ] || break
+  sleep 0.5
+done
 [ -e "$installed/bin/velmora-console.exe" ] && fail "the uninstall left the program"
 [ -e "$installed/share/velmora/Chat.mem" ] && fail "the uninstall left the shipped memory"
 for kept in "$roaming/velmora.ini" "$local_data/Chat.log" "$local_data/User.mem"; do
