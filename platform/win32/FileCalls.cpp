@@ -11,6 +11,7 @@
 
 #include "platform/FileCallSeam.h"
 #include "platform/Random.h"
+#include "platform/Paths.h"
 #include "platform/win32/WideText.h"
 
 namespace {
@@ -108,7 +109,15 @@ TFileHandle FileOpen(const std::string& name, unsigned flags, unsigned) {
                                  : FILE_ATTRIBUTE_NORMAL;
     const HANDLE h = ::CreateFileW(SystemPath(name).c_str(), access, ShareAll, nullptr, disposition, attributes, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        FailWithLastError();
+        const DWORD err = ::GetLastError();
+        // A folder opened to be written is refused as access denied: said as
+        // what it is, as other systems do.
+        const DWORD was = err == ERROR_ACCESS_DENIED ? ::GetFileAttributesW(SystemPath(name).c_str())
+                                                     : INVALID_FILE_ATTRIBUTES;
+        if (was != INVALID_FILE_ATTRIBUTES && (was & FILE_ATTRIBUTE_DIRECTORY))
+            FailWith(err, EISDIR);
+        else
+            FailWith(err);
         return NoFileHandle;
     }
     if (flags & ofFolder) {
@@ -312,3 +321,29 @@ std::string ResolvedPath(const std::string& path) { return path; }
 bool ReplacesOpenFiles() { return false; }
 
 unsigned NewFileMode() { return 0666; }
+
+int FileTryLock(TFileHandle fd, const std::string&) {
+    // One byte at the start stands for the whole file: every holder locks
+    // the same byte, and a lock past the end of an empty file is allowed.
+    OVERLAPPED at{};
+    if (::LockFileEx(H(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return 0;
+    const DWORD code = ::GetLastError();
+    FailWith(code);
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) errno = EWOULDBLOCK;
+    return -1;
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE h = ::FindFirstFileW(Widen(JoinPath(dir, "*")).c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = Narrow(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileW(h, &found));
+    ::FindClose(h);
+    return names;
+}
+
+std::uint32_t CurrentUserId() { return 0; }

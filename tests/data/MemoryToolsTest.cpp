@@ -100,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusedCase{"UTF-16 without a mark", std::string("h\0i\0", 4),
                      "Line 1: the control character U+0000 cannot be in a memory file "
                      "(is the file UTF-16 without a byte-order mark?)"},
+        // Regression: Cyrillic UTF-16 without a mark was refused for "U+0004" with no hint.
+        TRefusedCase{"Cyrillic UTF-16 without a mark", std::string("\x3F\x04\x40\x04\x38\x04\x0D\x00\x0A\x00", 10),
+                     "Line 1: the control character U+0004 cannot be in a memory file "
+                     "(is the file UTF-16 without a byte-order mark?)"},
         TRefusedCase{"an escape after lone CR and LF breaks", "a\rb\n\x1B[1m",
                      "Line 3: the control character U+001B cannot be in a memory file"},
         TRefusedCase{"DEL", "a\x7F\n", "Line 1: the control character U+007F cannot be in a memory file"},
@@ -408,3 +412,21 @@ TEST(MemoryTool, ProbeShowsTheEnginesBestCandidatesWithTheirSourceLines) {
 #endif
 }
 }  // namespace
+
+TEST(MemoryRepair, EveryRunOfNulBytesBecomesOneLineBreakAndTheRestIsKept) {
+    struct TCase {
+        std::string In, Out;
+        long long Bytes, Runs;
+    } cases[] = {
+        {std::string("q\r\na\r\n\0\0\0\r\n\r\nlate\r\n", 19), "q\r\na\r\n\r\n\r\n\r\nlate\r\n", 3, 1},
+        {std::string("ab\0cd\0\0", 7), "ab\r\ncd\r\n", 3, 2},
+        {"no nul\r\n", "no nul\r\n", 0, 0},
+        {"", "", 0, 0},
+    };
+    for (const TCase& c : cases) {
+        TMemoryRepairStats stats;
+        EXPECT_EQ(RepairMemoryText(c.In, stats), c.Out);
+        EXPECT_EQ(stats.NulBytes, c.Bytes);
+        EXPECT_EQ(stats.Runs, c.Runs);
+    }
+}

@@ -217,7 +217,8 @@ TEST(CreateFileWhole, MakesANewFileWholeAndKeepsOneThatIsThere) {
     // Another running copy made it first: its file stays.
     EXPECT_FALSE(CreateFileWhole(path, "other"));
     EXPECT_EQ(ReadBytes(path), "[Main]\r\n");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"velmora.ini"}) << "no temporary file stays";
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"velmora.ini", "velmora.ini.lock"}))
+        << "no temporary file stays, only the lock file";
 
     try {
         CreateFileWhole(dir.Path("missing/velmora.ini"), "x");

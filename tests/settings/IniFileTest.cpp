@@ -253,7 +253,7 @@ TEST_F(IniFileTest, WriteReplacesTheFileInsteadOfRewritingItInPlace) {
     EXPECT_EQ(old, before);
     TIniFile ini(Path);
     EXPECT_EQ(ini.ReadString("A", "k", ""), "2");
-    EXPECT_EQ(Dir.Names(), std::vector<std::string>{"test.ini"});  // no temporary left behind
+    EXPECT_EQ(Dir.Names(), (std::vector<std::string>{"test.ini", "test.ini.lock"}));  // no temporary left behind
 #endif
 }
 
@@ -271,7 +271,8 @@ TEST_F(IniFileTest, WriteKeepsPermissionsAndSymbolicLinks) {
     struct stat st{};
     ASSERT_EQ(::stat(Path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(Dir.Names(), (std::vector<std::string>{"link.ini", "test.ini"}));
+    EXPECT_EQ(Dir.Names(), (std::vector<std::string>{"link.ini", "test.ini", "test.ini.lock"}))
+        << "the lock beside the file the link leads to, which every name of it shares";
 #endif
 }
 
@@ -320,7 +321,13 @@ TEST_F(IniFileTest, RefusedWriteThrowsAndKeepsTheFileByteForByte) {
         if (std::filesystem::is_regular_file(FsPath(c.path))) {
             EXPECT_EQ(ReadBytes(c.path), content) << c.name;
         }
-        EXPECT_EQ(NamesIn(folder), namesBefore) << c.name;  // no temporary left beside it
+        // No temporary left beside it (the lock file may stay: it is kept for every copy).
+        auto namesAfter = NamesIn(folder);
+        std::erase_if(namesAfter, [&](const std::string& n) {
+            return n.size() > 5 && n.compare(n.size() - 5, 5, ".lock") == 0 &&
+                   std::find(namesBefore.begin(), namesBefore.end(), n) == namesBefore.end();
+        });
+        EXPECT_EQ(namesAfter, namesBefore) << c.name;
         MakeWritable(Path);
     }
 }

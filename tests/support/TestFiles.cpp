@@ -24,11 +24,16 @@ std::string Utf8Path(const fs::path& path) {
     return std::string(u.begin(), u.end());
 }
 
-TTempDir::TTempDir(ECwd cwd) {
+TTempDir::TTempDir(ECwd cwd) : TTempDir(cwd, EWhere::Temp) {}
+
+TTempDir::TTempDir(ECwd cwd, EWhere where) {
+    std::error_code ec;
+    const fs::path base = where == EWhere::InMemory && fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm")
+                                                                                        : fs::temp_directory_path();
     // A fresh name, made by this call alone (create_directory is false for
     // a folder that is there already).
     for (;;) {
-        const fs::path dir = fs::temp_directory_path() / ("velmora-test-" + std::to_string(SystemRandom64() % 100000000));
+        const fs::path dir = base / ("velmora-test-" + std::to_string(SystemRandom64() % 100000000));
         if (fs::create_directory(dir)) {
             Dir = Utf8Path(dir);
             break;

@@ -15,6 +15,11 @@ public:
     enum class ECwd { Enter, Keep };
 
     explicit TTempDir(ECwd cwd = ECwd::Enter);
+    // In a folder of its own kind (InMemory(): where syncing a file to the
+    // disk costs nothing, for tests of many rewrites whose subject is not
+    // the disk).
+    enum class EWhere { Temp, InMemory };
+    TTempDir(ECwd cwd, EWhere where);
     ~TTempDir();
     TTempDir(const TTempDir&) = delete;
     TTempDir& operator=(const TTempDir&) = delete;

@@ -112,6 +112,18 @@ TEST_F(ProgramTest, AFailedWriteToStandardOutputIsReportedAndTheExitIsNotZero) {
     EXPECT_EQ(Read("err.txt"), "velmora: cannot write to standard output: No space left on device\n");
 }
 
+TEST_F(ProgramTest, HelpAndVersionToAFullDiskExitOne) {
+    // Regression: "--help" and "--version" to /dev/full exited 0.
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const char* option : {"--help", "--version"}) {
+        const std::string cmd = "cd '" + Dir.string() + "' && ./velmora " + option + " > /dev/full 2> err.txt";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << option;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << option;
+        EXPECT_EQ(Read("err.txt"), "velmora: cannot write to standard output\n") << option;
+    }
+}
+
 TEST_F(ProgramTest, AClosedPipeOnStandardOutputEndsQuietlyWithANonZeroExit) {
     // Regression: the status said success although the reader saw nothing.
     Write("in.txt", "Привет\nbye\n");

@@ -434,7 +434,7 @@ int RepliesShown(const TFakeView& view) {
 // person meets it. Some need a user the file permissions hold for.
 struct TUnwritable {
     const char* What;
-    std::string Reason;  // the system's wording
+    const char* Reason;  // the person's wording of the system's reason (UTF-8)
     // Makes the file unwritable; what it returns keeps it so until it goes.
     std::function<std::shared_ptr<void>(TUiTestEnv&, TScopedFileFaults&, const std::string&)> Make;
     bool NeedsNonRoot = false;
@@ -446,58 +446,50 @@ std::vector<TUnwritable> UnwritableFiles() {
     using TFaults = TScopedFileFaults;
     return {
 #ifdef _WIN32
-        // The system's own wording, as the program shows it.
-        {"a folder", SystemErrorText(EACCES, 5 /* access denied */),
+        {"a folder", "это папка, а не файл",
          [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              env.Block(name);
              return nullptr;
          }},
-        {"a file another program holds without sharing", SystemErrorText(EACCES, 32 /* sharing violation */),
+        {"a file another program holds without sharing", "файл занят",
          [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              return std::make_shared<THeldFile>(env.Path(name));
          },
          false, true},
-        {"a read-only file", SystemErrorText(EACCES, 5 /* access denied */),
-         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
-             env.Write(name, "");
-             MakeReadOnly(env.Path(name));
-             return nullptr;
-         },
-         true},
 #else
-        {"a folder", "Is a directory",
+        {"a folder", "это папка, а не файл",
          [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              env.Block(name);
              return nullptr;
          }},
-        {"a named pipe without reader", "No such device or address",
+        {"a named pipe without reader", "у канала нет читателя",
          [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              EXPECT_EQ(::mkfifo(env.Path(name).c_str(), 0644), 0);
              return nullptr;
          }},
-        {"a link to /dev/full", "No space left on device",
+        {"a link to /dev/full", "на диске нет места",
          [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              std::filesystem::create_symlink("/dev/full", env.Path(name));
              return nullptr;
          }},
-        {"a dangling link", "No such file or directory",
+        {"a dangling link", "нет такого файла или папки",
          [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              std::filesystem::create_symlink(env.Path("gone/" + name), env.Path(name));
              return nullptr;
          }},
-        {"a read-only file", "Permission denied",
+#endif
+        {"a full disk", "на диске нет места",
+         [](TEnv&, TFaults& faults, const std::string& name) -> std::shared_ptr<void> {
+             faults.Fail(TFileCall::Write, name, ENOSPC);
+             return nullptr;
+         }},
+        {"a read-only file", "отказано в доступе",
          [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              env.Write(name, "");
              MakeReadOnly(env.Path(name));
              return nullptr;
          },
          true},
-#endif
-        {"a full disk", "No space left on device",
-         [](TEnv&, TFaults& faults, const std::string& name) -> std::shared_ptr<void> {
-             faults.Fail(TFileCall::Write, name, ENOSPC);
-             return nullptr;
-         }},
     };
 }
 
@@ -519,7 +511,7 @@ TEST_F(TurnCycleTest, AnUnwritableLogIsSaidOnceAndEveryPhraseStillGetsItsReply) 
         EXPECT_EQ(RepliesShown(view), 2) << u.What;
         EXPECT_EQ(view.Status, Texts::Listening()) << u.What;
         EXPECT_TRUE(cycle.LoggingSuspended()) << u.What;
-        EXPECT_EQ(NoticesFrom(view, 0), std::vector<std::string>{Texts::LogSuspended(env.Path("Chat.log"), u.Reason)})
+        EXPECT_EQ(NoticesFrom(view, 0), std::vector<std::string>{Texts::LogSuspended(env.Path("Chat.log"), Win(u.Reason))})
             << u.What;
         EXPECT_EQ(view.Paragraphs[2].Text, Texts::HumanStarts) << "the dialog begins, after the notice";
     }
@@ -547,7 +539,7 @@ TEST_F(TurnCycleTest, AUserMemoryThatRefusesTheBlockGivesTheReplyAndSuspendsTeac
         EXPECT_EQ(RepliesShown(view), 2) << u.What;
         EXPECT_EQ(view.Paragraphs[from + 1], (TFakeParagraph{1, Win("и тебе привет")})) << "after the notice: " << u.What;
         EXPECT_EQ(NoticesFrom(view, 0),
-                  std::vector<std::string>{Texts::TeachingSuspended(env.Path("User.mem"), u.Reason)})
+                  std::vector<std::string>{Texts::TeachingSuspended(env.Path("User.mem"), Win(u.Reason))})
             << u.What;
         EXPECT_FALSE(cycle.TeachingActive()) << u.What;
         EXPECT_TRUE(Settings->GetTeaching()) << "the stored option stays: " << u.What;
@@ -678,9 +670,9 @@ TEST_F(TurnCycleTest, FailureNoticesNameTheFileAndTheReasonInRussian) {
     };
     for (const TCase& c :
          {TCase{std::make_exception_ptr(EFOpenError("Chat.mem", EACCES)),
-                Texts::FileFailed(Env.Path("Chat.mem"), "Permission denied")},
+                Texts::FileFailed(Env.Path("Chat.mem"), Win("отказано в доступе"))},
           TCase{std::make_exception_ptr(EFReadError("sub/../User.mem", EIO)),
-                Texts::FileFailed(Env.Path("User.mem"), "Input/output error")},
+                Texts::FileFailed(Env.Path("User.mem"), Win("ошибка ввода-вывода"))},
           TCase{std::make_exception_ptr(std::out_of_range("vector::_M_range_check")),
                 Texts::UnexpectedError("vector::_M_range_check")},
           TCase{std::make_exception_ptr(EIniWriteError("/x/velmora.ini")), "Unable to write to /x/velmora.ini"}})
@@ -729,6 +721,13 @@ TEST(TrimPhraseTest, TrimsBytesUpToSpaceOnly) {
     EXPECT_EQ(TrimPhrase("   "), "");
 }
 
+// Regression: ESC and BEL typed in a phrase were stored, and printing the
+// memory or the log then changed the terminal's title and colours.
+TEST(PreparePhraseTest, ATypedPhraseKeepsNoControlCharacters) {
+    EXPECT_EQ(PreparePhrase("\x1B]0;title\x07 hi\x1B[31m red\tword\x7F\r\nnext "), "]0;title hi[31m red word next");
+    EXPECT_EQ(PreparePhrase("\x01\x02"), "");
+}
+
 TEST(JoinLinesTest, EveryRunOfLineBreaksBecomesOneSpace) {
     EXPECT_EQ(JoinLines("a\r\nb\nc\rd"), "a b c d");
     EXPECT_EQ(JoinLines("a\n\r\n\r\rb"), "a b");
@@ -763,6 +762,18 @@ TEST_F(TurnCycleTest, StartNoticesAreShownOnceAfterTheBanner) {
     Say("Привет");
     EXPECT_EQ(Texts(), (std::vector<std::string>{Texts::Banner(), Win("[* Не найдена память Chat.mem. *]"),
                                                  Win("[* Второе. *]"), Texts::HumanStarts, "", Win("Привет"), "?", ""}));
+}
+
+// Regression: after a crash-zeroed stretch in User.mem every later lesson
+// was silently hidden from the engine (it reads up to the first NUL).
+TEST_F(TurnCycleTest, AMemoryFileWithANulByteIsReportedOnceAtStartWithItsOffsetAndTheMendingCommand) {
+    Env.Write("Chat.mem", "a\r\nb\r\n");
+    Env.Write("User.mem", std::string("q\r\na\r\n\0\0\0\r\n\r\nlate\r\n", 19));
+    Start();
+    const std::string path = Env.Path("User.mem");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{Texts::Banner(), Texts::NulInMemory(path, 6), ""}));
+    EXPECT_NE(Texts::NulInMemory(path, 6).find("velmora-memory repair \"" + path + "\" \"" + path + "\""),
+              std::string::npos);
 }
 
 TEST_F(TurnCycleTest, AnUnwritableFolderMeansNoLogAndNoTeachingButReplies) {
@@ -889,7 +900,7 @@ TEST_F(TurnCycleTest, AnUnwritableUnansweredListIsSaidOnceAndNeverCostsAReply) {
         EXPECT_EQ(RepliesShown(c.View), 2) << u.What;
         EXPECT_EQ(c.View.Status, Texts::Listening()) << u.What;
         EXPECT_EQ(NoticesFrom(c.View, 0),
-                  std::vector<std::string>{Texts::UnansweredSuspended(c.Env.Path("Unanswered.txt"), u.Reason)})
+                  std::vector<std::string>{Texts::UnansweredSuspended(c.Env.Path("Unanswered.txt"), Win(u.Reason))})
             << u.What;
         EXPECT_NE(c.Env.Read("Chat.log").find("two"), std::string::npos) << u.What;
     }
