@@ -76,7 +76,7 @@ int WriteTemporary(const std::string& dir, const std::string& target, const std:
 }
 }  // namespace
 
-void ReplaceFile(const std::string& path, const std::string& bytes) {
+void ReplaceFile(const std::string& path, const std::string& bytes, const std::function<void()>& beforeRename) {
     std::string target = path;
     TFileInfo st;
     if (FileLinkStat(path, st) == 0 && st.Kind == TFileKind::Link) {
@@ -107,6 +107,14 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
     std::string temp;
     if (const int err = WriteTemporary(dir, target, bytes, mode, exists ? &st : nullptr, temp); err != 0)
         throw EFReplaceError(path, err);
+    if (beforeRename) {
+        try {
+            beforeRename();
+        } catch (...) {
+            FileUnlink(temp);
+            throw;
+        }
+    }
     if (FileRename(temp, target) != 0) {
         const int err = errno;
         FileUnlink(temp);

@@ -3,6 +3,7 @@
 // file, the memory converters' output, anything rewritten rather than
 // appended to; and its twin that makes a new file whole without replacing
 // one that is there.
+#include <functional>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -36,7 +37,12 @@ struct EFReplaceError : std::runtime_error {
 //   file left behind.
 // Two processes replacing the same file at once each leave a whole file;
 // the one that renames last wins.
-void ReplaceFile(const std::string& path, const std::string& bytes);
+// beforeRename, when given, runs when the new file is complete and on the
+// disk, right before it takes the old one's place (a caller that holds the
+// old file open lets go of it there where the system cannot replace a file
+// held open: FileCalls.h, ReplacesOpenFiles).
+void ReplaceFile(const std::string& path, const std::string& bytes,
+                 const std::function<void()>& beforeRename = {});
 
 // Makes bytes a new file at path, whole or not at all, keeping a file that
 // is already there (another running copy's): the bytes reach a temporary

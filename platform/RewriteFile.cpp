@@ -28,14 +28,25 @@ bool RewriteFile(const std::string& path, const std::function<bool(const std::st
     }
     std::string out;
     if (!edit(old, out)) return false;
-    ReplaceFile(FullPath(path), out);
     // Appends that reached the old file after it was read live on only in
-    // the old file, which the open descriptor still reads.
+    // the old file, which the open handle still reads: after the rename
+    // where the system replaces a file held open, else right before it
+    // (when the new file is already on the disk, so the moment in which an
+    // append could still be lost is as short as it can be).
     std::string late;
-    try {
-        if (file) file->ReadToEnd(late);
-    } catch (const EFReadError&) {
-        late.clear();  // the rewrite stands; what cannot be read is lost
+    const auto readLate = [&] {
+        try {
+            if (file) file->ReadToEnd(late);
+        } catch (const EFReadError&) {
+            late.clear();  // the rewrite stands; what cannot be read is lost
+        }
+        file.reset();
+    };
+    if (ReplacesOpenFiles()) {
+        ReplaceFile(FullPath(path), out);
+        readLate();
+    } else {
+        ReplaceFile(FullPath(path), out, readLate);
     }
     if (!late.empty()) AppendBytes(path, late);
     return true;

@@ -1,52 +1,28 @@
-// Two running copies of the program on one set of files: one process per
-// copy (fork), 1,000 rounds each, then every lesson and every setting is
+// Two running copies of the program on one set of files (TOtherCopy: a
+// process, or on Windows a thread), 1,000 rounds each, then every lesson and every setting is
 // accounted for. Each copy writes its own record of what it did to a file
 // of its own. The files are in memory where the system has such a folder:
 // the subject is the lock between the copies, and a disk's syncs would
 // only make the rounds slow.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <exception>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/memory/UMemoryBlocks.h"
 #include "platform/CodePages.h"
 #include "settings/USettings.h"
+#include "support/OtherCopy.h"
 #include "support/TestFiles.h"
 #include "ui/core/Lessons.h"
 
 namespace {
 constexpr int kRounds = 1000;
-
-// Runs copy in a child process; returns its id. The child ends with 0 when
-// copy returned and 1 when it threw.
-pid_t OtherCopy(const std::function<void()>& copy) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 0;
-        try {
-            copy();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "other copy: %s\n", e.what());
-            code = 1;
-        }
-        ::_exit(code);
-    }
-    return pid;
-}
-
-void ExpectEndedWell(pid_t pid) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy failed";
-}
 
 // The answers (the last lines) of the blocks of a memory file.
 std::multiset<std::string> Answers(const std::string& bytes) {
@@ -93,15 +69,15 @@ TEST(SharedFilesStress, NoLessonIsLostWhileAnotherCopyForgets) {
     std::string start;
     for (int i = 0; i < kRounds; ++i) start += "\r\n\r\nold" + std::to_string(i) + "\r\nb" + std::to_string(i) + "\r\n";
     dir.Write("User.mem", start);
-    const pid_t appender = OtherCopy([&] {
+    TOtherCopy appender([&] {
         TLessons lessons(file);
         for (int i = 0; i < kRounds; ++i) {
             lessons.TeachAnswer("", "q" + std::to_string(i), "a" + std::to_string(i));
-            ::usleep(300);  // a lesson every few of the other copy's rounds, all through them
+            std::this_thread::sleep_for(std::chrono::microseconds(300));  // a lesson every few of the other copy's rounds, all through them
         }
     });
     const std::vector<std::string> forgotten = ForgetNewest(file);
-    ExpectEndedWell(appender);
+    EXPECT_TRUE(appender.EndedWell());
 
     std::multiset<std::string> accounted = Answers(dir.Read("User.mem"));
     for (const std::string& a : forgotten) EXPECT_EQ(accounted.count(a), 0u) << a << " said forgotten, still there";
@@ -120,9 +96,9 @@ TEST(SharedFilesStress, TwoCopiesForgettingAtOnceForgetEachBlockOnceAndSaySoTrul
     for (int i = 0; i < 2 * kRounds; ++i) start += "\r\n\r\nq" + std::to_string(i) + "\r\na" + std::to_string(i) + "\r\n";
     dir.Write("User.mem", start);
     const std::string otherRecord = dir.Path("other.txt");
-    const pid_t other = OtherCopy([&] { WriteBytes(otherRecord, Joined(ForgetNewest(file))); });
+    TOtherCopy other([&] { WriteBytes(otherRecord, Joined(ForgetNewest(file))); });
     const std::vector<std::string> mine = ForgetNewest(file);
-    ExpectEndedWell(other);
+    EXPECT_TRUE(other.EndedWell());
     const std::vector<std::string> theirs = Lines(dir.Read("other.txt"));
 
     std::multiset<std::string> accounted = Answers(dir.Read("User.mem"));
@@ -139,7 +115,7 @@ TEST(SharedFilesStress, TwoCopiesForgettingAtOnceForgetEachBlockOnceAndSaySoTrul
 TEST(SharedFilesStress, WindowPlaceAndTeachingTogglesKeepEveryKey) {
     TTempDir dir{TTempDir::ECwd::Keep, TTempDir::EWhere::InMemory};
     const std::string ini = dir.Path("velmora.ini");
-    const pid_t toggler = OtherCopy([&] {
+    TOtherCopy toggler([&] {
         TSettings settings(ini);
         for (int i = 1; i <= kRounds; ++i) settings.SetTeaching(i % 2 == 0);
     });
@@ -150,7 +126,7 @@ TEST(SharedFilesStress, WindowPlaceAndTeachingTogglesKeepEveryKey) {
         for (int k = 0; k < 4; ++k) settings.SetWindowValue(keys[k], round * 4 + k);
         for (int k = 0; k < 4; ++k) lost += settings.GetWindowValue(keys[k]) != round * 4 + k;
     }
-    ExpectEndedWell(toggler);
+    EXPECT_TRUE(toggler.EndedWell());
     EXPECT_EQ(lost, 0) << "keys written and read back at once were gone";
     for (int k = 0; k < 4; ++k) EXPECT_EQ(settings.GetWindowValue(keys[k]), (kRounds - 1) * 4 + k) << keys[k];
     EXPECT_TRUE(settings.GetTeaching()) << "the other copy's last toggle";
