@@ -1,5 +1,6 @@
 #include "engine/reply/UFittingRules.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -84,12 +85,36 @@ const std::vector<std::string>& NegationWords() {
 }
 
 namespace {
+// Most words that begin with 'н' ("на", "но", "нам", "надо") are no
+// negation word: their second byte (or their length) says so before the
+// list is looked at. Every line of a memory is asked once, so this is on
+// the way of the first reply.
+struct TNegationShapes {
+    std::array<bool, 256> Second{};  // a byte that follows 'н' in some negation word
+    std::size_t Longest = 0;
+};
+const TNegationShapes& NegationShapes() {
+    static const TNegationShapes shapes = [] {
+        TNegationShapes s;
+        for (const std::string& w : NegationWords()) {
+            if (w.size() > 1) s.Second[static_cast<unsigned char>(w[1])] = true;
+            s.Longest = std::max(s.Longest, w.size());
+        }
+        return s;
+    }();
+    return shapes;
+}
+
 // Whether the word that starts at p (a 'н' after a non-letter) is a
 // negation word.
 bool NegationWordAt(const char* p, const char* end) {
+    const TNegationShapes& shapes = NegationShapes();
+    if (p + 1 < end && IsWordByte(static_cast<unsigned char>(p[1])) && !shapes.Second[static_cast<unsigned char>(p[1])])
+        return false;
     const char* q = p + 1;
     while (q < end && IsWordByte(static_cast<unsigned char>(*q))) ++q;
     const std::string_view word(p, static_cast<std::size_t>(q - p));
+    if (word.size() > shapes.Longest) return false;
     for (const std::string& w : NegationWords())
         if (word == w) return true;
     return false;

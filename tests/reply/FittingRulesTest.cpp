@@ -263,6 +263,14 @@ TEST(FittingRules, NegationIsAWordOfItsOwn) {
         {"0123456789abcdefне", false},
     };
     for (const auto& c : cases) EXPECT_EQ(SaysNegation(FittingForm(Dos(c.Phrase))), c.Negates) << c.Phrase;
+    // Every negation word is seen alone, inside a phrase and past a
+    // 16-byte step; one letter longer it is another word.
+    for (const std::string& w : NegationWords()) {
+        EXPECT_TRUE(SaysNegation(w)) << Utf8(w);
+        EXPECT_TRUE(SaysNegation(FittingForm(Dos("я вот")) + " " + w + " " + FittingForm(Dos("так думаю, честное слово"))))
+            << Utf8(w);
+        EXPECT_FALSE(SaysNegation(FittingForm(Dos("0123456789abcdef")) + " " + w + "x")) << Utf8(w);
+    }
 }
 
 TEST(FittingRules, TheDrawSkipsEchoesAndStopsAtTheFloor) {
