@@ -265,8 +265,9 @@ struct TReplyCache::TFileState {
         for (std::size_t k = from; k < File.BlockCount(); ++k) {
             const std::uint32_t* b = File.BlockBegin(k);
             const std::uint32_t* e = File.BlockEnd(k);
-            if (IsFloorBlock(File.Line(*b), static_cast<std::size_t>(e - b)))
-                FloorBlocks.push_back(static_cast<std::uint32_t>(k));
+            // Only a two-line block can be one: the others' lines, far
+            // apart in a large memory, are not fetched at all.
+            if (e - b == 2 && IsFloorBlock(File.Line(*b), 2)) FloorBlocks.push_back(static_cast<std::uint32_t>(k));
         }
         FloorLookedAt = File.BlockCount();
     }
