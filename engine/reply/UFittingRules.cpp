@@ -10,45 +10,54 @@
 #include "platform/CodePages.h"
 
 namespace {
-// CP866: А..П 0x80..0x8F -> а..п 0xA0..0xAF; Р..Я 0x90..0x9F -> р..я
-// 0xE0..0xEF; Ё 0xF0 and ё 0xF1 -> е 0xA5; Latin A..Z -> a..z.
-constexpr std::array<unsigned char, 256> MakeFoldTable() {
-    std::array<unsigned char, 256> t{};
-    for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b);
-    for (int b = 'A'; b <= 'Z'; ++b) t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b + 0x20);
-    for (int b = 0x80; b <= 0x8F; ++b) t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b + 0x20);
-    for (int b = 0x90; b <= 0x9F; ++b) t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b + 0x50);
-    t[0xF0] = t[0xF1] = 0xA5;
-    return t;
-}
-constexpr std::array<unsigned char, 256> FoldTable = MakeFoldTable();
-
 // A byte of a word: a Latin or a Russian letter (CP866, small or capital,
 // with the Latin look-alikes that normalization puts in Russian words).
 bool IsWordByte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0x80 && c <= 0xAF) || (c >= 0xE0 && c <= 0xF1);
+}
+
+using TFoldStep = unsigned char __attribute__((vector_size(16)));
+// 16 bytes folded at once in the compiler's portable vectors (SSE2, NEON).
+// CP866: А..П 0x80..0x8F -> а..п 0xA0..0xAF; Р..Я 0x90..0x9F -> р..я
+// 0xE0..0xEF; Ё 0xF0 and ё 0xF1 -> е 0xA5; Latin A..Z -> a..z.
+inline TFoldStep FoldStep(TFoldStep c) {
+    using V = TFoldStep;
+    const V latin = static_cast<V>(static_cast<V>(c - 'A') < 26);    // A..Z
+    const V first = static_cast<V>(static_cast<V>(c - 0x80) < 16);   // А..П
+    const V second = static_cast<V>(static_cast<V>(c - 0x90) < 16);  // Р..Я
+    const V yo = static_cast<V>(static_cast<V>(c - 0xF0) < 2);       // Ё, ё
+    c = c + ((latin | first) & 0x20) + (second & 0x50);
+    return (c & ~yo) | (yo & 0xA5);
 }
 }  // namespace
 
 void FoldLettersInto(const char* text, std::size_t size, std::string& out) {
     out.resize(size);
     char* o = out.data();
+    TFoldStep c;
+    if (size == 0) return;
+    if (size < 16) {
+        // A short line: one step on a copy, no loop over its bytes.
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, text, size);
+        std::memcpy(&c, bytes, 16);
+        c = FoldStep(c);
+        std::memcpy(o, &c, size);
+        return;
+    }
     std::size_t i = 0;
-    // 16 bytes at a time in the compiler's portable vectors (SSE2, NEON):
-    // the same mapping as FoldTable, by ranges.
-    using V = unsigned char __attribute__((vector_size(16)));
     for (; i + 16 <= size; i += 16) {
-        V c;
         std::memcpy(&c, text + i, 16);
-        const V latin = static_cast<V>(static_cast<V>(c - 'A') < 26);        // A..Z
-        const V first = static_cast<V>(static_cast<V>(c - 0x80) < 16);       // А..П
-        const V second = static_cast<V>(static_cast<V>(c - 0x90) < 16);      // Р..Я
-        const V yo = static_cast<V>(static_cast<V>(c - 0xF0) < 2);           // Ё, ё
-        c = c + ((latin | first) & 0x20) + (second & 0x50);
-        c = (c & ~yo) | (yo & 0xA5);
+        c = FoldStep(c);
         std::memcpy(o + i, &c, 16);
     }
-    for (; i < size; ++i) o[i] = static_cast<char>(FoldTable[static_cast<unsigned char>(text[i])]);
+    if (i < size) {
+        // The tail as the last 16 bytes, overlapping the step before (each
+        // byte is folded from the text, so twice is as once).
+        std::memcpy(&c, text + size - 16, 16);
+        c = FoldStep(c);
+        std::memcpy(o + size - 16, &c, 16);
+    }
 }
 
 std::string FoldLetters(std::string_view text) {

@@ -235,13 +235,27 @@ TEST(FittingRules, FoldingTurnsCapitalsAndYoIntoSmallLettersOnly) {
         {"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", "абвгдежзийклмнопрстуфхцчшщъыьэюя"}, {"-=[]", "-=[]"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8(FoldLetters(Dos(c.In))), c.Out) << c.In;
-    // Every byte value, in the 16-byte steps and one at a time alike.
+    // Every byte value at every place of texts of every length up to a few
+    // steps of 16 bytes (short ones, whole steps, and a tail after them),
+    // against the mapping written out byte by byte.
+    const auto expected = [](unsigned char b) -> char {
+        if ((b >= 'A' && b <= 'Z') || (b >= 0x80 && b <= 0x8F)) return static_cast<char>(b + 0x20);
+        if (b >= 0x90 && b <= 0x9F) return static_cast<char>(b + 0x50);
+        if (b == 0xF0 || b == 0xF1) return static_cast<char>(0xA5);
+        return static_cast<char>(b);
+    };
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    const std::string folded = FoldLetters(all + all.substr(0, 7));
-    for (int b = 0; b < 256 + 7; ++b)
-        EXPECT_EQ(folded[static_cast<std::size_t>(b)], FoldLetters(std::string(1, all[static_cast<std::size_t>(b % 256)]))[0])
-            << "byte " << b;
+    all += all;
+    std::string out = "left over";
+    for (std::size_t length = 0; length <= 40; ++length)
+        for (std::size_t from = 0; from < 256; from += length == 0 ? 256 : 1) {
+            FoldLettersInto(all.data() + from, length, out);
+            ASSERT_EQ(out.size(), length);
+            for (std::size_t k = 0; k < length; ++k)
+                ASSERT_EQ(out[k], expected(static_cast<unsigned char>(all[from + k])))
+                    << "length " << length << ", byte " << static_cast<int>(static_cast<unsigned char>(all[from + k]));
+        }
     // Lengths stay equal; the fitting form is then normalized.
     EXPECT_EQ(FittingForm(Dos("НЕТ ,  Рыба")), NormalizePhrase(Dos("нет, рыба")));
 }
