@@ -134,35 +134,48 @@ bool SaysNegation(std::string_view form) {
     // Every negation word begins with 'н' (0xAD). 16 bytes at a time, look
     // for an 'н' after a byte that is no letter (the start of a word); only
     // there is the word looked at. The byte before the text counts as a
-    // blank.
-    const char* const text = form.data();
+    // blank. A text of up to 16 bytes is looked at as one step of a blank-
+    // padded copy; a longer one's tail as its last 16 bytes (a word start
+    // seen twice is the same word).
     const std::size_t n = form.size();
+    if (n == 0) return false;
+    char padded[33];
+    const char* text = form.data();
+    const char* end = text + n;
+    std::size_t i = 1;
+    if (n <= 16) {
+        padded[0] = ' ';
+        std::memcpy(padded + 1, text, n);
+        std::memset(padded + 1 + n, ' ', sizeof padded - 1 - n);
+        text = padded + 1;
+        end = text + n;
+        i = 0;
+    } else if (static_cast<unsigned char>(text[0]) == 0xAD && NegationWordAt(text, end)) {
+        return true;
+    }
     using V = unsigned char __attribute__((vector_size(16)));
     const auto isWord = [](V c) {
         return static_cast<V>(static_cast<V>(c - 'a') < 26) | static_cast<V>(static_cast<V>(c - 'A') < 26) |
                static_cast<V>(static_cast<V>(c - 0x80) < 0x30) | static_cast<V>(static_cast<V>(c - 0xE0) < 0x12);
     };
-    std::size_t i = 0;
-    if (n >= 17) {
-        for (i = 1; i + 16 <= n; i += 16) {
-            V c, before;
-            std::memcpy(&c, text + i, 16);
-            std::memcpy(&before, text + i - 1, 16);
-            const V starts = static_cast<V>(c == 0xAD) & ~isWord(before);
-            std::uint64_t half[2];
-            std::memcpy(half, &starts, 16);
-            if ((half[0] | half[1]) == 0) continue;
-            for (std::size_t k = 0; k < 16; ++k)
-                if (starts[k] && NegationWordAt(text + i + k, text + n)) return true;
-        }
-        // The first byte, and the tail after the last whole step.
-        if (static_cast<unsigned char>(text[0]) == 0xAD && NegationWordAt(text, text + n)) return true;
-    }
-    for (; i < n; ++i)
-        if (static_cast<unsigned char>(text[i]) == 0xAD &&
-            (i == 0 || !IsWordByte(static_cast<unsigned char>(text[i - 1]))) && NegationWordAt(text + i, text + n))
-            return true;
-    return false;
+    // The step at text + at; text[at - 1] is readable (the padding's blank
+    // for the short text, the text itself otherwise).
+    const auto step = [&](std::size_t at) {
+        V c, before;
+        std::memcpy(&c, text + at, 16);
+        std::memcpy(&before, text + at - 1, 16);
+        const V starts = static_cast<V>(c == 0xAD) & ~isWord(before);
+        std::uint64_t half[2];
+        std::memcpy(half, &starts, 16);
+        if ((half[0] | half[1]) == 0) return false;
+        for (std::size_t k = 0; k < 16 && at + k < static_cast<std::size_t>(end - text); ++k)
+            if (starts[k] && NegationWordAt(text + at + k, end)) return true;
+        return false;
+    };
+    if (n <= 16) return step(0);
+    for (; i + 16 <= n; i += 16)
+        if (step(i)) return true;
+    return i < n && step(n - 16);
 }
 
 bool IsFloorBlock(std::string_view firstLine, std::size_t lineCount) {

@@ -285,6 +285,17 @@ TEST(FittingRules, NegationIsAWordOfItsOwn) {
             << Utf8(w);
         EXPECT_FALSE(SaysNegation(FittingForm(Dos("0123456789abcdef")) + " " + w + "x")) << Utf8(w);
     }
+    // "не" at every place of texts up to three steps long: after a blank it
+    // is the word, after a letter part of another.
+    const std::string ne = FittingForm(Dos("не"));
+    for (std::size_t before = 0; before <= 40; ++before) {
+        const std::string blanks(before, ' '), digits(before, '7'), letters(before, 'x');
+        EXPECT_TRUE(SaysNegation(blanks + ne)) << before;
+        EXPECT_TRUE(SaysNegation(blanks + ne + " " + digits)) << before;
+        EXPECT_TRUE(SaysNegation(digits + " " + ne)) << before;
+        EXPECT_EQ(SaysNegation(letters + ne), before == 0) << before;
+        EXPECT_FALSE(SaysNegation(digits + " " + ne + "x" + digits)) << before;
+    }
 }
 
 TEST(FittingRules, TheDrawSkipsEchoesAndStopsAtTheFloor) {
