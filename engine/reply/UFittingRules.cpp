@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -167,9 +168,16 @@ bool SaysNegation(std::string_view form) {
         const V starts = static_cast<V>(c == 0xAD) & ~isWord(before);
         std::uint64_t half[2];
         std::memcpy(half, &starts, 16);
-        if ((half[0] | half[1]) == 0) return false;
-        for (std::size_t k = 0; k < 16 && at + k < static_cast<std::size_t>(end - text); ++k)
-            if (starts[k] && NegationWordAt(text + at + k, end)) return true;
+        // Only the bytes that start a word with 'н' (0xFF in starts, in
+        // memory order: little-endian halves) are looked at.
+        static_assert(std::endian::native == std::endian::little);
+        for (std::size_t h = 0; h < 2; ++h)
+            for (std::uint64_t bits = half[h]; bits != 0;) {
+                const int low = __builtin_ctzll(bits) & ~7;
+                bits &= ~(std::uint64_t{0xFF} << low);
+                const char* p = text + at + 8 * h + static_cast<std::size_t>(low / 8);
+                if (p < end && NegationWordAt(p, end)) return true;
+            }
         return false;
     };
     if (n <= 16) return step(0);
