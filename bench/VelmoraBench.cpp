@@ -445,6 +445,23 @@ int YearsPeakChild(const char* dir, const std::string& rules) {
     return 0;
 }
 
+// --years-probe DIR classic|fitting TURNS: the start, the first reply and
+// TURNS following ones on the memory in DIR (teaching off, the files stay
+// as they are), each time printed: for a profiler.
+int YearsProbe(const char* dir, const std::string& rules, int turns) {
+    TBrain brain((fs::path(dir) / "Chat.mem").string(), (fs::path(dir) / "User.mem").string());
+    TReplyFn fn = rules == "fitting" ? static_cast<TReplyFn>(FittingReply) : static_cast<TReplyFn>(MakeReply);
+    std::string said;
+    auto t = Clock::now();
+    fn(brain, false, said);
+    std::printf("start %.3f s\n", Seconds(t));
+    TConversation talk(777);
+    talk.Start(brain);
+    for (int k = 0; k <= turns; ++k)
+        std::printf("%s %.3f s\n", k == 0 ? "first" : "following", talk.Turn(brain, fn, said, false));
+    return 0;
+}
+
 double YearsPeakMegabytes(const char* self, const fs::path& dir, const char* rules) {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -580,6 +597,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--dialog-line-child") == 0) return DialogLineChild(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--fast-pairs") == 0) return FastPairsOnly(std::atoi(argv[2]));
     if (argc == 4 && std::strcmp(argv[1], "--years-peak-child") == 0) return YearsPeakChild(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--years-probe") == 0) return YearsProbe(argv[2], argv[3], std::atoi(argv[4]));
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const bool longLinesOnly = argc > 1 && std::strcmp(argv[1], "--long-lines") == 0;
     const bool rulesOnly = argc > 1 && std::strcmp(argv[1], "--rules") == 0;

@@ -12,11 +12,14 @@
 
 #include "engine/UParallel.h"
 #include "platform/Errors.h"
+#include "platform/FileStamp.h"
 #include "platform/Files.h"
 #include "platform/ReadFile.h"
 
 namespace {
 constexpr std::size_t ChunkSize = std::size_t{1} << 20;
+// How much of each end of the kept text a grown file is compared on.
+constexpr std::size_t EndBytes = std::size_t{64} << 10;
 
 bool IsContent(const char* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
@@ -55,6 +58,7 @@ TMemoryFile::TMemoryFile(std::string name, std::size_t parallelFrom)
     : FileName(std::move(name)), ParallelFrom(parallelFrom) {}
 
 void TMemoryFile::Forget() {
+    StampTells = false;
     Text.Clear();
     EndsAtNul = false;
     Ids.Clear();
@@ -89,9 +93,19 @@ TMemoryFile::TState TMemoryFile::Update() {
     if (file.Folder()) throw EFOpenError(FileName, EISDIR);
     const auto sizeHint = static_cast<std::size_t>(file.SizeHint());
 
+    // Stamped before reading: a change made while reading gives a newer
+    // stamp than the one kept, so the next call looks again.
+    const TFileStamp stamp = StampOf(file.InfoWhenOpened());
+    const bool tells = !StampIsRacy(file.InfoWhenOpened());
+    const bool sameAsKept = Parsed && StampTells && stamp == Stamp;
+    Stamp = stamp;
+    StampTells = tells;
+    if (sameAsKept) return TState::Unchanged;
+
     const std::size_t kept = Text.Size();
     if (Parsed) {
-        if (StartsWithKept(file)) {
+        const std::size_t want = kept + (EndsAtNul ? 1 : 0);
+        if (file.SizeHint() > want ? SameEnds(file) : StartsWithKept(file)) {
             if (EndsAtNul) return TState::Unchanged;
             Text.Reserve(std::max(sizeHint, kept) + 1);
             ReadRest(file);
@@ -106,6 +120,8 @@ TMemoryFile::TState TMemoryFile::Update() {
         file.Seek(0);
     }
     Forget();
+    Stamp = stamp;
+    StampTells = tells;
     Text.ClearAndTrim(sizeHint);
     Ids.ClearAndTrim(sizeHint / 16);
     BlockEnds.ClearAndTrim(sizeHint / 64);
@@ -137,6 +153,17 @@ bool SameStretch(const TReadFile& file, const char* text, std::size_t textSize, 
     return true;
 }
 }  // namespace
+
+bool TMemoryFile::SameEnds(TReadFile& file) {
+    const std::size_t textSize = Text.Size();
+    const std::size_t want = textSize + (EndsAtNul ? 1 : 0);
+    const std::size_t edge = std::min(want, EndBytes);
+    if (!SameStretch(file, Text.Data(), textSize, 0, edge, Chunk) ||
+        !SameStretch(file, Text.Data(), textSize, want - edge, want, Chunk))
+        return false;
+    file.Seek(want);
+    return true;
+}
 
 bool TMemoryFile::StartsWithKept(TReadFile& file) {
     const std::size_t textSize = Text.Size();

@@ -1,12 +1,18 @@
 #pragma once
 // One memory file as the engine last saw it, kept between replies.
 //
-// Refresh compares the file's bytes with the kept copy every time: when
-// they are the same the parse is reused, when the file only grew the new
-// bytes are parsed on top of it, and any other change (shorter, rewritten,
-// even with the same size) throws the parse away and reads the file anew.
-// So every reply sees the file exactly as it is at that moment, as if it
-// had been read whole.
+// Refresh looks at the file's stamp (identity, size, times: FileStamp.h)
+// first: a file whose stamp is the one kept, taken when the file was old
+// enough for its stamp to tell, is not read at all. Otherwise it compares
+// the file's bytes with the kept copy: when they are the same the parse is
+// reused, when the file only grew the new bytes are parsed on top of it,
+// and any other change (shorter, rewritten, even with the same size and
+// times) throws the parse away and reads the file anew. A file that grew is
+// taken for an append when the first and last EndBytes of the kept copy
+// are still there (what teaching does, reply after reply); only a file that
+// was changed in the middle and grew at once is not seen before its next
+// change of another kind. So every reply sees the file as it is at that
+// moment, as if it had been read whole.
 //
 // The text is the file up to its first NUL byte. Its lines split as the
 // memory file format says (CR LF, a lone CR, a lone LF), a line that
@@ -19,6 +25,7 @@
 
 #include "engine/memory/ULineTable.h"
 #include "engine/memory/UPageBuffer.h"
+#include "platform/FileStamp.h"
 
 class TReadFile;
 
@@ -67,6 +74,9 @@ private:
     // after them, if there was one), reading no further than that; then the
     // file stands right after them.
     bool StartsWithKept(TReadFile& file);
+    // The same, looking only at the first and last bytes of the kept text
+    // (for a file that grew).
+    bool SameEnds(TReadFile& file);
     void ParseNewText();
     // Interns the scanned lines (of the given TScan parts) whose hash falls
     // in partition `part`, into Ids.
@@ -83,6 +93,8 @@ private:
     TPageArray<char> Text;
     bool EndsAtNul = false;
     bool Parsed = false;  // Text and the parse describe the file as last read
+    TFileStamp Stamp;         // of the file as last read
+    bool StampTells = false;  // and a later change of the file changes it
     TPageArray<char> Chunk;  // reading buffer for the comparison
 
     // The distinct lines in partitions by hash, so that each core can

@@ -105,6 +105,12 @@ private:
 
 constexpr std::size_t SlotsPerPass = 8;  // dialog lines measured together (a byte of flags per line id)
 constexpr std::size_t Ahead = 16;        // lines fetched ahead of the one measured
+constexpr std::size_t BlocksAhead = 8;   // blocks whose per-line data is fetched ahead of the one rated
+
+// The number of context lines of block k.
+std::size_t FacingLines(const TMemoryFile& file, std::size_t k) {
+    return static_cast<std::size_t>(file.BlockEnd(k) - file.BlockBegin(k)) - 1;
+}
 
 // A dialog line longer than any automaton of its own should be (they grow
 // with it, by some hundred bytes per byte) is measured against the shorter
@@ -370,6 +376,16 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                 }
                 unsigned partWants = 0;
                 for (std::size_t k = from; k < to; ++k) {
+                    // The flags lie all over their arrays: fetch a few blocks ahead.
+                    if (k + BlocksAhead < to) {
+                        const std::uint32_t* e = file.BlockEnd(k + BlocksAhead);
+                        const std::size_t facing = std::min(FacingLines(file, k + BlocksAhead), D);
+                        for (std::size_t i = 0; i < facing; ++i) {
+                            const std::uint32_t id = e[-2 - static_cast<std::ptrdiff_t>(i)];
+                            __builtin_prefetch(&slots[slotOf[i]]->Known[id / 64]);
+                            __builtin_prefetch(&marks[id], 1);
+                        }
+                    }
                     const std::uint32_t* b = file.BlockBegin(k);
                     const std::uint32_t* e = file.BlockEnd(k);
                     const std::size_t context = static_cast<std::size_t>(e - b) - 1;
@@ -430,6 +446,13 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         ParallelRanges(blocks, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
             TFoundList& out = partFound[part];
             for (std::size_t k = begin; k < end; ++k) {
+                // The measures lie all over their arrays: fetch a few blocks ahead.
+                if (k + BlocksAhead < end) {
+                    const std::uint32_t* e = file.BlockEnd(k + BlocksAhead);
+                    const std::size_t facing = std::min(FacingLines(file, k + BlocksAhead), D);
+                    for (std::size_t i = 0; i < facing; ++i)
+                        __builtin_prefetch(&slots[slotOf[i]]->X[e[-2 - static_cast<std::ptrdiff_t>(i)]]);
+                }
                 const std::uint32_t* b = file.BlockBegin(k);
                 const std::uint32_t* e = file.BlockEnd(k);
                 const std::size_t context = static_cast<std::size_t>(e - b) - 1;
