@@ -452,13 +452,20 @@ int YearsProbe(const char* dir, const std::string& rules, int turns) {
     TBrain brain((fs::path(dir) / "Chat.mem").string(), (fs::path(dir) / "User.mem").string());
     TReplyFn fn = rules == "fitting" ? static_cast<TReplyFn>(FittingReply) : static_cast<TReplyFn>(MakeReply);
     std::string said;
+    const auto peak = [] {
+        struct rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    };
     auto t = Clock::now();
     fn(brain, false, said);
-    std::printf("start %.3f s\n", Seconds(t));
+    std::printf("start %.3f s, peak %.0f MB\n", Seconds(t), peak());
     TConversation talk(777);
     talk.Start(brain);
-    for (int k = 0; k <= turns; ++k)
-        std::printf("%s %.3f s\n", k == 0 ? "first" : "following", talk.Turn(brain, fn, said, false));
+    for (int k = 0; k <= turns; ++k) {
+        const double s = talk.Turn(brain, fn, said, false);
+        std::printf("%s %.3f s, peak %.0f MB\n", k == 0 ? "first" : "following", s, peak());
+    }
     return 0;
 }
 

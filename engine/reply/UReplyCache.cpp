@@ -1,6 +1,7 @@
 #include "engine/reply/UReplyCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <vector>
 
@@ -279,6 +280,36 @@ struct TReplyCache::TFileState {
     bool IsFloor(std::uint32_t block) const {
         return std::binary_search(FloorBlocks.begin(), FloorBlocks.end(), block);
     }
+
+    // By line id: bit i set when the line is context line i (0 nearest the
+    // answer) of some block, for i < FacesKept; kept like the parse. A
+    // block that grew keeps the bits of its lines' old places as well: they
+    // only cost a measure that no block asks for.
+    static constexpr std::size_t FacesKept = 8;
+    TPageArray<std::uint8_t> Faces;
+    std::size_t FacesLookedAt = 0;
+
+    void FindFaces() {
+        const std::size_t lines = File.DistinctCount();
+        if (Faces.Size() < lines) Faces.Resize(lines, 0);
+        const std::size_t from = std::min(FacesLookedAt == 0 ? 0 : FacesLookedAt - 1, File.BlockCount());
+        std::uint8_t* faces = Faces.Data();
+        // Two ranges may mark one line: each sets bits with an atomic or.
+        ParallelRanges(File.BlockCount() - from, File.BlockCount() - from < 4096 ? 1 : WorkerCount(),
+                       [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t k = from + begin; k < from + end; ++k) {
+                const std::uint32_t* b = File.BlockBegin(k);
+                const std::uint32_t* e = File.BlockEnd(k);
+                const std::size_t context = std::min(static_cast<std::size_t>(e - b) - 1, FacesKept);
+                for (std::size_t i = 0; i < context; ++i) {
+                    std::uint8_t& f = faces[e[-2 - static_cast<std::ptrdiff_t>(i)]];
+                    const auto bit = static_cast<std::uint8_t>(1u << i);
+                    if (!(f & bit)) __atomic_fetch_or(&f, bit, __ATOMIC_RELAXED);
+                }
+            }
+        });
+        FacesLookedAt = File.BlockCount();
+    }
 };
 
 TReplyCache::TReplyCache() = default;
@@ -313,9 +344,14 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
             fs.FloorBlocks.clear();
             fs.FloorLookedAt = 0;
             fs.Negation.clear();
+            fs.Faces.Clear();
+            fs.FacesLookedAt = 0;
         }
         if (state == TMemoryFile::TState::Absent) continue;
         if (fitting) fs.FindFloor();
+        // Dialogs longer than the places kept mark their lines block by block.
+        const bool byFaces = D <= TFileState::FacesKept;
+        if (byFaces) fs.FindFaces();
         const TMemoryFile& file = fs.File;
         const std::size_t lines = file.DistinctCount();
         const std::size_t blocks = file.BlockCount();
@@ -360,53 +396,80 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         // Measure what the blocks need and no earlier reply measured.
         for (std::size_t base = 0; base < slots.size(); base += SlotsPerPass) {
             const std::size_t passSlots = std::min(SlotsPerPass, slots.size() - base);
-            fs.Needed.Resize(0, 0);
-            fs.Needed.Resize(lines, 0);
-            std::uint8_t* needed = fs.Needed.Data();
-            // The blocks in parts on all cores, each part marking its own
-            // flags (two parts may mark one line), then or'ed together.
-            const std::size_t markParts = blocks < 4096 ? 1 : WorkerCount();
-            std::vector<TPageArray<std::uint8_t>> partNeeded(markParts - 1);
-            std::vector<unsigned> partWanted(markParts, 0);  // the pass's slots that measure anything
-            ParallelRanges(blocks, markParts, [&](std::size_t part, std::size_t from, std::size_t to) {
-                std::uint8_t* marks = needed;
-                if (part > 0) {
-                    partNeeded[part - 1].Resize(lines, 0);
-                    marks = partNeeded[part - 1].Data();
-                }
-                unsigned partWants = 0;
-                for (std::size_t k = from; k < to; ++k) {
-                    // The flags lie all over their arrays: fetch a few blocks ahead.
-                    if (k + BlocksAhead < to) {
-                        const std::uint32_t* e = file.BlockEnd(k + BlocksAhead);
-                        const std::size_t facing = std::min(FacingLines(file, k + BlocksAhead), D);
+            unsigned wanted = 0;  // the pass's slots that measure anything
+            std::uint8_t* needed = nullptr;
+            if (byFaces) {
+                // Line by line from the places each line has in the blocks.
+                fs.Needed.ResizeUninitialized(lines);
+                needed = fs.Needed.Data();
+                std::uint8_t places[SlotsPerPass] = {};  // per slot: bits of the places it faces
+                for (std::size_t i = 0; i < D; ++i)
+                    if (slotOf[i] - base < passSlots) places[slotOf[i] - base] |= static_cast<std::uint8_t>(1u << i);
+                const std::uint8_t* faces = fs.Faces.Data();
+                std::atomic<unsigned> wants{0};
+                // Chunks of whole 64-id words of Known.
+                ParallelChunks(lines, std::size_t{1} << 16, [&](std::size_t begin, std::size_t end) {
+                    unsigned w = 0;
+                    for (std::size_t id = begin; id < end; ++id) {
+                        std::uint8_t m = 0;
+                        if (const std::uint8_t f = faces[id]; f != 0)
+                            for (std::size_t s = 0; s < passSlots; ++s)
+                                if ((f & places[s]) && !slots[base + s]->IsKnown(static_cast<std::uint32_t>(id)))
+                                    m |= static_cast<std::uint8_t>(1u << s);
+                        needed[id] = m;
+                        w |= m;
+                    }
+                    wants.fetch_or(w, std::memory_order_relaxed);
+                });
+                wanted = wants.load();
+            } else {
+                fs.Needed.Resize(0, 0);
+                fs.Needed.Resize(lines, 0);
+                needed = fs.Needed.Data();
+                // The blocks in parts on all cores, each part marking its own
+                // flags (two parts may mark one line), then or'ed together.
+                const std::size_t markParts = blocks < 4096 ? 1 : WorkerCount();
+                std::vector<TPageArray<std::uint8_t>> partNeeded(markParts - 1);
+                std::vector<unsigned> partWanted(markParts, 0);  // the pass's slots that measure anything
+                ParallelRanges(blocks, markParts, [&](std::size_t part, std::size_t from, std::size_t to) {
+                    std::uint8_t* marks = needed;
+                    if (part > 0) {
+                        partNeeded[part - 1].Resize(lines, 0);
+                        marks = partNeeded[part - 1].Data();
+                    }
+                    unsigned partWants = 0;
+                    for (std::size_t k = from; k < to; ++k) {
+                        // The flags lie all over their arrays: fetch a few blocks ahead.
+                        if (k + BlocksAhead < to) {
+                            const std::uint32_t* e = file.BlockEnd(k + BlocksAhead);
+                            const std::size_t facing = std::min(FacingLines(file, k + BlocksAhead), D);
+                            for (std::size_t i = 0; i < facing; ++i) {
+                                const std::uint32_t id = e[-2 - static_cast<std::ptrdiff_t>(i)];
+                                __builtin_prefetch(&slots[slotOf[i]]->Known[id / 64]);
+                                __builtin_prefetch(&marks[id], 1);
+                            }
+                        }
+                        const std::uint32_t* b = file.BlockBegin(k);
+                        const std::uint32_t* e = file.BlockEnd(k);
+                        const std::size_t context = static_cast<std::size_t>(e - b) - 1;
+                        const std::size_t facing = std::min(context, D);
                         for (std::size_t i = 0; i < facing; ++i) {
+                            const std::size_t s = slotOf[i] - base;
+                            if (s >= passSlots) continue;
                             const std::uint32_t id = e[-2 - static_cast<std::ptrdiff_t>(i)];
-                            __builtin_prefetch(&slots[slotOf[i]]->Known[id / 64]);
-                            __builtin_prefetch(&marks[id], 1);
+                            if (!slots[base + s]->IsKnown(id)) {
+                                marks[id] |= static_cast<std::uint8_t>(1u << s);
+                                partWants |= 1u << s;
+                            }
                         }
                     }
-                    const std::uint32_t* b = file.BlockBegin(k);
-                    const std::uint32_t* e = file.BlockEnd(k);
-                    const std::size_t context = static_cast<std::size_t>(e - b) - 1;
-                    const std::size_t facing = std::min(context, D);
-                    for (std::size_t i = 0; i < facing; ++i) {
-                        const std::size_t s = slotOf[i] - base;
-                        if (s >= passSlots) continue;
-                        const std::uint32_t id = e[-2 - static_cast<std::ptrdiff_t>(i)];
-                        if (!slots[base + s]->IsKnown(id)) {
-                            marks[id] |= static_cast<std::uint8_t>(1u << s);
-                            partWants |= 1u << s;
-                        }
-                    }
+                    partWanted[part] = partWants;
+                });
+                for (unsigned w : partWanted) wanted |= w;
+                for (const auto& marks : partNeeded) {
+                    const std::uint8_t* m = marks.Data();
+                    for (std::size_t id = 0; id < lines; ++id) needed[id] |= m[id];
                 }
-                partWanted[part] = partWants;
-            });
-            unsigned wanted = 0;
-            for (unsigned w : partWanted) wanted |= w;
-            for (const auto& marks : partNeeded) {
-                const std::uint8_t* m = marks.Data();
-                for (std::size_t id = 0; id < lines; ++id) needed[id] |= m[id];
             }
             if (wanted == 0) continue;
             MeasureLineSets(file, needed, lines, slots.data() + base, passSlots, wanted, fitting);

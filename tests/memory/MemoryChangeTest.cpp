@@ -91,7 +91,8 @@ TEST(MemoryChange, EveryKindOfChangeBetweenRepliesIsSeen) {
 
 // Appends that finish the line or the break the file ended with: a CR at
 // the end followed by an LF is one break, an unfinished line grows, an
-// unfinished block takes more lines.
+// unfinished block takes more lines (its lines move to places further from
+// the answer, where a longer dialog faces them).
 TEST(MemoryChange, AppendsThatFinishTheLastLineOrBreak) {
     const std::vector<std::vector<std::string>> steps = {
         {"Hi!\r\nHello.\r", "\n", "How are you?\r\nFine.\r\n"},
@@ -103,14 +104,18 @@ TEST(MemoryChange, AppendsThatFinishTheLastLineOrBreak) {
     };
     int n = 0;
     for (const auto& parts : steps) {
-        TTempDir dir;
-        TBrain brain(dir.Path("Chat.mem"), dir.Path("User.mem"));
-        brain.Insert(0, "Hi!");
-        std::string content;
-        for (const std::string& part : parts) {
-            content += part;
-            dir.Write("User.mem", content);
-            EXPECT_TRUE(SameAsPlain(brain)) << "steps " << n << " after " << content.size() << " bytes";
+        for (const std::vector<std::string>& dialog :
+             {std::vector<std::string>{"Hi!"}, std::vector<std::string>{"Hello.", "Hi!", "Hello again.", "Hi!"}}) {
+            TTempDir dir;
+            TBrain brain(dir.Path("Chat.mem"), dir.Path("User.mem"));
+            for (const std::string& line : dialog) brain.Insert(brain.Count(), line);
+            std::string content;
+            for (const std::string& part : parts) {
+                content += part;
+                dir.Write("User.mem", content);
+                EXPECT_TRUE(SameAsPlain(brain))
+                    << "steps " << n << " after " << content.size() << " bytes, " << dialog.size() << " dialog lines";
+            }
         }
         ++n;
     }
