@@ -54,8 +54,8 @@ std::size_t FindBreak(const char* t, std::size_t i, std::size_t n) {
 }
 }  // namespace
 
-TMemoryFile::TMemoryFile(std::string name, std::size_t parallelFrom)
-    : FileName(std::move(name)), ParallelFrom(parallelFrom) {}
+TMemoryFile::TMemoryFile(std::string name, std::size_t parallelFrom, std::size_t parseWindow)
+    : FileName(std::move(name)), ParallelFrom(parallelFrom), ParseWindow(std::max<std::size_t>(1, parseWindow)) {}
 
 void TMemoryFile::Forget() {
     StampTells = false;
@@ -218,7 +218,11 @@ struct TScan {
     bool SkipLineFeed = false;             // the stretch ended with a CR at the end of the text
 };
 
+// (out is cleared first; its memory is reused.)
 void ScanLines(const char* t, std::size_t begin, std::size_t end, bool skipLineFeed, const THashKey& key, TScan& out) {
+    out.Lines.Clear();
+    out.Separators.Clear();
+    out.SkipLineFeed = false;
     std::size_t i = begin;
     if (skipLineFeed && i < end) {
         if (t[i] == '\n') ++i;
@@ -305,7 +309,24 @@ std::uint32_t TMemoryFile::InternLine(std::size_t offset, std::size_t length) {
 
 void TMemoryFile::ParseNewText() {
     const char* t = Text.Data();
-    const std::size_t from = ParsedUpTo, n = Text.Size();
+    const std::size_t n = Text.Size();
+    // About one distinct line per 160 bytes of new text to begin with (the
+    // tables grow when there are more).
+    for (TLineTable& table : Tables) table.Reserve((n - ParsedUpTo) / 160 / Partitions);
+    // In stretches of whole lines, so that what the scan finds of each line
+    // is held for one stretch at a time, not for the whole text (16 bytes a
+    // line: half as much again as a file of short lines).
+    std::vector<TScan> scans;
+    while (ParsedUpTo < n) {
+        const std::size_t from = ParsedUpTo;
+        ParseStretch(from, n - from > ParseWindow ? LineStartAfter(t, from + ParseWindow, n) : n, &scans);
+        if (ParsedUpTo == from) break;  // no break in the rest: only the unfinished last line is left
+    }
+}
+
+void TMemoryFile::ParseStretch(std::size_t from, std::size_t n, void* reused) {
+    auto& scans = *static_cast<std::vector<TScan>*>(reused);
+    const char* t = Text.Data();
     // Large stretches of new text are scanned in parts on all cores; then
     // each core interns the lines of its partition (by hash) from all parts,
     // in file order.
@@ -318,7 +339,7 @@ void TMemoryFile::ParseNewText() {
     }
     cuts.push_back(n);
     const std::size_t parts = cuts.size() - 1;
-    std::vector<TScan> scans(parts);
+    if (scans.size() < parts) scans.resize(parts);
     ParallelRanges(parts, parts, [&](std::size_t p, std::size_t, std::size_t) {
         ScanLines(t, cuts[p], cuts[p + 1], p == 0 && SkipLineFeed, LineKey, scans[p]);
     });
@@ -331,9 +352,6 @@ void TMemoryFile::ParseNewText() {
     ParsedUpTo = scans[parts - 1].End;
     SkipLineFeed = scans[parts - 1].SkipLineFeed;
 
-    // About one distinct line per 160 bytes of new text to begin with (the
-    // tables grow when there are more).
-    for (TLineTable& table : Tables) table.Reserve((n - from) / 160 / Partitions);
     ParallelRanges(Partitions, Partitions > 1 && parts > 1 ? Partitions : 1,
                    [&](std::size_t, std::size_t begin, std::size_t end) {
         for (std::size_t part = begin; part < end; ++part) InternPartition(part, scans.data(), parts, firstIndex.data());

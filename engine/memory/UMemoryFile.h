@@ -32,8 +32,11 @@ class TReadFile;
 class TMemoryFile {
 public:
     // A stretch of new text of at least parallelFrom bytes is parsed on all
-    // cores.
-    explicit TMemoryFile(std::string name, std::size_t parallelFrom = std::size_t{4} << 20);
+    // cores; new text is parsed in stretches of about parseWindow bytes
+    // (whole lines), so that the scan's notes on each line are held for one
+    // stretch at a time.
+    explicit TMemoryFile(std::string name, std::size_t parallelFrom = std::size_t{4} << 20,
+                         std::size_t parseWindow = std::size_t{32} << 20);
 
     enum class TState {
         Absent,     // the file does not exist: it contributes nothing
@@ -78,6 +81,9 @@ private:
     // (for a file that grew).
     bool SameEnds(TReadFile& file);
     void ParseNewText();
+    // Parses text[from, n) (n: the end of the text or the start of a line);
+    // reused: the scan's buffers (a std::vector of its parts).
+    void ParseStretch(std::size_t from, std::size_t n, void* reused);
     // Interns the scanned lines (of the given TScan parts) whose hash falls
     // in partition `part`, into Ids.
     void InternPartition(std::size_t part, const void* scans, std::size_t parts, const std::size_t* firstIndex);
@@ -89,7 +95,7 @@ private:
     void AddUnfinished();
 
     std::string FileName;
-    std::size_t ParallelFrom;
+    std::size_t ParallelFrom, ParseWindow;
     TPageArray<char> Text;
     bool EndsAtNul = false;
     bool Parsed = false;  // Text and the parse describe the file as last read

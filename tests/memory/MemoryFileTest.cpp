@@ -61,11 +61,17 @@ TEST(MemoryFile, PartsParsedOnAllCoresGiveThePlainBlocks) {
         const std::string memory = OddMemory(seed, 300000);
         dir.Write("User.mem", memory);
         TMemoryFile parallel(dir.Path("User.mem"), 1), serial(dir.Path("User.mem"), std::size_t{1} << 40);
+        // Stretches of a few lines each, and of one byte (each a whole line).
+        TMemoryFile stretches(dir.Path("User.mem"), 1, 997), lineByLine(dir.Path("User.mem"), 1, 1);
         ASSERT_EQ(parallel.Refresh(), TMemoryFile::TState::Replaced);
         ASSERT_EQ(serial.Refresh(), TMemoryFile::TState::Replaced);
+        ASSERT_EQ(stretches.Refresh(), TMemoryFile::TState::Replaced);
+        ASSERT_EQ(lineByLine.Refresh(), TMemoryFile::TState::Replaced);
         const auto plain = PlainBlocks(memory);
         EXPECT_EQ(KeptBlocks(parallel), plain) << "seed " << seed;
         EXPECT_EQ(KeptBlocks(serial), plain) << "seed " << seed;
+        EXPECT_EQ(KeptBlocks(stretches), plain) << "seed " << seed;
+        EXPECT_EQ(KeptBlocks(lineByLine), plain) << "seed " << seed;
         // Equal lines share one id, different lines never do.
         std::map<std::string, std::uint32_t> idOf;
         for (std::size_t k = 0; k < parallel.BlockCount(); ++k)
@@ -82,7 +88,7 @@ TEST(MemoryFile, PartsParsedOnAllCoresGiveThePlainBlocks) {
 TEST(MemoryFile, AppendsInPiecesGiveThePlainBlocks) {
     TTempDir dir;
     const std::string memory = OddMemory(4, 120000);
-    TMemoryFile file(dir.Path("User.mem"), 1);
+    TMemoryFile file(dir.Path("User.mem"), 1, 4096);  // the larger appends in several stretches
     testgen::TRng rng(9);
     std::size_t at = 0;
     int step = 0;
