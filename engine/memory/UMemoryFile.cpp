@@ -113,6 +113,7 @@ TMemoryFile::TState TMemoryFile::Update() {
             DropUnfinished();
             ParseNewText();
             AddUnfinished();
+            SealTables();
             return TState::Appended;
         }
         // Anything but an append: read it all again (simpler than resuming
@@ -130,8 +131,16 @@ TMemoryFile::TState TMemoryFile::Update() {
     ReadRest(file);
     ParseNewText();
     AddUnfinished();
+    SealTables();
     Parsed = true;
     return TState::Replaced;
+}
+
+void TMemoryFile::SealTables() {
+    // The lookup tables are needed only while a file is split: what is
+    // appended later dedupes among itself (a reply's teaching block is a
+    // few lines; the tables of a large file would cost a fifth of its size).
+    for (TLineTable& t : Tables) t.Seal();
 }
 
 namespace {

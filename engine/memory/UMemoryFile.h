@@ -17,7 +17,9 @@
 // The text is the file up to its first NUL byte. Its lines split as the
 // memory file format says (CR LF, a lone CR, a lone LF), a line that
 // normalizes to empty (only bytes <= 0x20) separates blocks, and every other
-// line is stored as the id of its distinct bytes.
+// line is stored as the id of its distinct bytes: equal lines read in one
+// go share an id; a line appended later that equals an earlier one may get
+// an id of its own (ULineTable.h, Seal).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -92,6 +94,7 @@ private:
     void CloseBlocks(const TPageArray<std::uint32_t>& separators, std::size_t idsBefore);
     std::uint32_t InternLine(std::size_t offset, std::size_t length);
     void DropUnfinished();
+    void SealTables();
     void AddUnfinished();
 
     std::string FileName;
