@@ -176,7 +176,7 @@ void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
     CheckReadable(brain.SystemMemoryFile);
     CheckReadable(brain.UserMemoryFile);
     const std::string block = TeachingBlock(brain);
-    const std::uint64_t end = AppendToFile(brain.UserMemoryFile, block);
+    const std::uint64_t end = AppendShared(brain.UserMemoryFile, block);
     try {
         cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, brain.Options.Measure,
                     brain.Options.Rules, reply, &brain.LastReply);

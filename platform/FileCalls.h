@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class TFileCall { Open, Read, Write, Close, Rename, Stat, Seek, Truncate, Sync, Unlink, Chmod };
 
@@ -114,6 +115,23 @@ void FolderSync(const std::string& dir);
 // The path with every symbolic link resolved, or "" when that fails (a
 // dangling link). Windows: the path itself.
 std::string ResolvedPath(const std::string& path);
+// Whether a file that this or another program holds open can be replaced
+// by a rename (the holder goes on reading the old content). Where it cannot
+// (Windows before its POSIX rename semantics, and wine), the rename fails
+// while the file is held.
+bool ReplacesOpenFiles();
+
+// Takes the whole-file advisory lock of the open file for this handle,
+// without waiting: 0 when taken; -1 with EWOULDBLOCK while another handle
+// (of this process or another) holds it; -1 with another errno when the
+// system refuses (ENOLCK: the file system has no locks). Closing the handle
+// releases it. POSIX: flock; Windows: LockFileEx on the first byte.
+int FileTryLock(TFileHandle fd, const std::string& name);
+// The names in a folder, without "." and ".."; empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& dir);
+// The owner (TFileInfo::Owner) of the files this process makes; 0 where
+// the system has no such numbers.
+std::uint32_t CurrentUserId();
 // The permission bits a new file of this process gets when asked for 0666
 // (0666 less the umask).
 unsigned NewFileMode();

@@ -1,9 +1,11 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/Errors.h"
 #include "platform/FileCalls.h"
+#include "platform/FileLock.h"
 #include "platform/ReadFile.h"
 
 bool FileExists(const std::string& name) {
@@ -85,13 +87,34 @@ std::uint64_t AppendBytes(const std::string& name, const std::string& bytes) {
     return end > 0 ? static_cast<std::uint64_t>(end) : 0;
 }
 
+std::uint64_t AppendShared(const std::string& name, const std::string& bytes) {
+    const TFileLock lock(name);
+    return AppendBytes(name, bytes);
+}
+
 bool TakeBackAppend(const std::string& name, std::uint64_t end, std::size_t size) {
     if (size == 0 || end < size) return false;
+    const TFileLock lock(name);
     TOpenFile file(FileOpen(name, ofWrite | ofNoWait), name);
     if (!file.Valid()) return false;
     TFileInfo st;
     if (FileHandleStat(file.Get(), st, name) != 0 || st.Kind != TFileKind::Regular || st.Size != end) return false;
     return FileTruncate(file.Get(), end - size, name) == 0;
+}
+
+std::optional<std::uint64_t> FirstNulByte(const std::string& name) {
+    if (!FileExists(name)) return std::nullopt;
+    TReadFile file(name, TReadFile::TWait::NoWait);
+    if (!file.Regular()) return std::nullopt;
+    std::string piece(1 << 20, '\0');
+    std::uint64_t at = 0;
+    for (;;) {
+        const std::size_t got = file.Read(piece.data(), piece.size());
+        if (const void* nul = std::memchr(piece.data(), 0, got))
+            return at + static_cast<std::uint64_t>(static_cast<const char*>(nul) - piece.data());
+        if (got < piece.size()) return std::nullopt;
+        at += got;
+    }
 }
 
 bool EndsWithLineBreak(const std::string& name) {

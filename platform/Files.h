@@ -2,6 +2,7 @@
 // Whole-file reading and appending, with the platform's file errors.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Paths.h"
@@ -40,11 +41,22 @@ TFileTail ReadFileTail(const std::string& name, std::size_t maxBytes);
 // Returns the file's size right after the write (where the bytes end).
 // The errors carry the system's reason (EFileError::Errno).
 std::uint64_t AppendBytes(const std::string& name, const std::string& bytes);
+// AppendBytes holding the file's lock (FileLock.h) for the one write: for
+// the files that running copies also rewrite (the learned memory, the list
+// of unanswered phrases), so that an append never lands in a file that a
+// rewrite is about to replace.
+std::uint64_t AppendShared(const std::string& name, const std::string& bytes);
 
 // Takes back an append of size bytes that ended at end: truncates the file
 // to end - size, but only while it is a regular file whose size is still
 // end (nobody has appended after it). Returns true when taken back.
 bool TakeBackAppend(const std::string& name, std::uint64_t end, std::size_t size);
+
+// The offset of the first NUL byte of the regular file name, read a piece
+// at a time (memory stays small for any size); nullopt when it holds none
+// or is missing or no regular file. Throws EFOpenError / EFReadError when
+// it cannot be read.
+std::optional<std::uint64_t> FirstNulByte(const std::string& name);
 
 // False when name is a file whose last byte is neither LF nor CR (a torn
 // last record or a hand edit); true for a missing or empty file. Throws

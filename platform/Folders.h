@@ -8,5 +8,7 @@
 // ("Permission denied", "Not a directory" ...).
 std::string MakeFolder(const std::string& dir);
 
-// True when the program may create and remove files in the folder.
+// True when the program may create and remove files in the folder: it has
+// a write bit (read-only by its own attributes, for the superuser too) and
+// the system lets this process write there.
 bool IsWritableFolder(const std::string& dir);

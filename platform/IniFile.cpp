@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/CodePages.h"
@@ -13,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/FileCalls.h"
 #include "platform/FileStamp.h"
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/ReplaceFile.h"
 
@@ -314,19 +316,32 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
                                     "a key cannot hold '=' or start with ';' or '[', "
                                     "a section cannot hold ']'");
 
-    // The current bytes, read now: a file that exists but cannot be read is
-    // refused, since rewriting what we cannot read would lose it.
+    // One copy at a time changes the file, from the read to the
+    // replacement: a key another copy wrote meanwhile is never written over
+    // with the content it had before.
+    std::optional<TFileLock> lock;
+    try {
+        lock.emplace(Path);
+    } catch (const EFileError&) {
+        throw EIniWriteError(Path);
+    }
+    // The current bytes, read now under the lock (never a copy kept from
+    // before it): a file that exists but cannot be read is refused, since
+    // rewriting what we cannot read would lose it.
     TFileInfo st;
     const bool exists = FileStat(Path, st) == 0;
     if (!exists && errno != ENOENT) throw EIniWriteError(Path);
-    std::shared_ptr<const TSnapshot> file = std::make_shared<const TSnapshot>();
+    std::string content;
     if (exists) {
         if (st.Kind != TFileKind::Regular) throw EIniWriteError(Path);
-        file = Current();
-        if (!file->Readable) throw EIniWriteError(Path);
+        try {
+            ReadWholeFile(Path, content);
+        } catch (const std::exception&) {
+            throw EIniWriteError(Path);
+        }
     }
     try {
-        ReplaceFile(Path, WithKey(file->Content, file->Lines, section, ident, value));
+        ReplaceFile(Path, WithKey(content, ParseLines(content), section, ident, value));
     } catch (const EFReplaceError&) {
         throw EIniWriteError(Path);
     }

@@ -62,7 +62,9 @@ public:
     // last key of its section; a new section goes at the end of the file, after
     // a blank line; the first write creates the file.
     // The new content replaces the file through ReplaceFile (ReplaceFile.h),
-    // so the file is never seen half written.
+    // so the file is never seen half written. The file's lock (FileLock.h)
+    // is held from the read of the current bytes to the replacement, so
+    // that running copies writing keys at once lose none of each other's.
     // Throws EIniWriteError("Unable to write to <FileName()>") and leaves the
     // file byte for byte as it was when the file is read-only (no write
     // permission bit, whoever runs the program), unreadable or not a regular

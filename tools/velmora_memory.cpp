@@ -3,6 +3,9 @@
 //
 //   velmora-memory import IN... OUT   UTF-8 text(s) -> CP866 memory file
 //   velmora-memory export IN OUT      CP866 memory file -> UTF-8 text
+//   velmora-memory repair IN OUT      a memory file with NUL bytes -> one the
+//                                     engine reads whole (each run of NULs
+//                                     becomes a line break)
 //   velmora-memory probe FILE [SRC...] the top 3 candidates for each phrase
 //                                     of FILE (UTF-8, one a line) in the
 //                                     UTF-8 memory sources SRC (by default
@@ -32,6 +35,7 @@
 #include "Judge.h"
 #include "MemoryProbe.h"
 #include "platform/Files.h"
+#include "platform/ReplaceFile.h"
 
 namespace {
 // Where probe finds the shipped sources: installed beside the tool
@@ -48,10 +52,13 @@ int Usage() {
     const std::string text =
         "usage: velmora-memory import IN... OUT\n"
         "       velmora-memory export IN OUT\n"
+        "       velmora-memory repair IN OUT\n"
         "       velmora-memory probe FILE [SRC...]\n"
         "       velmora-memory judge DIR [--seeds N] [--misses] [--set NAME=VALUE]... [--ablate] [SRC...]\n"
         "import: UTF-8 text -> CP866 memory file (lines end with CR LF)\n"
         "export: CP866 memory file -> UTF-8 text (lines end with LF)\n"
+        "repair: a memory file read only up to a NUL byte -> a copy read whole\n"
+        "        (each run of NUL bytes becomes a line break; OUT may be IN)\n"
         "probe:  for each phrase of FILE (UTF-8, one a line; '#' lines skipped), the 3\n"
         "        best candidates in the UTF-8 memory sources SRC (default: the *.txt\n"
         "        in " + DefaultSourceFolder() + ") with rating and file:line\n"
@@ -215,6 +222,16 @@ int main(int argc, char** argv) {
             ExportMemory(args[1], args[2]);
             return 0;
         }
+        if (args[0] == "repair" && args.size() == 3) {
+            const TMemoryRepairStats stats = RepairMemory(args[1], args[2]);
+            std::printf("%s: %lld NUL bytes in %lld runs replaced by line breaks\n", args[2].c_str(), stats.NulBytes,
+                        stats.Runs);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    } catch (const EFReplaceError& e) {
+        std::fprintf(stderr, "velmora-memory: %s%s%s\n", e.what(), e.Reason().empty() ? "" : ": ",
+                     e.Reason().c_str());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora-memory: %s\n", e.what());
         return 1;

@@ -52,7 +52,9 @@ int RunWindow(int argc, char** argv, const TCommandLine& cl, const TFileLocation
     log.PageUnanswered->SetFile(form.Cycle().UnansweredList().FileName());
     log.PageUnanswered->OnTeach = [&teach, &form](const std::string& phraseWin) {
         teach.Prefill(phraseWin);
-        if (teach.exec() == QDialog::Accepted) form.NoteNewestLesson();
+        if (teach.exec() != QDialog::Accepted) return false;
+        form.NoteNewestLesson();
+        return true;
     };
 #else
     (void)locations;

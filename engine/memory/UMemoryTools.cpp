@@ -1,10 +1,13 @@
 #include "engine/memory/UMemoryTools.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/ReplaceFile.h"
 
@@ -72,8 +75,20 @@ std::string Utf16ToUtf8(const std::string& s, std::size_t from, bool bigEndian) 
     return out;
 }
 
+// True when the text reads like UTF-16 without a byte-order mark: in its
+// first kilobytes one of the two byte positions is mostly 0x00 (Latin text)
+// or 0x04 (Cyrillic text, U+0400..U+04FF), which UTF-8 text never is.
+bool LooksLikeUtf16(const std::string& bytes) {
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 4096) & ~std::size_t{1};
+    if (n < 4) return false;
+    std::size_t high[2] = {0, 0};
+    for (std::size_t i = 0; i < n; ++i) high[i % 2] += bytes[i] == '\0' || bytes[i] == '\x04';
+    return std::max(high[0], high[1]) * 4 >= n;  // half the bytes of one position
+}
+
 // Refuses what the importer cannot take in UTF-8 text, naming the line.
 void CheckUtf8(const std::string& utf8) {
+    const bool utf16 = LooksLikeUtf16(utf8);
     long long line = 1;
     for (std::size_t i = 0; i < utf8.size();) {
         const char c = utf8[i];
@@ -87,7 +102,7 @@ void CheckUtf8(const std::string& utf8) {
         if (u == kMalformedUtf8) Refuse(line, "not UTF-8 text (save the file as UTF-8)");
         if (IsRefusedControl(u))
             Refuse(line, "the control character " + HexCode(u) + " cannot be in a memory file" +
-                             (u == 0 ? " (is the file UTF-16 without a byte-order mark?)" : ""));
+                             (u == 0 || utf16 ? " (is the file UTF-16 without a byte-order mark?)" : ""));
     }
 }
 
@@ -206,4 +221,33 @@ TMemoryImportStats ImportMemory(const std::string& inFile, const std::string& ou
 
 void ExportMemory(const std::string& inFile, const std::string& outFile) {
     ReplaceFile(outFile, ExportMemoryText(ReadWholeFile(inFile)));
+}
+
+std::string RepairMemoryText(const std::string& cp866, TMemoryRepairStats& stats) {
+    stats = {};
+    std::string out;
+    out.reserve(cp866.size());
+    for (std::size_t i = 0; i < cp866.size();) {
+        if (cp866[i] != '\0') {
+            out += cp866[i++];
+            continue;
+        }
+        ++stats.Runs;
+        while (i < cp866.size() && cp866[i] == '\0') {
+            ++stats.NulBytes;
+            ++i;
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+TMemoryRepairStats RepairMemory(const std::string& inFile, const std::string& outFile) {
+    TMemoryRepairStats stats;
+    // A running copy may append to the file meanwhile: it waits until the
+    // mended file is in place, and nothing it appends is lost.
+    const TFileLock lock(outFile);
+    const std::string repaired = RepairMemoryText(ReadWholeFile(inFile), stats);
+    ReplaceFile(outFile, repaired);
+    return stats;
 }

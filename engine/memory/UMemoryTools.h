@@ -78,3 +78,17 @@ std::string JoinMemorySources(const std::vector<std::string>& utf8Sources);
 TMemoryImportStats ImportMemory(const std::string& inFile, const std::string& outFile);
 TMemoryImportStats ImportMemory(const std::vector<std::string>& inFiles, const std::string& outFile);
 void ExportMemory(const std::string& inFile, const std::string& outFile);
+
+// A memory file mended so that the engine reads all of it: every run of NUL
+// bytes (a crash can leave a zeroed stretch; the engine reads a memory file
+// only up to its first NUL) becomes one CR LF, so the text on either side
+// stays on lines of its own; every other byte is kept. RepairMemory reads
+// inFile whole and writes the result to outFile as the converters do
+// (ReplaceFile; outFile may be inFile). Both return how many NUL bytes and
+// runs of them were replaced.
+struct TMemoryRepairStats {
+    long long NulBytes = 0;
+    long long Runs = 0;
+};
+std::string RepairMemoryText(const std::string& cp866, TMemoryRepairStats& stats);
+TMemoryRepairStats RepairMemory(const std::string& inFile, const std::string& outFile);

@@ -1,7 +1,9 @@
 // FileCalls.h on POSIX systems: the calls of the same names.
 #include "platform/FileCalls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +186,8 @@ std::string ResolvedPath(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
+bool ReplacesOpenFiles() { return true; }
+
 // The umask of the process, read without changing it (a new file gets the
 // permissions any new file of the user would get); 022 when the system does
 // not tell.
@@ -198,3 +202,24 @@ unsigned NewFileMode() {
     if (at == std::string::npos) return 0644;
     return 0666 & ~static_cast<unsigned>(std::strtoul(status.c_str() + at + 7, nullptr, 8));
 }
+
+int FileTryLock(TFileHandle fd, const std::string&) {
+    int r;
+    do r = ::flock(static_cast<int>(fd), LOCK_EX | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    return r;
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    return names;
+}
+
+std::uint32_t CurrentUserId() { return static_cast<std::uint32_t>(::geteuid()); }

@@ -26,4 +26,8 @@ std::string MakeFolder(const std::string& dir) {
     return {};
 }
 
-bool IsWritableFolder(const std::string& dir) { return ::access(dir.c_str(), W_OK) == 0; }
+bool IsWritableFolder(const std::string& dir) {
+    // The mode bits too: the superuser passes access() for any folder.
+    struct stat st{};
+    return ::stat(dir.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 && ::access(dir.c_str(), W_OK) == 0;
+}

@@ -11,6 +11,7 @@
 
 #include "platform/FileCallSeam.h"
 #include "platform/Random.h"
+#include "platform/Paths.h"
 #include "platform/win32/WideText.h"
 
 namespace {
@@ -108,7 +109,15 @@ TFileHandle FileOpen(const std::string& name, unsigned flags, unsigned) {
                                  : FILE_ATTRIBUTE_NORMAL;
     const HANDLE h = ::CreateFileW(SystemPath(name).c_str(), access, ShareAll, nullptr, disposition, attributes, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        FailWithLastError();
+        const DWORD err = ::GetLastError();
+        // A folder opened to be written is refused as access denied: said as
+        // what it is, as other systems do.
+        const DWORD was = err == ERROR_ACCESS_DENIED ? ::GetFileAttributesW(SystemPath(name).c_str())
+                                                     : INVALID_FILE_ATTRIBUTES;
+        if (was != INVALID_FILE_ATTRIBUTES && (was & FILE_ATTRIBUTE_DIRECTORY))
+            FailWith(err, EISDIR);
+        else
+            FailWith(err);
         return NoFileHandle;
     }
     if (flags & ofFolder) {
@@ -199,10 +208,20 @@ int FileClose(TFileHandle fd, const std::string& name) {
 
 int FileRename(const std::string& from, const std::string& to) {
     if (FileCallRefused(TFileCall::Rename, to)) return -1;
-    if (::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return 0;
-    return FailWithLastError();
+    // A file that another program has open without sharing deletion, or
+    // that is being replaced by another program this very moment (a virus
+    // scanner, another running copy), refuses for a moment: tried again for
+    // about a second before the failure counts.
+    DWORD err = NO_ERROR;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (attempt > 0) ::Sleep(attempt < 10 ? 1 : 10);
+        if (::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return 0;
+        err = ::GetLastError();
+        if (err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) break;
+    }
+    return FailWith(err);
 }
 
 int FilePlaceNew(const std::string& from, const std::string& to) {
@@ -299,4 +318,32 @@ void FolderSync(const std::string&) {}
 
 std::string ResolvedPath(const std::string& path) { return path; }
 
+bool ReplacesOpenFiles() { return false; }
+
 unsigned NewFileMode() { return 0666; }
+
+int FileTryLock(TFileHandle fd, const std::string&) {
+    // One byte at the start stands for the whole file: every holder locks
+    // the same byte, and a lock past the end of an empty file is allowed.
+    OVERLAPPED at{};
+    if (::LockFileEx(H(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return 0;
+    const DWORD code = ::GetLastError();
+    FailWith(code);
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) errno = EWOULDBLOCK;
+    return -1;
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE h = ::FindFirstFileW(Widen(JoinPath(dir, "*")).c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = Narrow(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileW(h, &found));
+    ::FindClose(h);
+    return names;
+}
+
+std::uint32_t CurrentUserId() { return 0; }

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <vector>
+#endif
 
 #include "support/TestFiles.h"
 #include "engine/UBrain.h"
@@ -97,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "(is the file UTF-16 without a byte-order mark?)"},
         TRefusedCase{"UTF-16 without a mark", std::string("h\0i\0", 4),
                      "Line 1: the control character U+0000 cannot be in a memory file "
+                     "(is the file UTF-16 without a byte-order mark?)"},
+        // Regression: Cyrillic UTF-16 without a mark was refused for "U+0004" with no hint.
+        TRefusedCase{"Cyrillic UTF-16 without a mark", std::string("\x3F\x04\x40\x04\x38\x04\x0D\x00\x0A\x00", 10),
+                     "Line 1: the control character U+0004 cannot be in a memory file "
                      "(is the file UTF-16 without a byte-order mark?)"},
         TRefusedCase{"an escape after lone CR and LF breaks", "a\rb\n\x1B[1m",
                      "Line 3: the control character U+001B cannot be in a memory file"},
@@ -268,13 +274,15 @@ TEST(MemoryFiles, ConvertersKeepTheOutputsPermissionsAndRefuseAReadOnlyOne) {
     AppendBytes(dir.Path("in.txt"), "a\n");
     AppendBytes(dir.Path("private.mem"), "b\r\n");
     AppendBytes(dir.Path("readonly.mem"), "keep\r\n");
+#ifndef _WIN32  // no permission bits there; the read-only attribute below is its form
     ASSERT_EQ(::chmod(dir.Path("private.mem").c_str(), 0600), 0);
-    ASSERT_EQ(::chmod(dir.Path("readonly.mem").c_str(), 0444), 0);
+#endif
+    MakeReadOnly(dir.Path("readonly.mem"));
     ExportMemory(dir.Path("private.mem"), dir.Path("private.mem"));
     ImportMemory(dir.Path("private.mem"), dir.Path("private.mem"));
-    struct stat st{};
-    ASSERT_EQ(::stat(dir.Path("private.mem").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+#ifndef _WIN32
+    EXPECT_EQ(PermissionBits(dir.Path("private.mem")), 0600u);
+#endif
     EXPECT_THROW(ImportMemory(dir.Path("in.txt"), dir.Path("readonly.mem")), EFReplaceError);
     EXPECT_THROW(ExportMemory(dir.Path("in.txt"), dir.Path("readonly.mem")), EFReplaceError);
     EXPECT_EQ(ReadWholeFile(dir.Path("readonly.mem")), "keep\r\n");
@@ -297,14 +305,19 @@ TEST(MemoryFiles, ARefusedSourceIsNamedAndNothingIsWritten) {
 
 // The command-line converter the build uses for the shipped memory.
 // outFile: where standard output goes ("": wherever args send it).
+#ifndef _WIN32
 int RunTool(const std::string& args, const std::string& errFile, const std::string& outFile = "") {
     const std::string command = std::string("'") + VELMORA_MEMORY_TOOL + "' " + args +
                                 (outFile.empty() ? "" : " >'" + outFile + "'") + " 2>'" + errFile + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 TEST(MemoryTool, ImportsSeveralSourcesAndExportsBack) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("the tool is started through a POSIX shell");
+#else
     TTempDir dir{TTempDir::ECwd::Keep};
     const std::string err = dir.Path("err.txt");
     AppendBytes(dir.Path("1.txt"), "привет\nЗдравствуй!");
@@ -317,9 +330,13 @@ TEST(MemoryTool, ImportsSeveralSourcesAndExportsBack) {
     ASSERT_EQ(RunTool("export '" + dir.Path("Chat.mem") + "' '" + dir.Path("back.txt") + "'", err), 0);
     EXPECT_EQ(ReadWholeFile(dir.Path("back.txt")), "привет\nЗдравствуй!\n\nпока\nДо встречи!\n");
     EXPECT_EQ(ReadWholeFile(err), "");
+#endif
 }
 
 TEST(MemoryTool, ReportsErrorsAndLostCharacters) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("the tool is started through a POSIX shell");
+#else
     TTempDir dir{TTempDir::ECwd::Keep};
     const std::string err = dir.Path("err.txt");
     EXPECT_EQ(RunTool("", err), 2);
@@ -337,12 +354,16 @@ TEST(MemoryTool, ReportsErrorsAndLostCharacters) {
     EXPECT_EQ(RunTool("import '" + dir.Path("nul.txt") + "' '" + dir.Path("nul.mem") + "'", err), 1);
     EXPECT_NE(ReadWholeFile(err).find(dir.Path("nul.txt") + ": Line 1: the control character U+0000"),
               std::string::npos);
+#endif
 }
 
 // probe rates as a reply does: the same ratings in the same order as the
 // engine's candidate list for the joined sources, each with the file and
 // line of its answer; a phrase without candidates says the reply is "?".
 TEST(MemoryTool, ProbeShowsTheEnginesBestCandidatesWithTheirSourceLines) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("the tool is started through a POSIX shell");
+#else
     TTempDir dir{TTempDir::ECwd::Keep};
     const std::string err = dir.Path("err.txt");
     const std::string one = "привет\nПривет! Как дела?\n\nкак дела\nХорошо!\n";
@@ -388,5 +409,24 @@ TEST(MemoryTool, ProbeShowsTheEnginesBestCandidatesWithTheirSourceLines) {
 
     EXPECT_EQ(RunTool("probe '" + dir.Path("missing.txt") + "' '" + dir.Path("1.txt") + "'", err), 1);
     EXPECT_NE(ReadWholeFile(err).find("Cannot open file " + dir.Path("missing.txt")), std::string::npos);
+#endif
 }
 }  // namespace
+
+TEST(MemoryRepair, EveryRunOfNulBytesBecomesOneLineBreakAndTheRestIsKept) {
+    struct TCase {
+        std::string In, Out;
+        long long Bytes, Runs;
+    } cases[] = {
+        {std::string("q\r\na\r\n\0\0\0\r\n\r\nlate\r\n", 19), "q\r\na\r\n\r\n\r\n\r\nlate\r\n", 3, 1},
+        {std::string("ab\0cd\0\0", 7), "ab\r\ncd\r\n", 3, 2},
+        {"no nul\r\n", "no nul\r\n", 0, 0},
+        {"", "", 0, 0},
+    };
+    for (const TCase& c : cases) {
+        TMemoryRepairStats stats;
+        EXPECT_EQ(RepairMemoryText(c.In, stats), c.Out);
+        EXPECT_EQ(stats.NulBytes, c.Bytes);
+        EXPECT_EQ(stats.Runs, c.Runs);
+    }
+}

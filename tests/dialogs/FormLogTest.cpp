@@ -291,7 +291,10 @@ TEST_F(FormLogTest, TheSecondTabListsThePhrasesWithoutAnAnswerAtEveryShowing) {
     WriteFile("Chat.log", "");
     WriteFile("Unanswered.txt", "2026-01-02 10:00:00\tпервая\n2026-01-02 10:01:00\tвторая\n");
     std::vector<std::string> taught;
-    Form->PageUnanswered->OnTeach = [&](const std::string& phrase) { taught.push_back(phrase); };
+    Form->PageUnanswered->OnTeach = [&](const std::string& phrase) {
+        taught.push_back(phrase);
+        return false;
+    };
     Form->show();
     ASSERT_EQ(Form->PageUnanswered->ListPhrases->count(), 2);
     EXPECT_EQ(Form->PageUnanswered->ListPhrases->item(0)->text().toStdString(), "2026-01-02 10:01:00  вторая");

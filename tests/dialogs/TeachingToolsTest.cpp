@@ -69,6 +69,11 @@ TEST_F(TeachingToolsTest, LearnedWindowSearchesAndForgets) {
     TLessons lessons("User.mem");
     TFormLearned form(lessons);
     form.SetErrorReporter(Collect);
+    std::vector<int> asked;
+    form.Confirm = [&](int count) {
+        asked.push_back(count);
+        return true;
+    };
     form.show();
     ASSERT_EQ(form.ListBlocks->count(), 2);
     EXPECT_TRUE(form.ListBlocks->item(0)->text().contains(QString::fromUtf8("хорошо"))) << "newest first";
@@ -78,15 +83,36 @@ TEST_F(TeachingToolsTest, LearnedWindowSearchesAndForgets) {
     QTest::mouseClick(form.ButtonForget, Qt::LeftButton);
     EXPECT_EQ(Read("User.mem"), "\r\n\r\n" + Dos("как дела") + "\r\n" + Dos("хорошо") + "\r\n");
     EXPECT_EQ(form.ListBlocks->count(), 0);
+    EXPECT_EQ(asked, std::vector<int>{1}) << "asked once";
     EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: "Забыть" deleted without asking, and did nothing silently
+// with nothing selected.
+TEST_F(TeachingToolsTest, ForgetIsOffWithoutASelectionAndANoKeepsEverything) {
+    const std::string memory = "\r\n\r\na\r\nb\r\n\r\n\r\nc\r\nd\r\n";
+    WriteFile("User.mem", memory);
+    TLessons lessons("User.mem");
+    TFormLearned form(lessons);
+    form.Confirm = [](int) { return false; };
+    form.show();
+    EXPECT_FALSE(form.ButtonForget->isEnabled());
+    form.ListBlocks->item(0)->setSelected(true);
+    EXPECT_TRUE(form.ButtonForget->isEnabled());
+    QTest::mouseClick(form.ButtonForget, Qt::LeftButton);
+    EXPECT_EQ(Read("User.mem"), memory);
+    form.ListBlocks->clearSelection();
+    EXPECT_FALSE(form.ButtonForget->isEnabled());
+    EXPECT_TRUE(form.ListBlocks->styleSheet().contains("border-bottom")) << "a line between blocks";
 }
 
 TEST_F(TeachingToolsTest, LearnedWindowReloadsWhenTheFileChangedMeanwhile) {
     WriteFile("User.mem", "\r\n\r\na\r\nb\r\n");
     TLessons lessons("User.mem");
     TFormLearned form(lessons);
+    form.Confirm = [](int) { return true; };
     form.show();
-    AppendBytes("User.mem", "\r\n\r\nc\r\nd\r\n");  // another running copy
+    WriteFile("User.mem", "\r\n\r\nA\r\nb\r\n\r\n\r\nc\r\nd\r\n");  // another running copy forgot and taught
     const std::string before = Read("User.mem");
     form.ListBlocks->item(0)->setSelected(true);
     QTest::mouseClick(form.ButtonForget, Qt::LeftButton);
@@ -100,15 +126,26 @@ TEST_F(TeachingToolsTest, UnansweredPageTeachesAndRemoves) {
     TUnansweredPage page;
     page.SetFile("Unanswered.txt");
     std::string taught;
-    page.OnTeach = [&](const std::string& win) { taught = win; };
+    bool teaches = false;  // the first time the teaching dialog is cancelled
+    page.OnTeach = [&](const std::string& win) {
+        taught = win;
+        return teaches;
+    };
     page.Reload();
     ASSERT_EQ(page.ListPhrases->count(), 2);
     EXPECT_TRUE(page.ListPhrases->item(0)->text().endsWith(QString::fromUtf8("кто?")));
     QTest::mouseClick(page.ButtonTeach, Qt::LeftButton);
     EXPECT_EQ(taught, Utf8ToCp1251("кто?"));
-    QTest::mouseClick(page.ButtonRemove, Qt::LeftButton);
+    EXPECT_EQ(page.ListPhrases->count(), 2) << "not taught: it stays";
+    // Regression: a phrase taught from the list stayed in it.
+    teaches = true;
+    QTest::mouseClick(page.ButtonTeach, Qt::LeftButton);
     EXPECT_EQ(Read("Unanswered.txt"), "2026-01-01 10:00:00\tqwzx\n");
-    EXPECT_EQ(page.ListPhrases->count(), 1);
+    ASSERT_EQ(page.ListPhrases->count(), 1);
+    page.ListPhrases->setCurrentRow(0);
+    QTest::mouseClick(page.ButtonRemove, Qt::LeftButton);
+    EXPECT_EQ(Read("Unanswered.txt"), "");
+    EXPECT_EQ(page.ListPhrases->count(), 0);
 }
 
 TEST_F(TeachingToolsTest, WhyWindowShowsTheText) {

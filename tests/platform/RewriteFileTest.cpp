@@ -2,15 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
+#include <thread>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "platform/Errors.h"
+#include "platform/FileCalls.h"
 #include "platform/ReplaceFile.h"
 #include "platform/Files.h"
 #include "platform/RewriteFile.h"
+#include "support/OtherCopy.h"
 #include "support/TestFiles.h"
 
 TEST(RewriteFile, ReplacesTheContentAndKeepsThePermissions) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("no permission bits there");
+#else
     TTempDir dir;
     dir.Write("f", "old");
     ASSERT_EQ(::chmod(dir.Path("f").c_str(), 0640), 0);
@@ -22,8 +31,9 @@ TEST(RewriteFile, ReplacesTheContentAndKeepsThePermissions) {
     struct stat st{};
     ASSERT_EQ(::stat(dir.Path("f").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    // Nothing is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path(".")), {}), 1);
+    // Nothing is left beside it but the lock file.
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"f", "f.lock"}));
+#endif
 }
 
 TEST(RewriteFile, DeclinedEditWritesNothing) {
@@ -49,7 +59,7 @@ TEST(RewriteFile, AppendMadeDuringTheRewriteIsKept) {
 TEST(RewriteFile, ReadOnlyFileIsRefusedWithItsFullPathAndKept) {
     TTempDir dir;
     dir.Write("User.mem", "keep");
-    ASSERT_EQ(::chmod(dir.Path("User.mem").c_str(), 0444), 0);
+    MakeReadOnly(dir.Path("User.mem"));
     try {
         RewriteFile("User.mem", [](const std::string&, std::string& out) {
             out = "x";
@@ -58,7 +68,7 @@ TEST(RewriteFile, ReadOnlyFileIsRefusedWithItsFullPathAndKept) {
         FAIL() << "no error";
     } catch (const EFReplaceError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Unable to write to " + std::filesystem::canonical(dir.Path("User.mem")).string());
+                  "Unable to write to " + Utf8Path(std::filesystem::canonical(FsPath(dir.Path("User.mem")))));
     }
     EXPECT_EQ(dir.Read("User.mem"), "keep");
 }
@@ -71,4 +81,56 @@ TEST(RewriteFile, MissingFileReadsEmptyAndIsCreated) {
         return true;
     });
     EXPECT_EQ(dir.Read("new.txt"), "x");
+}
+
+// Regression: an append of another running copy that had opened the file
+// before a rewrite's rename wrote into the replaced file and was lost. The
+// append now waits on the file's lock until the rewrite is done.
+TEST(RewriteFile, AnotherCopysAppendWaitsForTheRewriteAndLandsInTheNewFile) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string file = dir.Path("User.mem");
+    dir.Write("User.mem", "a\r\n\r\nb\r\n");
+    // The other copy is started first (a child forked while the lock is
+    // held would hold it too) and let go while the file is being rewritten.
+    TOtherCopy other([&] { AppendShared(file, "\r\n\r\nlate\r\n"); }, TOtherCopy::EStart::OnGo);
+    std::string seenDuringEdit;
+    RewriteFile(file, [&](const std::string& old, std::string& out) {
+        other.Go();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // time enough for an append that does not wait
+        seenDuringEdit = ReadBytes(file);
+        out = old.substr(0, 3);
+        return true;
+    });
+    EXPECT_TRUE(other.EndedWell());
+    EXPECT_EQ(seenDuringEdit, "a\r\n\r\nb\r\n") << "the other copy appended while the file was being rewritten";
+    EXPECT_EQ(dir.Read("User.mem"), "a\r\n\r\n\r\nlate\r\n");
+}
+
+// Regression: taking back the last lesson rewrote the whole memory (a copy
+// of every byte, seconds and the file's size in memory for a large one).
+TEST(CutTail, CutsTheFileShortInPlaceOnlyWhileItEndsWithTheBytes) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string file = dir.Path("User.mem");
+    const std::string lesson = "\r\n\r\nq\r\na\r\n";
+    dir.Write("User.mem", std::string(1 << 20, 'x') + lesson);
+    TFileInfo before, after;
+    ASSERT_EQ(FileStat(file, before), 0);
+    EXPECT_FALSE(CutTail(file, "\r\n\r\nother\r\n"));
+    EXPECT_EQ(dir.Read("User.mem").size(), (1u << 20) + lesson.size()) << "not its end: nothing cut";
+    EXPECT_TRUE(CutTail(file, lesson));
+    ASSERT_EQ(FileStat(file, after), 0);
+    EXPECT_EQ(after.Index, before.Index) << "the same file, cut in place, not a copy";
+    EXPECT_EQ(dir.Read("User.mem"), std::string(1 << 20, 'x'));
+    EXPECT_FALSE(CutTail(dir.Path("missing.mem"), lesson));
+
+    dir.Write("User.mem", lesson);
+    MakeReadOnly(file);
+    try {
+        CutTail(file, lesson);
+        ADD_FAILURE() << "a read-only file was cut";
+    } catch (const EFReplaceError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + file);
+        EXPECT_EQ(e.Reason(), "read-only file");
+    }
+    EXPECT_EQ(dir.Read("User.mem"), lesson);
 }

@@ -4,16 +4,20 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <new>
 #include <sstream>
 
 #include "UiTestEnv.h"
+#include "support/FileFaults.h"
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
+#include "platform/Errors.h"
 #include "ui/core/Texts.h"
 #include "settings/USettings.h"
 #include "ui/core/ConsoleFrontEnd.h"
+#include "ui/core/ConsoleView.h"
 
 namespace {
 const std::string CRLF = "\r\n";
@@ -117,7 +121,7 @@ TEST_F(ConsoleTest, AnUnwritableLogIsSaidOnceAndEveryPhraseIsAnswered) {
     const TRun run = Run("one\ntwo\n");
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(Seen.size(), 2u);
-    const std::string notice = Cp1251ToUtf8(Texts::LogSuspended(Env.Path("Chat.log"), "Is a directory"));
+    const std::string notice = Cp1251ToUtf8(Texts::LogSuspended(Env.Path("Chat.log"), Win("это папка, а не файл")));
     EXPECT_EQ(run.Out, kBanner + notice + "\n[* Human starts new dialog *]\n\nok\nfine\n");
 }
 
@@ -143,20 +147,70 @@ TEST_F(ConsoleTest, AtATerminalItThinksTypesAndPrompts) {
     EXPECT_EQ(Env.Clock.Slept, 2000 + 80 + 100 + 100 + 80);
 }
 
-TEST_F(ConsoleTest, KnownSlashCommandsRunAndEverythingElseIsSaid) {
+TEST_F(ConsoleTest, KnownSlashCommandsRunAndOnlyLinesThatAreNoCommandAreSaid) {
     Replies = {"r1", "r2", "r3"};
-    const TRun run = Run("/abc\n/ teach on\n/teach\tmaybe\n/help\n/teachon\n");
-    // "/abc", "/ teach on" and "/teachon" are phrases; "/teach maybe" and
-    // "/help" are commands.
+    const TRun run = Run("/ teach on\n/teach\tmaybe\n/help\n//\n/)\n");
+    // "/ teach on", "//" and "/)" are phrases; "/teach maybe" and "/help"
+    // are commands.
     ASSERT_EQ(Seen.size(), 3u);
-    EXPECT_EQ(Seen[0][0], "/abc");
-    EXPECT_EQ(Seen[1][0], "/ teach on");
-    EXPECT_EQ(Seen[2][0], "/teachon");
+    EXPECT_EQ(Seen[0][0], "/ teach on");
+    EXPECT_EQ(Seen[1][0], "//");
+    EXPECT_EQ(Seen[2][0], "/)");
     EXPECT_NE(run.Out.find("Напишите /teach on или /teach off.\nОбучение выключено.\n"), std::string::npos) << run.Out;
     for (const char* usage : {"/help", "/teach on|off", "/new", "/log"})
         EXPECT_NE(run.Out.find(std::string("  ") + usage + "  "), std::string::npos) << usage;
     EXPECT_EQ(Env.Read("Chat.log").find("help"), std::string::npos) << "a command is not logged";
     EXPECT_EQ(run.Err, "");
+}
+
+// Regression: a mistyped command was said to the program and, with
+// teaching on, stored in User.mem.
+TEST_F(ConsoleTest, AnUnknownCommandIsRefusedNeitherSaidNorLearned) {
+    Settings->SetTeaching(true);
+    RealEngine = true;
+    const TRun run = Run("/foo\n/teachon bar\n/Привет\n");
+    EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\n"
+                           "Неизвестная команда: /foo. Список команд: /help\n"
+                           "Неизвестная команда: /teachon. Список команд: /help\n"
+                           "Неизвестная команда: /Привет. Список команд: /help\n");
+    EXPECT_EQ(Env.Read("User.mem"), "");
+    EXPECT_EQ(Env.Read("Chat.log"), CRLF + CRLF) << "only the dialog breaks";
+    EXPECT_EQ(Env.Read("Unanswered.txt"), "");
+}
+
+// Regression: a command that failed ("Unable to write to ..." for a
+// read-only settings file, /log on a folder) was then said to the program,
+// logged, taught and listed as unanswered.
+TEST_F(ConsoleTest, ARefusedCommandIsToldEveryTimeAndNeverSaid) {
+    Settings->SetTeaching(true);
+    Settings->SetTeachingOnStart(2);
+    Env.Block("Chat.log");
+    TScopedFileFaults faults;
+    faults.Fail(TFileCall::Rename, "velmora.ini", EACCES);
+    RealEngine = true;
+    const TRun run = Run("/teach off\n/teach off\n/log\n");
+    const std::string refusal = "Unable to write to " + Env.Path("velmora.ini") + "\n";
+    EXPECT_EQ(run.Err.substr(0, 2 * refusal.size()), refusal + refusal) << run.Err;
+    EXPECT_NE(run.Err.find("это не обычный файл"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out.find("Ответа нет"), std::string::npos) << run.Out;
+    EXPECT_EQ(Env.Read("User.mem"), "");
+    EXPECT_EQ(Env.Read("Unanswered.txt"), "");
+    Env.Unblock("Chat.log");
+}
+
+// Regression: "/teach on" said "Обучение включено." while teaching rested
+// for a user memory that could not be written.
+TEST_F(ConsoleTest, TeachOnWhileTeachingRestsSaysSoAndWhy) {
+    Settings->SetTeaching(true);
+    Settings->SetTeachingOnStart(2);
+    Env.Block("User.mem");
+    RealEngine = true;
+    const TRun run = Run("привет\n/teach on\n");
+    EXPECT_NE(run.Out.find("Обучение включено, но приостановлено до конца работы программы: " + Env.Path("User.mem") +
+                           ": это папка, а не файл.\n"),
+              std::string::npos)
+        << run.Out;
+    Env.Unblock("User.mem");
 }
 
 TEST_F(ConsoleTest, TeachIsStoredLikeTheTeachingButton) {
@@ -198,7 +252,7 @@ TEST_F(ConsoleTest, LogOfAMissingOrStrangeLogSaysSoAndGoesOn) {
     EXPECT_NE(run.Out.find("Лог пуст.\n"), std::string::npos) << run.Out;
     Env.Block("Chat.log");
     run = Run("/log\nhi\n");
-    EXPECT_NE(run.Err.find("not a regular file"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("это не обычный файл"), std::string::npos) << run.Err;
     Env.Unblock("Chat.log");
 }
 }  // namespace
@@ -265,12 +319,14 @@ TEST_F(ConsoleTest, BadTeachingCommandsSayHowToWriteThemAndChangeNothing) {
     EXPECT_EQ(Env.Read("User.mem"), Block({"a", "b"}));
 }
 
-TEST_F(ConsoleTest, ForgetOnAReadOnlyMemoryIsRefusedWithItsFullPath) {
+// Regression: "Unable to write to ..." gave no reason.
+TEST_F(ConsoleTest, ForgetOnAReadOnlyMemoryIsRefusedWithItsFullPathAndTheReasonInRussian) {
     const std::string kept = Block({"a", "b"});
     Env.Write("User.mem", kept);
-    ASSERT_EQ(::chmod(Env.Path("User.mem").c_str(), 0444), 0);
+    MakeReadOnly(Env.Path("User.mem"));
     const TRun run = Run("/learned\n/forget 1\nпривет\n");
-    EXPECT_EQ(run.Err, "Unable to write to " + std::filesystem::canonical(Env.Path("User.mem")).string() + "\n");
+    EXPECT_EQ(run.Err, "Unable to write to " + std::filesystem::canonical(Env.Path("User.mem")).string() +
+                           " (файл только для чтения)\n");
     EXPECT_EQ(Env.Read("User.mem"), kept);
     EXPECT_EQ(Seen.size(), 1u) << "the conversation goes on";
 }
@@ -295,4 +351,31 @@ TEST_F(ConsoleTest, HelpListsTheTeachingCommands) {
     const TRun run = Run("/help\n");
     for (const char* usage : {"/answer фраза => ответ", "/why", "/undo", "/learned [текст]", "/forget N", "/unanswered"})
         EXPECT_NE(run.Out.find(std::string("\n  ") + usage + " "), std::string::npos) << usage;
+}
+
+// Regression: ESC and BEL from the files were printed raw by /learned and
+// /log (the terminal's title and colours changed).
+TEST_F(ConsoleTest, ControlCharactersFromTheFilesArePrintedAsVisibleStandIns) {
+    Env.Write("User.mem", "\r\n\r\nq\x1B]0;x\x07\r\na\x1B[31m\tb\r\n");
+    Env.Write("Chat.log", "  \x97: \x1B[2J\x7F\r\n");
+    const TRun run = Run("/learned\n/log\n");
+    EXPECT_EQ(run.Out, kBanner + "[* Human starts new dialog *]\n\n"
+                           "1. q␛]0;x␇\n   → a␛[31m\tb\n"
+                           "Ч: ␛[2J␡\n");
+}
+
+TEST(VisibleTextTest, EveryControlButTabAndLineFeedBecomesOneVisibleCharacter) {
+    EXPECT_EQ(VisibleText(std::string("a\x1B\x07\x00\x7F\r\tb\n", 9)), "a␛␇␀␡␍\tb\n");
+    EXPECT_EQ(VisibleText("\xC2\x9B[0m \xC2\xA0 ё"), "�[0m \xC2\xA0 ё") << "a C1 code; a no-break space stays";
+}
+
+// Regression: "/answer" behind a NUL byte in User.mem said "Запомнил",
+// yet the engine never read the lesson.
+TEST_F(ConsoleTest, ALessonThatWouldLandBehindANulByteIsNotReportedAsLearned) {
+    const std::string zeroed("\r\n\r\nq\r\na\r\n\0\0\0\0", 14);
+    Env.Write("User.mem", zeroed);
+    const TRun run = Run("/answer кто ты => я волшебник\n");
+    EXPECT_EQ(run.Out.find("Запомнил"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Err, Cp1251ToUtf8(Texts::LessonHidden(Win(Env.Path("User.mem")), 10)) + "\n");
+    EXPECT_EQ(Env.Read("User.mem"), zeroed) << "nothing appended";
 }

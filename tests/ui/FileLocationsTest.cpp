@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
 
+#include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "support/TestFiles.h"
 #include "ui/core/BaseDirs.h"
 #include "ui/core/FileLocations.h"
@@ -62,7 +66,11 @@ TEST(XdgBaseDirs, WithoutAUsableHomeTheAccountsHomeIsUsed) {
 // current folder, home/ the base folders, share/ a system data folder.
 class FileLocationsTest : public ::testing::Test {
 protected:
-    std::string P(const std::string& rel) const { return Tmp.Path(rel); }
+    // rel with the system's own separators, as the program joins paths.
+    std::string P(std::string rel) const {
+        if (NativePathStyle == TPathStyle::Windows) std::replace(rel.begin(), rel.end(), '/', '\\');
+        return Tmp.Path(rel);
+    }
     void Put(const std::string& rel, const std::string& bytes = "x") const {
         fs::create_directories(fs::path(P(rel)).parent_path());
         Tmp.Write(rel, bytes);
@@ -162,11 +170,18 @@ TEST_F(FileLocationsTest, FirstInstalledStartCopiesTheDefaultSettingsByteForByte
     EXPECT_TRUE(prepared.Notices.empty()) << prepared.Notices.front();
     EXPECT_TRUE(prepared.PersonalFilesWritable);
     EXPECT_EQ(Tmp.Read("home/config/velmora/velmora.ini"), kIni);
+#ifndef _WIN32  // no permission bits there: new folders get the access list of their parent
     EXPECT_EQ(PermissionBits(P("home/config/velmora")), 0700u);
     EXPECT_EQ(PermissionBits(P("home/data/velmora")), 0700u);
     EXPECT_EQ(PermissionBits(P("home/data")), 0700u) << "missing parents are made private too";
-    EXPECT_EQ(std::distance(fs::directory_iterator(P("home/config/velmora")), fs::directory_iterator()), 1)
-        << "no temporary file is left behind";
+#endif
+    EXPECT_FALSE(fs::exists(FsPath(P("home/config/velmora/.velmora.ini.XXXXXX")))) << "the template itself";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(FsPath(P("home/config/velmora"))))
+        names.push_back(Utf8Path(e.path().filename()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"velmora.ini", "velmora.ini.lock"}))
+        << "no temporary file is left behind, only the lock file";
 
     // Later starts keep the person's settings, whatever the default says.
     Put("home/config/velmora/velmora.ini", "[Main]\r\nTeaching=1\r\n");
@@ -201,6 +216,15 @@ TEST_F(FileLocationsTest, MissingOrBrokenDefaultSettingsMeanBuiltInDefaultsSaidO
     }
 }
 
+// The system's reason for a file where a folder should be.
+std::string NotAFolder() {
+#ifdef _WIN32
+    return SystemErrorText(ENOENT, 3 /* path not found */);
+#else
+    return "Not a directory";
+#endif
+}
+
 // Also as root: a file where a folder should be cannot be made a folder.
 TEST_F(FileLocationsTest, AnUncreatableXdgFolderIsReportedOnceWithItsReason) {
     Put("share1/velmora/Chat.mem");
@@ -213,11 +237,11 @@ TEST_F(FileLocationsTest, AnUncreatableXdgFolderIsReportedOnceWithItsReason) {
     } cases[] = {
         {"home/data",
          "Не удалось создать папку " + P("home/data/velmora") +
-             ": Not a directory. Журнал и обучение отключены до следующего запуска.",
+             ": " + NotAFolder() + ". Журнал и обучение отключены до следующего запуска.",
          false, kIni},
         {"home/config",
          "Не удалось создать папку настроек " + P("home/config/velmora") +
-             ": Not a directory. Работаю со встроенными настройками.",
+             ": " + NotAFolder() + ". Работаю со встроенными настройками.",
          true, ""},
     };
     for (const TCase& c : cases) {
@@ -244,5 +268,60 @@ TEST_F(FileLocationsTest, TheDescriptionNamesTheModeAndTheFourFiles) {
     const std::string ru = LocationsTextRu(f);
     EXPECT_EQ(ru.rfind("Режим: установленный\nНастройки: " + P("home/config/velmora/velmora.ini") + "\n", 0), 0u) << ru;
     EXPECT_NE(ru.find("Память: " + P("home/data/velmora/Chat.mem") + " (не найдена)\n"), std::string::npos) << ru;
+}
+}  // namespace
+
+namespace {
+// Regression: a portable copy in a folder the person cannot write (the ini
+// and Chat.mem beside the program) went over to the installed files,
+// ignored that Chat.mem, listed long paths twice and answered "?".
+TEST_F(FileLocationsTest, AReadOnlyCopyUsesItsOwnFilesAndWritesToThePersonsFoldersWithOneShortNotice) {
+    Put("bin/velmora.ini", kIni);
+    Put("bin/Chat.mem", "hello\r\n");
+    Put("share1/velmora/Chat.mem");
+    fs::permissions(P("bin"), fs::perms::owner_read | fs::perms::owner_exec);
+    const TFileLocations f = Locate();
+    EXPECT_EQ(f.Mode, TFileMode::ReadOnlyCopy);
+    EXPECT_EQ(f.SystemMemory, P("bin/Chat.mem"));
+    EXPECT_EQ(f.DefaultIni, P("bin/velmora.ini"));
+    EXPECT_EQ(f.IniFile, P("home/config/velmora/velmora.ini"));
+    EXPECT_EQ(f.UserMemory, P("home/data/velmora/User.mem"));
+    EXPECT_EQ(f.Log, P("home/data/velmora/Chat.log"));
+    const TPreparedFiles prepared = PrepareFiles(f);
+    ASSERT_EQ(prepared.Notices.size(), 1u);
+    EXPECT_EQ(prepared.Notices[0], "Папка программы " + P("bin") + " закрыта для записи: настройки хранятся в " +
+                                       P("home/config/velmora") + ", выученное и журнал - в " + P("home/data/velmora") +
+                                       ".");
+    EXPECT_EQ(Tmp.Read("home/config/velmora/velmora.ini"), kIni) << "the copy's settings are the start";
+    EXPECT_NE(LocationsTextRu(f).find("закрыта для записи"), std::string::npos);
+    fs::permissions(P("bin"), fs::perms::owner_all);
+}
+
+// Regression: an empty (0-byte) Chat.mem gave a silent "?".
+TEST_F(FileLocationsTest, AnEmptyChatMemIsSaidLikeAMissingOne) {
+    Put("bin/velmora.ini");
+    Put("work/Chat.mem", "");
+    const TPreparedFiles prepared = PrepareFiles(Locate());
+    ASSERT_EQ(prepared.Notices.size(), 1u);
+    EXPECT_EQ(prepared.Notices[0],
+              "Память " + P("work/Chat.mem") + " пуста (0 байт). Без неё отвечаю только тем, чему научился.");
+}
+
+// Regression: copies killed in the middle of a rewrite left hidden
+// ".User.mem.XXXXXX" files that nothing removed.
+TEST_F(FileLocationsTest, TheStartRemovesTheProgramsOwnStaleTemporariesOnly) {
+    Put("bin/velmora.ini");
+    Put("work/Chat.mem");
+    const std::vector<std::string> stale = {"work/.User.mem.a1B2c3", "work/.Unanswered.txt.ZZZZZZ",
+                                            "bin/.velmora.ini.000000"};
+    const std::vector<std::string> kept = {"work/.User.mem.a1B2c", "work/.User.mem.a1B2c3x", "work/.Chat.log.a1B2c3",
+                                           "work/User.mem.a1B2c3", "work/.User.mem.a-B2c3", "work/.User.mem.lock"};
+    for (const std::string& name : stale) Put(name, std::string(1000, 'x'));
+    for (const std::string& name : kept) Put(name, "mine");
+    fs::create_directories(P("work/.User.mem.dir123"));
+    PrepareFiles(Locate());
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(P(name))) << name;
+    for (const std::string& name : kept) EXPECT_EQ(Tmp.Read(name), "mine") << name;
+    EXPECT_TRUE(fs::is_directory(P("work/.User.mem.dir123"))) << "a folder is nobody's temporary copy";
 }
 }  // namespace

@@ -750,7 +750,7 @@ void FormMainTest::aLogThatCannotBeWrittenIsReportedAndTheWindowListensAgain() {
     QCOMPARE(w.Status(), Texts::Listening());
     int notices = 0, replies = 0;
     for (TFrameParagraph* p : w.Form->Paragraphs()) {
-        notices += p->GetText() == Texts::LogSuspended(w.Env.Path("Chat.log"), "Is a directory");
+        notices += p->GetText() == Texts::LogSuspended(w.Env.Path("Chat.log"), Win("это папка, а не файл"));
         replies += p->GetText() == "one" || p->GetText() == "two";
     }
     QCOMPARE(notices, 1);
@@ -1220,7 +1220,8 @@ void FormMainTest::aReadOnlyMemoryRefusesTheUndoEveryTimeAndTheWindowListens() {
     w.Form->Cycle().Lessons().TeachAnswer("", "hello", "hi");
     const std::string taught = w.Env.Read("User.mem");
     QCOMPARE(::chmod(w.Env.Path("User.mem").c_str(), 0444), 0);
-    const std::string refused = "Unable to write to " + std::filesystem::canonical(w.Env.Path("User.mem")).string();
+    const std::string refused = "Unable to write to " + std::filesystem::canonical(w.Env.Path("User.mem")).string() +
+                                " (файл только для чтения)";
     QTest::keyClick(w.Form->Edit, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(w.Form->Edit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.Errors, (std::vector<std::string>{refused, refused}));

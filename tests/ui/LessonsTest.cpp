@@ -78,7 +78,7 @@ TEST_F(LessonsTest, UndoAfterAnotherCopyAppendedRemovesNothing) {
 TEST_F(LessonsTest, UndoAndForgetOnAReadOnlyFileAreRefused) {
     Lessons.TeachAnswer("", Hello, Fine);
     const std::string before = Env.Read("User.mem");
-    ASSERT_EQ(::chmod(Env.Path("User.mem").c_str(), 0444), 0);
+    MakeReadOnly(Env.Path("User.mem"));
     const std::string message = "Unable to write to " + std::filesystem::canonical(Env.Path("User.mem")).string();
     try {
         Lessons.UndoLast();
@@ -115,16 +115,18 @@ TEST_F(LessonsTest, ForgetKeepsEveryOtherByte) {
     EXPECT_EQ(Env.Read("User.mem"), "; mine\r\n\r\n\r\na\r\nb\r\n\r\n\r\ne\r\nf\r\n");
 }
 
-TEST_F(LessonsTest, ForgetAfterTheFileChangedWritesNothing) {
-    Env.Write("User.mem", "\r\n\r\na\r\nb\r\n");
+TEST_F(LessonsTest, ForgetAfterTheListedPartChangedWritesNothing) {
+    Env.Write("User.mem", "\r\n\r\na\r\nb\r\n\r\n\r\nx\r\ny\r\n");
     const auto listing = Lessons.List("");
-    AppendBytes("User.mem", "\r\n\r\nc\r\nd\r\n");
+    Env.Write("User.mem", "\r\n\r\na\r\nB\r\n\r\n\r\nx\r\ny\r\n");  // a hand edit
     const std::string before = Env.Read("User.mem");
-    EXPECT_EQ(Lessons.Forget(listing, {0}), TLessons::TForget::FileChanged);
+    EXPECT_EQ(Lessons.Forget(listing, {1}), TLessons::TForget::FileChanged);
     EXPECT_EQ(Env.Read("User.mem"), before);
+    // Appended after the listing: the forget goes on and the append stays.
     const auto again = Lessons.List("");
-    EXPECT_EQ(Lessons.Forget(again, {0}), TLessons::TForget::Forgotten);
-    EXPECT_EQ(Env.Read("User.mem"), "\r\n\r\nc\r\nd\r\n");
+    AppendBytes("User.mem", "\r\n\r\nc\r\nd\r\n");
+    EXPECT_EQ(Lessons.Forget(again, {1}), TLessons::TForget::Forgotten);
+    EXPECT_EQ(Env.Read("User.mem"), "\r\n\r\na\r\nB\r\n\r\n\r\nc\r\nd\r\n");
 }
 
 // Regression: a lesson of this run whose block was forgotten stayed on the
@@ -153,6 +155,34 @@ TEST_F(LessonsTest, ForgottenLessonsLeaveTheUndoList) {
         EXPECT_EQ(lessons.UndoLast(), TLessons::TUndo::NothingToUndo);
         EXPECT_EQ(Env.Read("User.mem"), afterOtherForgotten);
     }
+}
+
+// Regression: /learned and "Чему я научился" read the whole memory (a 200 MB
+// one: seconds and over a gigabyte); the newest blocks are listed from the
+// file's end, and forgetting one keeps what another copy appended since.
+TEST_F(LessonsTest, TheNewestBlocksAreListedFromTheEndAndAForgetKeepsLaterAppends) {
+    std::string memory;
+    for (int i = 0; i < 20000; ++i) memory += "\r\n\r\nq" + std::to_string(i) + "\r\na" + std::to_string(i) + "\r\n";
+    Env.Write("User.mem", memory);
+    const TLessons::TListing l = Lessons.List("", 3);
+    ASSERT_EQ(l.Shown.size(), 3u);
+    EXPECT_TRUE(l.Older);
+    EXPECT_GT(l.Offset, 0u);
+    EXPECT_LT(l.Bytes.size(), memory.size() / 2) << "only an end of the file was read";
+    EXPECT_EQ(l.Blocks[l.Shown[0]].Lines.back(), "a19999");
+    EXPECT_EQ(l.Blocks[l.Shown[2]].Lines.back(), "a19997");
+    const TLessons::TListing rare = Lessons.List("q12", 2);
+    ASSERT_EQ(rare.Shown.size(), 2u) << "a search reads further back while too few match";
+    EXPECT_EQ(rare.Blocks[rare.Shown[0]].Lines.back(), "a12999");
+
+    AppendBytes("User.mem", "\r\n\r\nlate\r\nappend\r\n");  // another running copy
+    EXPECT_EQ(Lessons.Forget(l, {l.Shown[1]}), TLessons::TForget::Forgotten);
+    const std::string now = Env.Read("User.mem");
+    EXPECT_EQ(now.find("\r\na19998\r\n"), std::string::npos);
+    EXPECT_NE(now.find("\r\na19999\r\n\r\n\r\nlate\r\nappend\r\n"), std::string::npos);
+    EXPECT_EQ(now.size(), memory.size() + 18 - std::string("\r\n\r\nq19998\r\na19998\r\n").size());
+    Env.Write("User.mem", "\r\n\r\nchanged\r\n");
+    EXPECT_EQ(Lessons.Forget(l, {l.Shown[0]}), TLessons::TForget::FileChanged);
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // clock and a temporary folder: what is shown, what "Chat.log" receives byte
 // for byte, what the history holds, and when the reply comes out.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -431,34 +434,60 @@ int RepliesShown(const TFakeView& view) {
 // person meets it. Some need a user the file permissions hold for.
 struct TUnwritable {
     const char* What;
-    const char* Reason;  // strerror's wording
-    std::function<void(TUiTestEnv&, TScopedFileFaults&, const std::string&)> Make;
+    const char* Reason;  // the person's wording of the system's reason (UTF-8)
+    // Makes the file unwritable; what it returns keeps it so until it goes.
+    std::function<std::shared_ptr<void>(TUiTestEnv&, TScopedFileFaults&, const std::string&)> Make;
     bool NeedsNonRoot = false;
+    bool BlocksReading = false;  // the file cannot be read either
 };
 
 std::vector<TUnwritable> UnwritableFiles() {
+    using TEnv = TUiTestEnv;
+    using TFaults = TScopedFileFaults;
     return {
-        {"a folder", "Is a directory", [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) { env.Block(name); }},
-        {"a named pipe without reader", "No such device or address",
-         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
-             ASSERT_EQ(::mkfifo(env.Path(name).c_str(), 0644), 0);
+#ifdef _WIN32
+        {"a folder", "это папка, а не файл",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             env.Block(name);
+             return nullptr;
          }},
-        {"a link to /dev/full", "No space left on device",
-         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
+        {"a file another program holds without sharing", "файл занят",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             return std::make_shared<THeldFile>(env.Path(name));
+         },
+         false, true},
+#else
+        {"a folder", "это папка, а не файл",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             env.Block(name);
+             return nullptr;
+         }},
+        {"a named pipe without reader", "у канала нет читателя",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             EXPECT_EQ(::mkfifo(env.Path(name).c_str(), 0644), 0);
+             return nullptr;
+         }},
+        {"a link to /dev/full", "на диске нет места",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              std::filesystem::create_symlink("/dev/full", env.Path(name));
+             return nullptr;
          }},
-        {"a dangling link", "No such file or directory",
-         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
+        {"a dangling link", "нет такого файла или папки",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              std::filesystem::create_symlink(env.Path("gone/" + name), env.Path(name));
+             return nullptr;
          }},
-        {"a full disk", "No space left on device",
-         [](TUiTestEnv&, TScopedFileFaults& faults, const std::string& name) {
+#endif
+        {"a full disk", "на диске нет места",
+         [](TEnv&, TFaults& faults, const std::string& name) -> std::shared_ptr<void> {
              faults.Fail(TFileCall::Write, name, ENOSPC);
+             return nullptr;
          }},
-        {"a read-only file", "Permission denied",
-         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
+        {"a read-only file", "отказано в доступе",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              env.Write(name, "");
-             std::filesystem::permissions(env.Path(name), std::filesystem::perms::owner_read);
+             MakeReadOnly(env.Path(name));
+             return nullptr;
          },
          true},
     };
@@ -468,10 +497,10 @@ TEST_F(TurnCycleTest, AnUnwritableLogIsSaidOnceAndEveryPhraseStillGetsItsReply) 
     // Regression: the failed log write ended every turn before its reply,
     // and with the log unwritable at start no dialog began at all.
     for (const TUnwritable& u : UnwritableFiles()) {
-        if (u.NeedsNonRoot && ::geteuid() == 0) continue;
+        if (u.NeedsNonRoot && RunningAsRoot()) continue;
         TConversation c;
         TScopedFileFaults faults;
-        u.Make(c.Env, faults, "Chat.log");
+        const auto keep = u.Make(c.Env, faults, "Chat.log");
         c.Engine.Replies = {"one", "two"};
         TTurnCycle& cycle = c.Open();
         c.Say("hi");
@@ -482,7 +511,7 @@ TEST_F(TurnCycleTest, AnUnwritableLogIsSaidOnceAndEveryPhraseStillGetsItsReply) 
         EXPECT_EQ(RepliesShown(view), 2) << u.What;
         EXPECT_EQ(view.Status, Texts::Listening()) << u.What;
         EXPECT_TRUE(cycle.LoggingSuspended()) << u.What;
-        EXPECT_EQ(NoticesFrom(view, 0), std::vector<std::string>{Texts::LogSuspended(env.Path("Chat.log"), u.Reason)})
+        EXPECT_EQ(NoticesFrom(view, 0), std::vector<std::string>{Texts::LogSuspended(env.Path("Chat.log"), Win(u.Reason))})
             << u.What;
         EXPECT_EQ(view.Paragraphs[2].Text, Texts::HumanStarts) << "the dialog begins, after the notice";
     }
@@ -492,11 +521,14 @@ TEST_F(TurnCycleTest, AUserMemoryThatRefusesTheBlockGivesTheReplyAndSuspendsTeac
     // Regression: every phrase printed only "Cannot open file User.mem" and
     // no reply came.
     for (const TUnwritable& u : UnwritableFiles()) {
-        if (u.NeedsNonRoot && ::geteuid() == 0) continue;
+        if (u.NeedsNonRoot && RunningAsRoot()) continue;
+        // A user memory that cannot be read either fails the reply itself
+        // ("Cannot open file"), by the engine's rule for unreadable memory.
+        if (u.BlocksReading) continue;
         TConversation c;
         c.Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
         TScopedFileFaults faults;
-        u.Make(c.Env, faults, "User.mem");
+        const auto keep = u.Make(c.Env, faults, "User.mem");
         Settings->SetTeachingOnStart(0);
         TTurnCycle& cycle = c.Open(false);  // the real engine
         const std::size_t from = c.View.Paragraphs.size();
@@ -507,7 +539,7 @@ TEST_F(TurnCycleTest, AUserMemoryThatRefusesTheBlockGivesTheReplyAndSuspendsTeac
         EXPECT_EQ(RepliesShown(view), 2) << u.What;
         EXPECT_EQ(view.Paragraphs[from + 1], (TFakeParagraph{1, Win("и тебе привет")})) << "after the notice: " << u.What;
         EXPECT_EQ(NoticesFrom(view, 0),
-                  std::vector<std::string>{Texts::TeachingSuspended(env.Path("User.mem"), u.Reason)})
+                  std::vector<std::string>{Texts::TeachingSuspended(env.Path("User.mem"), Win(u.Reason))})
             << u.What;
         EXPECT_FALSE(cycle.TeachingActive()) << u.What;
         EXPECT_TRUE(Settings->GetTeaching()) << "the stored option stays: " << u.What;
@@ -638,9 +670,9 @@ TEST_F(TurnCycleTest, FailureNoticesNameTheFileAndTheReasonInRussian) {
     };
     for (const TCase& c :
          {TCase{std::make_exception_ptr(EFOpenError("Chat.mem", EACCES)),
-                Texts::FileFailed(Env.Path("Chat.mem"), "Permission denied")},
+                Texts::FileFailed(Env.Path("Chat.mem"), Win("отказано в доступе"))},
           TCase{std::make_exception_ptr(EFReadError("sub/../User.mem", EIO)),
-                Texts::FileFailed(Env.Path("User.mem"), "Input/output error")},
+                Texts::FileFailed(Env.Path("User.mem"), Win("ошибка ввода-вывода"))},
           TCase{std::make_exception_ptr(std::out_of_range("vector::_M_range_check")),
                 Texts::UnexpectedError("vector::_M_range_check")},
           TCase{std::make_exception_ptr(EIniWriteError("/x/velmora.ini")), "Unable to write to /x/velmora.ini"}})
@@ -689,6 +721,13 @@ TEST(TrimPhraseTest, TrimsBytesUpToSpaceOnly) {
     EXPECT_EQ(TrimPhrase("   "), "");
 }
 
+// Regression: ESC and BEL typed in a phrase were stored, and printing the
+// memory or the log then changed the terminal's title and colours.
+TEST(PreparePhraseTest, ATypedPhraseKeepsNoControlCharacters) {
+    EXPECT_EQ(PreparePhrase("\x1B]0;title\x07 hi\x1B[31m red\tword\x7F\r\nnext "), "]0;title hi[31m red word next");
+    EXPECT_EQ(PreparePhrase("\x01\x02"), "");
+}
+
 TEST(JoinLinesTest, EveryRunOfLineBreaksBecomesOneSpace) {
     EXPECT_EQ(JoinLines("a\r\nb\nc\rd"), "a b c d");
     EXPECT_EQ(JoinLines("a\n\r\n\r\rb"), "a b");
@@ -723,6 +762,18 @@ TEST_F(TurnCycleTest, StartNoticesAreShownOnceAfterTheBanner) {
     Say("Привет");
     EXPECT_EQ(Texts(), (std::vector<std::string>{Texts::Banner(), Win("[* Не найдена память Chat.mem. *]"),
                                                  Win("[* Второе. *]"), Texts::HumanStarts, "", Win("Привет"), "?", ""}));
+}
+
+// Regression: after a crash-zeroed stretch in User.mem every later lesson
+// was silently hidden from the engine (it reads up to the first NUL).
+TEST_F(TurnCycleTest, AMemoryFileWithANulByteIsReportedOnceAtStartWithItsOffsetAndTheMendingCommand) {
+    Env.Write("Chat.mem", "a\r\nb\r\n");
+    Env.Write("User.mem", std::string("q\r\na\r\n\0\0\0\r\n\r\nlate\r\n", 19));
+    Start();
+    const std::string path = Env.Path("User.mem");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{Texts::Banner(), Texts::NulInMemory(path, 6), ""}));
+    EXPECT_NE(Texts::NulInMemory(path, 6).find("velmora-memory repair \"" + path + "\" \"" + path + "\""),
+              std::string::npos);
 }
 
 TEST_F(TurnCycleTest, AnUnwritableFolderMeansNoLogAndNoTeachingButReplies) {
@@ -839,17 +890,17 @@ TEST_F(TurnCycleTest, AReplyTheSystemBeginsWithIsNeverOnTheUnansweredList) {
 
 TEST_F(TurnCycleTest, AnUnwritableUnansweredListIsSaidOnceAndNeverCostsAReply) {
     for (const TUnwritable& u : UnwritableFiles()) {
-        if (u.NeedsNonRoot && ::geteuid() == 0) continue;
+        if (u.NeedsNonRoot && RunningAsRoot()) continue;
         TConversation c;
         TScopedFileFaults faults;
-        u.Make(c.Env, faults, "Unanswered.txt");
+        const auto keep = u.Make(c.Env, faults, "Unanswered.txt");
         c.Open();  // every reply is "?"
         c.Say("one");
         c.Say("two");
         EXPECT_EQ(RepliesShown(c.View), 2) << u.What;
         EXPECT_EQ(c.View.Status, Texts::Listening()) << u.What;
         EXPECT_EQ(NoticesFrom(c.View, 0),
-                  std::vector<std::string>{Texts::UnansweredSuspended(c.Env.Path("Unanswered.txt"), u.Reason)})
+                  std::vector<std::string>{Texts::UnansweredSuspended(c.Env.Path("Unanswered.txt"), Win(u.Reason))})
             << u.What;
         EXPECT_NE(c.Env.Read("Chat.log").find("two"), std::string::npos) << u.What;
     }

@@ -57,4 +57,24 @@ TEST(UnansweredTest, RemoveTakesOneWholeLineAndKeepsTheRest) {
     EXPECT_EQ(env.Read("Unanswered.txt"), "t1\tab\nhand edit\n");
 }
 
+// Regression: the list was read whole for the log viewer and /unanswered
+// (100 MB: minutes and about 1 GB of memory).
+TEST(UnansweredTest, TheNewestRecordsAreReadFromTheEndOnly) {
+    TUiTestEnv env;
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "2026-12-17 10:00:00\tphrase " + std::to_string(i) + "\n";
+    env.Write("Unanswered.txt", text);
+    TUnanswered u("Unanswered.txt");
+    const TUnanswered::TNewest newest = u.Newest(3);
+    ASSERT_EQ(newest.Entries.size(), 3u);
+    EXPECT_EQ(newest.Entries[0].Phrase, "phrase 4999");
+    EXPECT_EQ(newest.Entries[2].Phrase, "phrase 4997");
+    EXPECT_TRUE(newest.Older);
+    const TUnanswered::TNewest all = u.Newest(10000);
+    EXPECT_EQ(all.Entries.size(), 5000u);
+    EXPECT_FALSE(all.Older);
+    EXPECT_EQ(all.Entries.back().Phrase, "phrase 0");
+    EXPECT_TRUE(u.Newest(0).Entries.empty());
+}
+
 }  // namespace

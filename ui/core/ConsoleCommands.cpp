@@ -11,10 +11,31 @@ void TConsoleCommands::Add(const std::string& name, const std::string& usage, co
     Commands.push_back({name, usage, help, std::move(handler)});
 }
 
-bool TConsoleCommands::Run(const std::string& line) const {
-    if (line.empty() || line[0] != '/') return false;
+namespace {
+// The end of the command's name: the first blank after the "/".
+std::size_t NameEnd(const std::string& line) {
     std::size_t end = 1;
     while (end < line.size() && !IsBlank(line[end])) ++end;
+    return end;
+}
+}  // namespace
+
+bool TConsoleCommands::IsCommand(const std::string& line) {
+    if (line.size() < 2 || line[0] != '/') return false;
+    const unsigned char c = static_cast<unsigned char>(line[1]);
+    const bool latin = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+    // UTF-8 of the Cyrillic letters U+0400..U+04FF: a lead byte 0xD0..0xD3.
+    const bool cyrillic = c >= 0xD0 && c <= 0xD3;
+    return latin || cyrillic;
+}
+
+std::string TConsoleCommands::UnknownText(const std::string& line) {
+    return "Неизвестная команда: " + line.substr(0, NameEnd(line)) + ". Список команд: /help\n";
+}
+
+bool TConsoleCommands::Run(const std::string& line) const {
+    if (!IsCommand(line)) return false;
+    const std::size_t end = NameEnd(line);
     const std::string name = line.substr(1, end - 1);
     for (const TCommand& c : Commands) {
         if (c.Name != name) continue;

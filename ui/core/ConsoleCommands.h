@@ -1,8 +1,10 @@
 #pragma once
-// Commands of the console front end: a line that begins with "/" and whose
-// first word names a known command ("/teach on") runs that command instead
-// of being said. Every other line, "/abc" and "/ teach" included, is a
-// phrase as before. Front ends and later features add their commands here.
+// Commands of the console front end. A line that begins with "/" and a
+// letter ("/teach on", "/foo") is a command, never a phrase: a known one
+// runs, an unknown one is refused with a pointer to /help, and neither is
+// said to the program, logged or learned, whether it succeeds or fails.
+// Every other line ("/ teach", "/)", "//") is a phrase. Front ends and
+// later features add their commands here.
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,9 +19,14 @@ public:
     // is how it is typed and help what it does, both UTF-8 for /help.
     void Add(const std::string& name, const std::string& usage, const std::string& help, THandler handler);
 
-    // Runs line (UTF-8, no line break) as a command when it is one; returns
-    // false, having done nothing, when it is a phrase.
+    // True when line (UTF-8, no line break) is a command, known or not.
+    static bool IsCommand(const std::string& line);
+    // Runs line as a command when it names a known one; returns false,
+    // having done nothing, otherwise. An error of the handler propagates.
     bool Run(const std::string& line) const;
+    // The answer to a command no handler knows (UTF-8, one line with its
+    // break): "Неизвестная команда: /foo. Список команд: /help".
+    static std::string UnknownText(const std::string& line);
 
     // One line per command in the order added: usage, then help, each line
     // ending with a line break.

@@ -19,17 +19,22 @@
 namespace {
 // The console's counterpart of the window's event-handler boundary: an
 // error ends the step, is reported on its own line, and the conversation
-// returns to listening.
+// returns to listening. A conversation step tells a failure once (then
+// TTurnCycle::FailureNotice says "the same error again" in the dialog); a
+// command tells its refusal every time, since it is no conversation turn.
+enum class TTell { Once, EveryTime };
+
 template <class F>
-void Guarded(TTurnCycle& cycle, TConsoleView& view, std::ostream& err, F&& step) {
+void Guarded(TTurnCycle& cycle, TConsoleView& view, std::ostream& err, F&& step, TTell tell = TTell::Once) {
     try {
         step();
         return;
     } catch (...) {
         try {
             view.FinishLine();
-            const std::string text = cycle.FailureNotice(std::current_exception());
-            if (!text.empty()) err << Cp1251ToUtf8(text) << std::endl;
+            const std::exception_ptr error = std::current_exception();
+            const std::string text = tell == TTell::Once ? cycle.FailureNotice(error) : TTurnCycle::ErrorText(error);
+            if (!text.empty()) err << VisibleText(Cp1251ToUtf8(text)) << std::endl;
         } catch (...) {
         }
     }
@@ -38,6 +43,11 @@ void Guarded(TTurnCycle& cycle, TConsoleView& view, std::ostream& err, F&& step)
     } catch (...) {
     }
 }
+
+// How many of the newest unanswered phrases "/unanswered" prints: a
+// screenful or two, read from the end of the list however long it is.
+constexpr std::size_t kUnansweredShown = 100;
+
 // How many lines "/log" prints, and how much of the log's end it reads for
 // them (far more than 20 records need; a huge log is never read whole).
 constexpr std::size_t kLogLines = 20;
@@ -55,7 +65,7 @@ std::string LastLogLines(const std::string& logFile) {
     if (kept.empty()) return "Лог пуст.\n";
     std::string text;
     for (std::size_t i = kept.size() > kLogLines ? kept.size() - kLogLines : 0; i < kept.size(); ++i)
-        text += Cp866ToUtf8(kept[i]) + "\n";
+        text += VisibleText(Cp866ToUtf8(kept[i])) + "\n";
     return text;
 }
 
@@ -81,7 +91,7 @@ std::string BlockLines(std::size_t number, const TMemoryBlock& block) {
     for (std::size_t k = 0; k < block.Lines.size(); ++k) {
         text += k == 0 ? head : pad;
         if (k + 1 == block.Lines.size()) text += "→ ";
-        text += Cp866ToUtf8(block.Lines[k]) + "\n";
+        text += VisibleText(Cp866ToUtf8(block.Lines[k])) + "\n";
     }
     return text;
 }
@@ -93,54 +103,41 @@ struct TToolState {
     bool Listed = false;
 };
 
-// A refusal of a teaching tool (a file that cannot be rewritten, say) is
-// told every time, on the error stream, and the conversation goes on.
-template <class F>
-void ToolStep(std::ostream& err, F&& step) {
-    try {
-        step();
-    } catch (...) {
-        err << Cp1251ToUtf8(TTurnCycle::ErrorText(std::current_exception())) << std::endl;
-    }
-}
-
-void AddTeachingCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ostream& out, std::ostream& err,
+void AddTeachingCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ostream& out,
                          const std::shared_ptr<TToolState>& state) {
     commands.Add("answer", "/answer фраза => ответ", "научить ответу (или: /answer строка перед ней | фраза => ответ)",
-                 [&cycle, &out, &err](const std::string& args) {
+                 [&cycle, &out](const std::string& args) {
                      std::string before, phrase, answer;
                      if (!SplitAnswer(args, before, phrase, answer)) {
                          out << "Напишите: /answer фраза => ответ  или  /answer строка перед ней | фраза => ответ\n"
                              << std::flush;
                          return;
                      }
-                     ToolStep(err, [&] {
-                         cycle.Lessons().TeachAnswer(Utf8ToCp1251(before), Utf8ToCp1251(phrase),
-                                                     Utf8ToCp1251(answer));
-                         out << "Запомнил: на \"" << phrase << "\" отвечаю \"" << answer << "\".\n" << std::flush;
-                     });
+                     cycle.Lessons().TeachAnswer(Utf8ToCp1251(before), Utf8ToCp1251(phrase),
+                                                 Utf8ToCp1251(answer));
+                     out << "Запомнил: на \"" << VisibleText(phrase) << "\" отвечаю \"" << VisibleText(answer) << "\".\n"
+                         << std::flush;
                  });
     commands.Add("why", "/why", "почему последний ответ был таким", [&cycle, &out](const std::string&) {
         if (!cycle.HasHistory()) return;
-        out << Cp1251ToUtf8(WhyText(cycle.Brain().LastReply)) << std::flush;
+        out << VisibleText(Cp1251ToUtf8(WhyText(cycle.Brain().LastReply))) << std::flush;
     });
-    commands.Add("undo", "/undo", "забыть последний урок", [&cycle, &out, &err](const std::string&) {
-        ToolStep(err, [&] { out << Cp1251ToUtf8(cycle.UndoLesson()) << "\n" << std::flush; });
+    commands.Add("undo", "/undo", "забыть последний урок", [&cycle, &out](const std::string&) {
+        out << Cp1251ToUtf8(cycle.UndoLesson()) << "\n" << std::flush;
     });
     commands.Add("learned", "/learned [текст]", "чему я научился (блоки с этим текстом), с номерами",
-                 [&cycle, &out, &err, state](const std::string& args) {
-                     ToolStep(err, [&] {
-                         state->Listing = cycle.Lessons().List(Utf8ToCp1251(args));
-                         state->Listed = true;
-                         const auto& l = state->Listing;
-                         if (l.Shown.empty())
-                             out << (l.Blocks.empty() ? "Я пока ничему не научился.\n" : "Ничего не найдено.\n");
-                         for (std::size_t n = 0; n < l.Shown.size(); ++n) out << BlockLines(n + 1, l.Blocks[l.Shown[n]]);
-                         out << std::flush;
-                     });
+                 [&cycle, &out, state](const std::string& args) {
+                     state->Listing = cycle.Lessons().List(Utf8ToCp1251(args));
+                     state->Listed = true;
+                     const auto& l = state->Listing;
+                     if (l.Shown.empty())
+                         out << (l.Blocks.empty() ? "Я пока ничему не научился.\n" : "Ничего не найдено.\n");
+                     for (std::size_t n = 0; n < l.Shown.size(); ++n) out << BlockLines(n + 1, l.Blocks[l.Shown[n]]);
+                     if (l.Older) out << Cp1251ToUtf8(Texts::OlderBlocksNotListed()) << "\n";
+                     out << std::flush;
                  });
     commands.Add("forget", "/forget N", "забыть блок N из последнего списка /learned",
-                 [&cycle, &out, &err, state](const std::string& args) {
+                 [&cycle, &out, state](const std::string& args) {
                      std::size_t n = 0;
                      const bool number = !args.empty() && args.size() < 10 &&
                                          args.find_first_not_of("0123456789") == std::string::npos;
@@ -150,32 +147,32 @@ void AddTeachingCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ost
                              << std::flush;
                          return;
                      }
-                     ToolStep(err, [&] {
-                         const auto result = cycle.Lessons().Forget(state->Listing, {state->Listing.Shown[n - 1]});
-                         // Numbers of the old list no longer fit the file either way.
-                         state->Listed = false;
-                         if (result == TLessons::TForget::Forgotten)
-                             out << "Блок " << n << " забыт.\n";
-                         else
-                             out << "Память изменилась после /learned: ничего не забыто. Выведите список снова.\n";
-                         out << std::flush;
-                     });
+                     const auto result = cycle.Lessons().Forget(state->Listing, {state->Listing.Shown[n - 1]});
+                     // Numbers of the old list no longer fit the file either way.
+                     state->Listed = false;
+                     if (result == TLessons::TForget::Forgotten)
+                         out << "Блок " << n << " забыт.\n";
+                     else
+                         out << "Память изменилась после /learned: ничего не забыто. Выведите список снова.\n";
+                     out << std::flush;
                  });
     commands.Add("unanswered", "/unanswered", "фразы, на которые я не нашел хорошего ответа",
-                 [&cycle, &out, &err](const std::string&) {
-                     ToolStep(err, [&] {
-                         const auto list = cycle.UnansweredList().List();
-                         if (list.empty()) out << "Фраз без ответа нет.\n";
-                         for (const auto& e : list) out << e.When << "  " << e.Phrase << "\n";
-                         out << std::flush;
-                     });
+                 [&cycle, &out](const std::string&) {
+                     const auto newest = cycle.UnansweredList().Newest(kUnansweredShown);
+                     if (newest.Entries.empty()) out << "Фраз без ответа нет.\n";
+                     for (const auto& e : newest.Entries) out << VisibleText(e.When + "  " + e.Phrase) << "\n";
+                     if (newest.Older)
+                         out << "(Показаны " << kUnansweredShown << " самых новых; остальные - в "
+                             << VisibleText(cycle.UnansweredList().FileName()) << ".)\n";
+                     out << std::flush;
                  });
 }
 
 // The console's own commands.
 void AddCommands(TConsoleCommands& commands, TTurnCycle& cycle, TSettings& settings, std::ostream& out) {
     commands.Add("help", "/help", "этот список", [&commands, &out](const std::string&) {
-        out << "Команды (любая другая строка - реплика):\n" << commands.HelpText() << std::flush;
+        out << "Команды (строка с / и буквой в начале - команда, любая другая - реплика):\n" << commands.HelpText()
+            << std::flush;
     });
     commands.Add("teach", "/teach on|off", "включить или выключить обучение",
                  [&cycle, &settings, &out](const std::string& args) {
@@ -185,7 +182,14 @@ void AddCommands(TConsoleCommands& commands, TTurnCycle& cycle, TSettings& setti
                      } else if (!args.empty()) {
                          out << "Напишите /teach on или /teach off.\n";
                      }
-                     out << (settings.GetTeaching() ? "Обучение включено.\n" : "Обучение выключено.\n") << std::flush;
+                     if (!settings.GetTeaching())
+                         out << "Обучение выключено.\n";
+                     else if (const std::string why = cycle.TeachingPause(); !why.empty())
+                         out << "Обучение включено, но приостановлено до конца работы программы: "
+                             << VisibleText(Cp1251ToUtf8(why)) << ".\n";
+                     else
+                         out << "Обучение включено.\n";
+                     out << std::flush;
                  });
     commands.Add("rules", "/rules fit|plain", "подбирать ответ точнее или как раньше (без слова: какие сейчас)",
                  [&settings, &out](const std::string& args) {
@@ -222,7 +226,7 @@ int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, TSettings
     Guarded(cycle, view, err, [&] { cycle.Activate(); });
     TConsoleCommands commands;
     AddCommands(commands, cycle, settings, out);
-    AddTeachingCommands(commands, cycle, out, err, std::make_shared<TToolState>());
+    AddTeachingCommands(commands, cycle, out, std::make_shared<TToolState>());
     std::string line;
     // Output that can no longer be written (a full disk, a reader gone)
     // ends the conversation like the end of input.
@@ -237,9 +241,16 @@ int RunConsole(std::istream& in, std::ostream& out, std::ostream& err, TSettings
             break;
         }
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        bool command = false;
-        Guarded(cycle, view, err, [&] { command = commands.Run(line); });
-        if (command) continue;
+        // A command is never said, whether it runs, is unknown or fails.
+        if (TConsoleCommands::IsCommand(line)) {
+            Guarded(
+                cycle, view, err,
+                [&] {
+                    if (!commands.Run(line)) out << VisibleText(TConsoleCommands::UnknownText(line)) << std::flush;
+                },
+                TTell::EveryTime);
+            continue;
+        }
         view.SetInput(Utf8ToCp1251(line));
         Guarded(cycle, view, err, [&] { cycle.Say(); });
     }

@@ -6,6 +6,31 @@
 #include "settings/USettings.h"
 #include "ui/core/Texts.h"
 
+std::string VisibleText(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c == '\t' || c == '\n' || (c >= 32 && c != 0x7F && c != 0xC2)) {
+            out += static_cast<char>(c);
+        } else if (c == 0xC2) {  // U+0080..U+00BF; the C1 codes are its first 32
+            const unsigned char next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+            if (next >= 0x80 && next <= 0x9F) {
+                out += "\xEF\xBF\xBD";  // U+FFFD
+                ++i;
+            } else {
+                out += static_cast<char>(c);
+            }
+        } else if (c == 0x7F) {
+            out += "\xE2\x90\xA1";  // U+2421
+        } else {  // U+2400 + c: the control pictures
+            out += "\xE2\x90";
+            out += static_cast<char>(0x80 + c);
+        }
+    }
+    return out;
+}
+
 TConsoleView::TConsoleView(std::ostream& out, TSettings& settings) : Out(out), Store(settings) {}
 
 std::string TConsoleView::Shown() const {
@@ -13,11 +38,12 @@ std::string TConsoleView::Shown() const {
     std::string shown;
     if (Kind == 1 && Store.GetShowNickNames()) shown = Texts::SystemPrefix();
     shown += Text;
-    std::string printable;
-    printable.reserve(shown.size());
-    for (const char c : shown)
-        if (static_cast<unsigned char>(c) >= 32) printable += c;
-    return printable;
+    // One character on the screen for each byte, so that backspaces take
+    // back exactly what was printed: a tab becomes a space, other controls
+    // their stand-ins (Sync).
+    for (char& c : shown)
+        if (c == '\t') c = ' ';
+    return shown;
 }
 
 void TConsoleView::Sync() {
@@ -26,7 +52,7 @@ void TConsoleView::Sync() {
     while (common < shown.size() && common < Printed.size() && shown[common] == Printed[common])
         ++common;
     for (std::size_t i = common; i < Printed.size(); ++i) Out << "\b \b";
-    Out << Cp1251ToUtf8(shown.substr(common));
+    Out << VisibleText(Cp1251ToUtf8(shown.substr(common)));
     Printed = shown;
 }
 

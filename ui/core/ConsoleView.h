@@ -8,13 +8,21 @@
 //
 // Growing text is printed as it grows (typing shows character by character);
 // an erased character is taken back with backspace-space-backspace. Control
-// characters (codes below 32) are not printed.
+// characters are printed as their visible stand-ins (VisibleText), a tab as
+// a space.
 #include <iosfwd>
 #include <string>
 
 #include "ui/core/DialogView.h"
 
 class TSettings;
+
+// UTF-8 text as the terminal may print it: every control character but the
+// tab and the line feed (C0 codes, DEL, the C1 codes U+0080..U+009F) becomes
+// a visible stand-in, one character for one ("␛" for ESC, "␇" for BEL, "␡"
+// for DEL, "�" for a C1 code), so that text from the files or the person
+// can neither move the cursor nor change the terminal's title or colours.
+std::string VisibleText(const std::string& utf8);
 
 class TConsoleView : public TDialogView {
 public:

@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/ReplaceFile.h"
 #include "settings/USettings.h"
+#include "ui/core/Unanswered.h"
 
 namespace {
 const char* const kFolder = "velmora";
@@ -100,7 +101,9 @@ TFileLocations LocateFiles(const std::string& exePath, const std::string& curren
                            const TBaseDirs& base) {
     TFileLocations files;
     const std::string exeDir = ExtractFileDir(exePath);
-    if (portable || IsPortableFolder(exePath)) {
+    files.ProgramDir = exeDir;
+    const bool iniBeside = FileExists(IniFileNameFor(exePath));
+    if (portable || (iniBeside && IsWritableFolder(exeDir))) {
         files.Mode = TFileMode::Portable;
         files.IniFile = IniFileNameFor(exePath);
         files.UserMemory = Join(currentDir, kUserMemory);
@@ -108,12 +111,17 @@ TFileLocations LocateFiles(const std::string& exePath, const std::string& curren
         AddOnce(files.MemorySearched, Join(currentDir, kSystemMemory));
         AddOnce(files.MemorySearched, Join(exeDir, kSystemMemory));
     } else {
-        files.Mode = TFileMode::Installed;
+        files.Mode = iniBeside ? TFileMode::ReadOnlyCopy : TFileMode::Installed;
         files.ConfigDir = Join(base.ConfigHome, base.Folder);
         files.DataDir = Join(base.DataHome, base.Folder);
         files.IniFile = Join(files.ConfigDir, kIni);
         files.UserMemory = Join(files.DataDir, kUserMemory);
         files.Log = Join(files.DataDir, kLog);
+        if (iniBeside) {
+            // The copy's own files come first: it was unpacked with them.
+            AddOnce(files.MemorySearched, Join(exeDir, kSystemMemory));
+            AddOnce(files.DefaultIniSearched, IniFileNameFor(exePath));
+        }
         std::vector<std::string> shipped;
         for (const std::string& dir : base.DataDirs) AddOnce(shipped, Join(dir, kFolder));
         AddOnce(shipped, Join(Join(ExtractFileDir(exeDir), "share"), kFolder));
@@ -132,7 +140,7 @@ TFileLocations LocateFiles(const std::string& exePath, const std::string& curren
 
 TPreparedFiles PrepareFiles(const TFileLocations& files) {
     TPreparedFiles prepared;
-    if (files.Mode == TFileMode::Installed) {
+    if (files.Mode != TFileMode::Portable) {
         if (const std::string error = MakeFolder(files.ConfigDir); !error.empty())
             prepared.Notices.push_back("Не удалось создать папку настроек " + files.ConfigDir + ": " + error +
                                        ". Работаю со встроенными настройками.");
@@ -142,21 +150,37 @@ TPreparedFiles PrepareFiles(const TFileLocations& files) {
             prepared.Notices.push_back("Не удалось создать папку " + files.DataDir + ": " + error +
                                        ". Журнал и обучение отключены до следующего запуска.");
             prepared.PersonalFilesWritable = false;
+            prepared.NotWritableReason = files.DataDir + ": " + error;
         }
     }
+    if (files.Mode == TFileMode::ReadOnlyCopy)
+        prepared.Notices.push_back("Папка программы " + files.ProgramDir +
+                                   " закрыта для записи: настройки хранятся в " + files.ConfigDir +
+                                   ", выученное и журнал - в " + files.DataDir + ".");
     if (!files.SystemMemoryFound)
         prepared.Notices.push_back("Не найдена память Chat.mem (искал: " + Listed(files.MemorySearched) +
                                    "). Без неё отвечаю только тем, чему научился.");
+    else if (std::uint64_t size = 0; FileSizeOf(files.SystemMemory, size) && size == 0)
+        prepared.Notices.push_back("Память " + files.SystemMemory +
+                                   " пуста (0 байт). Без неё отвечаю только тем, чему научился.");
+    if (prepared.PersonalFilesWritable) {
+        RemoveStaleTemporaries(files.UserMemory);
+        RemoveStaleTemporaries(UnansweredFileFor(files.Log));
+    }
+    RemoveStaleTemporaries(files.IniFile);
     return prepared;
 }
 
 namespace {
 struct TLabels {
-    const char *Portable, *Installed, *Mode, *Ini, *System, *NotFound, *User, *Log;
+    const char *Portable, *ReadOnlyCopy, *Installed, *Mode, *Ini, *System, *NotFound, *User, *Log;
 };
 
 std::string Describe(const TFileLocations& files, const TLabels& l) {
-    std::string text = std::string(l.Mode) + (files.Mode == TFileMode::Portable ? l.Portable : l.Installed) + "\n";
+    const char* mode = files.Mode == TFileMode::Portable       ? l.Portable
+                       : files.Mode == TFileMode::ReadOnlyCopy ? l.ReadOnlyCopy
+                                                               : l.Installed;
+    std::string text = std::string(l.Mode) + mode + "\n";
     text += std::string(l.Ini) + files.IniFile + "\n";
     text += std::string(l.System) + files.SystemMemory + (files.SystemMemoryFound ? "" : l.NotFound) + "\n";
     text += std::string(l.User) + files.UserMemory + "\n";
@@ -166,11 +190,11 @@ std::string Describe(const TFileLocations& files, const TLabels& l) {
 }  // namespace
 
 std::string LocationsText(const TFileLocations& files) {
-    return Describe(files, {"portable", "installed", "Mode: ", "  settings:         ", "  shipped memory:   ",
+    return Describe(files, {"portable", "read-only copy (the program's folder cannot be written to)", "installed", "Mode: ", "  settings:         ", "  shipped memory:   ",
                             " (not found)", "  learned memory:   ", "  conversation log: "});
 }
 
 std::string LocationsTextRu(const TFileLocations& files) {
-    return Describe(files, {"переносной", "установленный", "Режим: ", "Настройки: ", "Память: ",
+    return Describe(files, {"переносной", "переносной, папка программы закрыта для записи", "установленный", "Режим: ", "Настройки: ", "Память: ",
                             " (не найдена)", "Выученное: ", "Журнал: "});
 }

@@ -5,6 +5,13 @@
 //   or the program was started with --portable. The settings are that ini
 //   beside the executable; User.mem and Chat.log are in the current folder,
 //   and so is Chat.mem, or else the one beside the executable.
+// Read-only copy: the executable's folder holds velmora.ini but cannot be
+//   written to (a copy on a read-only medium or in a folder of another
+//   account), and no --portable. The files beside the program are still
+//   used: Chat.mem beside it is the first place looked at, and its
+//   velmora.ini is the default the person's settings start from; what must
+//   be written goes where an installed copy writes it (below). One short
+//   notice says where.
 // Installed: otherwise. The settings are $XDG_CONFIG_HOME/velmora/velmora.ini,
 //   copied on the first start, byte for byte, from the installed default
 //   velmora.ini; User.mem and Chat.log are in $XDG_DATA_HOME/velmora/ (made
@@ -13,6 +20,11 @@
 //   folder of the executable's own prefix (<prefix>/bin/velmora reads
 //   <prefix>/share/velmora/, so a copy installed anywhere finds its data).
 //   The default settings are looked for in the same shipped folders.
+//   On Windows the base folders are the known folders (BaseDirs.h): the
+//   settings in %APPDATA%\Velmora\, User.mem and Chat.log in
+//   %LOCALAPPDATA%\Velmora\; the installer lays the programs out as a prefix
+//   (<install>\bin\, <install>\share\velmora\), so the same rule finds the
+//   shipped Chat.mem and default settings.
 //
 // Nothing is ever moved or deleted; the files of the other mode stay where
 // they are. Every path handed on is absolute, so the engine and the settings
@@ -22,7 +34,7 @@
 
 #include "ui/core/BaseDirs.h"
 
-enum class TFileMode { Portable, Installed };
+enum class TFileMode { Portable, ReadOnlyCopy, Installed };
 
 struct TFileLocations {
     TFileMode Mode = TFileMode::Portable;
@@ -31,7 +43,9 @@ struct TFileLocations {
     // that is a regular file, or the first place when none is.
     std::vector<std::string> MemorySearched;
     bool SystemMemoryFound = false;
-    // Installed mode only: the folders of the person's settings and files,
+    // The executable's folder (every mode).
+    std::string ProgramDir;
+    // Installed and read-only copy: the folders of the person's settings and files,
     // the places the default settings were looked for and the one found
     // ("" when none was).
     std::string ConfigDir, DataDir;
@@ -57,14 +71,18 @@ struct TPreparedFiles {
     // False when the folder of User.mem and Chat.log cannot be made or
     // written: the program then talks without a log and without teaching.
     bool PersonalFilesWritable = true;
+    // Why not (UTF-8): the folder's full path and the system's reason.
+    std::string NotWritableReason;
 };
 
-// Installed mode: makes the two folders (missing parents too, mode 0700)
+// Installed mode and read-only copy: makes the two folders (missing parents too, mode 0700)
 // and, when the settings file does not exist yet, copies the default
 // settings into it (a default that cannot be read, or that has neither a
 // [Main] nor a [StyleList] section, is not copied: the program starts with
-// its built-in defaults). Both modes: reports a missing Chat.mem. Never
-// throws for what it finds on disk.
+// its built-in defaults). Every mode: reports a Chat.mem that is missing
+// or empty (0 bytes) the same way, and removes the program's own stale
+// temporary copies of the settings, User.mem and Unanswered.txt
+// (RemoveStaleTemporaries). Never throws for what it finds on disk.
 TPreparedFiles PrepareFiles(const TFileLocations& files);
 
 // The mode and the four paths, one per line, for --help (English) and for

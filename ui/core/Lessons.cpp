@@ -1,11 +1,14 @@
 #include "ui/core/Lessons.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/UBrain.h"
 #include "engine/UHelper.h"
+#include "platform/CodePages.h"
 #include "platform/Files.h"
 #include "platform/RewriteFile.h"
+#include "ui/core/Texts.h"
 #include "ui/core/TurnCycle.h"
 
 namespace {
@@ -14,6 +17,11 @@ namespace {
 std::string MemoryLine(const std::string& win) { return WinToDos(PreparePhrase(win)); }
 
 }  // namespace
+
+ELessonHidden::ELessonHidden(const std::string& path, std::uint64_t offset)
+    : std::runtime_error(Cp1251ToUtf8(Texts::LessonHidden(Utf8ToCp1251(FullPath(path)), offset))),
+      Path(path),
+      Offset(offset) {}
 
 TLessons::TLessons(std::string userMemoryFile) : UserMemoryFile(std::move(userMemoryFile)) {}
 
@@ -28,7 +36,8 @@ void TLessons::TeachAnswer(const std::string& lineBeforeWin, const std::string& 
     dialog.Add(phrase);
     if (!before.empty()) dialog.Add(before);
     const std::string block = TeachingBlock(dialog);
-    AppendToFile(UserMemoryFile, block);
+    if (const auto nul = FirstNulByte(UserMemoryFile)) throw ELessonHidden(UserMemoryFile, *nul);
+    AppendShared(UserMemoryFile, block);
     Appended(block);
 }
 
@@ -38,35 +47,47 @@ void TLessons::Appended(const std::string& blockBytes) {
 
 TLessons::TUndo TLessons::UndoLast() {
     if (Journal.empty()) return TUndo::NothingToUndo;
-    const std::string& last = Journal.back();
-    bool matched = false;
-    RewriteFile(UserMemoryFile, [&](const std::string& old, std::string& out) {
-        matched = old.size() >= last.size() && old.compare(old.size() - last.size(), last.size(), last) == 0;
-        if (!matched) return false;
-        out = old.substr(0, old.size() - last.size());
-        return true;
-    });
-    if (!matched) return TUndo::FileChanged;
+    // The lesson ends the file: cut off in place, the rest never read.
+    if (!CutTail(UserMemoryFile, Journal.back())) return TUndo::FileChanged;
     Journal.pop_back();
     return TUndo::Undone;
 }
 
-TLessons::TListing TLessons::List(const std::string& needleWin) const {
+TLessons::TListing TLessons::List(const std::string& needleWin, std::size_t limit) const {
     TListing l;
-    if (FileExists(UserMemoryFile)) l.Bytes = ReadWholeFile(UserMemoryFile);
-    l.Blocks = SplitMemoryBlocks(l.Bytes);
+    if (!FileExists(UserMemoryFile) || limit == 0) return l;
     const std::string needle = WinToDos(needleWin);
-    for (std::size_t k = l.Blocks.size(); k-- > 0;)
-        if (BlockMatches(l.Blocks[k], needle)) l.Shown.push_back(k);
-    return l;
+    // A block is some 60 bytes: begin with an end that likely holds limit of them.
+    for (std::size_t bytes = std::max<std::size_t>(limit * 128, 64 * 1024);; bytes *= 4) {
+        bytes = std::min(bytes, kSearchedBytes);
+        TFileTail tail = ReadFileTail(UserMemoryFile, bytes);
+        l.Offset = tail.Skipped;
+        l.Bytes = std::move(tail.Bytes);
+        l.Blocks = SplitMemoryBlocks(l.Bytes);
+        l.Shown.clear();
+        // The first block of a part that starts inside the file may be cut.
+        const std::size_t first = l.Offset > 0 ? 1 : 0;
+        bool more = false;
+        for (std::size_t k = l.Blocks.size(); k-- > first;) {
+            if (!BlockMatches(l.Blocks[k], needle)) continue;
+            if (l.Shown.size() == limit) {
+                more = true;
+                break;
+            }
+            l.Shown.push_back(k);
+        }
+        l.Older = more || l.Offset > 0;
+        if (more || l.Offset == 0 || bytes == kSearchedBytes) return l;
+    }
 }
 
 TLessons::TForget TLessons::Forget(const TListing& listing, const std::vector<std::size_t>& blocks) {
     bool same = false;
     RewriteFile(UserMemoryFile, [&](const std::string& old, std::string& out) {
-        same = old == listing.Bytes;
+        const std::uint64_t end = listing.Offset + listing.Bytes.size();
+        same = old.size() >= end && old.compare(listing.Offset, listing.Bytes.size(), listing.Bytes) == 0;
         if (!same) return false;
-        out = WithoutBlocks(old, listing.Blocks, blocks);
+        out = old.substr(0, listing.Offset) + WithoutBlocks(listing.Bytes, listing.Blocks, blocks) + old.substr(end);
         return true;
     });
     if (!same) return TForget::FileChanged;

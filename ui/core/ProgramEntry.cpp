@@ -15,6 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Params.h"
+#include "platform/ReplaceFile.h"
 #include "settings/USettings.h"
 #include "ui/core/ConsoleFrontEnd.h"
 #include "ui/core/DescriptorOutput.h"
@@ -28,6 +29,10 @@ int RunMemoryTool(const TCommandLine& cl) {
         }
         ExportMemory(cl.In, cl.Out);
         return 0;
+    } catch (const EFReplaceError& e) {
+        // The refusal and the system's reason: a read-only folder, a name too long...
+        std::cerr << "velmora: " << e.what() << (e.Reason().empty() ? "" : ": " + e.Reason()) << '\n';
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "velmora: " << e.what() << '\n';
         return 1;
@@ -53,6 +58,15 @@ int RunConsoleOnStandardOutput(TSettings& settings, const TConsoleOptions& optio
     return code;
 }
 
+// The exit code of a run whose whole job was to print on standard output:
+// 1 with a line on standard error when the text did not get out (a full
+// disk), as the conversation does.
+int Flushed() {
+    if (std::cout.flush()) return 0;
+    std::cerr << "velmora: cannot write to standard output\n";
+    return 1;
+}
+
 // The settings file is named after the window program ("velmora.ini" beside
 // "velmora"); velmora-console, installed beside it, shares its files, so it
 // locates them as if it were the window program in its own folder.
@@ -71,6 +85,7 @@ TTurnFiles Prepare(const TFileLocations& locations) {
     files.UserMemory = locations.UserMemory;
     files.Log = locations.Log;
     files.Writable = prepared.PersonalFilesWritable;
+    files.NotWritableReason = Utf8ToCp1251(prepared.NotWritableReason);
     for (const std::string& notice : prepared.Notices) files.Notices.push_back(Utf8ToCp1251(notice));
     return files;
 }
@@ -91,10 +106,10 @@ int RunProgram(int argc, char** argv, const TWindowRun& runWindow, const TDispla
         return 2;
     case TCommandLine::acHelp:
         std::cout << HelpText() << '\n' << LocationsText(Locate(cl, static_cast<bool>(runWindow)));
-        return 0;
+        return Flushed();
     case TCommandLine::acVersion:
         std::cout << VELMORA_VERSION << '\n';
-        return 0;
+        return Flushed();
     case TCommandLine::acImportMemory:
     case TCommandLine::acExportMemory:
         return RunMemoryTool(cl);

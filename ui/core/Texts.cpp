@@ -1,6 +1,9 @@
 #include "ui/core/Texts.h"
 
+#include <cerrno>
+
 #include "platform/CodePages.h"
+#include "ui/core/Lessons.h"
 
 // Source files are UTF-8; the program's texts are Windows-1251. Each text is
 // converted once, on first use.
@@ -47,6 +50,43 @@ std::string Texts::UnansweredSuspended(const std::string& path, const std::strin
            Win(". До конца работы программы такие фразы не записываются. *]");
 }
 
+std::string Texts::Reason(int error, const std::string& detail, const std::string& fallback) {
+    struct TWording {
+        int Error;
+        const char* Detail;
+        const char* Russian;
+    };
+    static const TWording wordings[] = {
+        {EACCES, nullptr, "отказано в доступе"},
+        {EPERM, nullptr, "операция не позволена"},
+        {EROFS, nullptr, "файловая система только для чтения"},
+        {ENOSPC, nullptr, "на диске нет места"},
+        {EDQUOT, nullptr, "исчерпана дисковая квота"},
+        {EFBIG, nullptr, "файл слишком велик"},
+        {EISDIR, nullptr, "это папка, а не файл"},
+        {ENOTDIR, nullptr, "часть пути - не папка"},
+        {ENOENT, nullptr, "нет такого файла или папки"},
+        {ENAMETOOLONG, nullptr, "слишком длинное имя"},
+        {ELOOP, nullptr, "на этом месте символьная ссылка"},
+        {EIO, nullptr, "ошибка ввода-вывода"},
+        {ENXIO, nullptr, "у канала нет читателя"},
+        {EMFILE, nullptr, "открыто слишком много файлов"},
+        {ENFILE, nullptr, "открыто слишком много файлов"},
+        {EBUSY, nullptr, "файл занят"},
+        {ETXTBSY, nullptr, "файл занят"},
+        {0, "not a regular file", "это не обычный файл"},
+        {0, "read-only file", "файл только для чтения"},
+        {0, "read-only folder", "папка закрыта для записи"},
+        {0, "locked by another running copy", "файл занят другой запущенной копией программы"},
+    };
+    for (const TWording& w : wordings)
+        if ((w.Detail && detail == w.Detail) || (!w.Detail && detail.empty() && error != 0 && error == w.Error))
+            return Win(w.Russian);
+    return fallback;
+}
+
+std::string Texts::FileReason(const std::string& path, const std::string& reason) { return path + ": " + reason; }
+
 const std::string& Texts::LessonFileChanged() {
     static const std::string text = Win("Память изменилась после урока: ничего не удалено.");
     return text;
@@ -57,9 +97,28 @@ const std::string& Texts::NoLessonToUndo() {
     return text;
 }
 
+std::string Texts::OlderBlocksNotListed() {
+    return Win("(Показаны самые новые: не больше ") + std::to_string(TLessons::kListed) + Win(" блоков из последних ") +
+           std::to_string(TLessons::kSearchedBytes / (1024 * 1024)) + Win(" МБ памяти.)");
+}
+
 std::string Texts::TornFile(const std::string& path) {
     return Win("[* Файл ") + path +
            Win(" не кончается концом строки (прерванная запись или правка вручную). Он оставлен как есть. *]");
+}
+
+namespace {
+std::string RepairCommand(const std::string& path) { return "velmora-memory repair \"" + path + "\" \"" + path + "\""; }
+}  // namespace
+
+std::string Texts::NulInMemory(const std::string& path, std::uint64_t offset) {
+    return Win("[* В файле ") + path + Win(" нулевой байт (позиция ") + std::to_string(offset) +
+           Win("): всё, что после него, я не читаю. Исправит команда: ") + RepairCommand(path) + " *]";
+}
+
+std::string Texts::LessonHidden(const std::string& path, std::uint64_t offset) {
+    return Win("Не запомнил: в памяти ") + path + Win(" нулевой байт (позиция ") + std::to_string(offset) +
+           Win("), и всё, что после него, я не читаю. Исправит команда: ") + RepairCommand(path);
 }
 
 std::string Texts::FileFailed(const std::string& path, const std::string& reason) {

@@ -2,6 +2,7 @@
 // The program's own texts that the turn cycle and the front ends share, as
 // Windows-1251 bytes (the screen's code page).
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace Texts {
@@ -32,11 +33,25 @@ std::string PhraseCut(std::size_t limit);  // a phrase cut to limit characters
 std::string LogSuspended(const std::string& path, const std::string& reason);
 std::string TeachingSuspended(const std::string& path, const std::string& reason);
 std::string UnansweredSuspended(const std::string& path, const std::string& reason);
+// The person's wording (Windows-1251, small first letter) of why a file
+// operation failed: the system's error code, else a reason the platform
+// gives in words ("not a regular file", "read-only file", "read-only
+// folder", "locked by another running copy"), else fallback as it is.
+std::string Reason(int error, const std::string& detail, const std::string& fallback);
+// "<path>: <reason>", for a sentence that says why something rests.
+std::string FileReason(const std::string& path, const std::string& reason);
 // What "forget the last lesson" did when it removed nothing (a lesson
 // removed is named by ForgottenNote, LessonNote.h).
 const std::string& LessonFileChanged();  // the memory no longer ends with the lesson: nothing removed
 const std::string& NoLessonToUndo();
+// Under a listing of what was learned that holds only the newest blocks.
+std::string OlderBlocksNotListed();
 std::string TornFile(const std::string& path);  // a file not ending with a line end
+// A memory file with a NUL byte at offset (bytes from its start): what is
+// after it is never read, and the command that mends it.
+std::string NulInMemory(const std::string& path, std::uint64_t offset);
+// A lesson not taken because it would land after such a byte.
+std::string LessonHidden(const std::string& path, std::uint64_t offset);
 std::string FileFailed(const std::string& path, const std::string& reason);
 const std::string& OutOfMemory();
 std::string UnexpectedError(const std::string& detail);

@@ -57,7 +57,18 @@ std::string TrimPhrase(const std::string& text) {
     return text.substr(b, e - b);
 }
 
-std::string PreparePhrase(const std::string& text) { return TrimPhrase(JoinLines(text)); }
+std::string PreparePhrase(const std::string& text) {
+    std::string phrase;
+    phrase.reserve(text.size());
+    for (const char c : JoinLines(text)) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (c == '\t')
+            phrase += ' ';
+        else if (b >= 32 && b != 0x7F)
+            phrase += c;
+    }
+    return TrimPhrase(phrase);
+}
 
 TTurnCycle::TTurnCycle(TDialogView& view, TSettings& settings, TTurnOptions options)
     : View(view),
@@ -83,6 +94,8 @@ void TTurnCycle::Create() {
     History = std::make_unique<TBrain>(Opts.Files.SystemMemory, Opts.Files.UserMemory);
     ReportTornFile(History->UserMemoryFile);
     ReportTornFile(Opts.Files.Log);
+    ReportNul(History->SystemMemoryFile);
+    UserMemoryNul = ReportNul(History->UserMemoryFile);
     switch (Store.GetTeachingOnStart()) {
     case 0: Store.SetTeaching(true); break;
     case 1: Store.SetTeaching(false); break;
@@ -196,6 +209,7 @@ std::string TTurnCycle::Think() {
         // teaching, and teaching rests until the program ends.
         if (!teaching || !e.Writing || e.Path != History->UserMemoryFile) throw;
         TeachingSuspended = true;
+        SuspendedBecause = Texts::FileReason(FullPath(e.Path), ReasonOf(e));
         Columns.AddMessage(Texts::TeachingSuspended(FullPath(e.Path), ReasonOf(e)), 2);
         View.TeachingChanged();
         reply.clear();
@@ -213,6 +227,8 @@ void TTurnCycle::AskEngine(bool teaching, std::string& reply) {
 }
 
 void TTurnCycle::JournalTaught(const std::string& block, std::uintmax_t sizeBefore) {
+    // Behind a NUL byte the block is never read: no lesson to speak of.
+    if (UserMemoryNul && *UserMemoryNul < sizeBefore) return;
     std::uint64_t size = 0;
     if (!FileSizeOf(History->UserMemoryFile, size) || size != sizeBefore + block.size()) return;
     try {
@@ -252,6 +268,11 @@ std::string TTurnCycle::UndoLesson() {
 
 bool TTurnCycle::TeachingActive() { return Opts.Files.Writable && !TeachingSuspended && Store.GetTeaching(); }
 
+std::string TTurnCycle::TeachingPause() const {
+    if (!Opts.Files.Writable) return Opts.Files.NotWritableReason;
+    return TeachingSuspended ? SuspendedBecause : std::string();
+}
+
 std::string TTurnCycle::FailureNotice(std::exception_ptr error) {
     const std::string text = ErrorText(error);
     if (Reported.insert(text).second) return text;
@@ -272,14 +293,29 @@ std::string TTurnCycle::ErrorText(std::exception_ptr error) {
         text = Texts::FileFailed(FullPath(e.Path), ReasonOf(e));
     } catch (const EIniWriteError& e) {
         text = Utf8ToCp1251(e.what());  // the settings' own message, with the file's full path
+    } catch (const ELessonHidden& e) {
+        text = Utf8ToCp1251(e.what());
     } catch (const EFReplaceError& e) {
-        text = Utf8ToCp1251(e.what());  // "Unable to write to <full path>"
+        // "Unable to write to <full path>", and why in the person's words.
+        text = Utf8ToCp1251(e.what());
+        if (const std::string why = Texts::Reason(e.Errno, e.Detail, Utf8ToCp1251(e.Reason())); !why.empty())
+            text += " (" + why + ")";
     } catch (const std::exception& e) {
         text = Texts::UnexpectedError(Utf8ToCp1251(e.what()));
     } catch (...) {
         text = Texts::UnexpectedError("?");
     }
     return text;
+}
+
+std::optional<std::uint64_t> TTurnCycle::ReportNul(const std::string& name) {
+    try {
+        const auto nul = FirstNulByte(name);
+        if (nul) Columns.AddMessage(Texts::NulInMemory(FullPath(name), *nul), 2);
+        return nul;
+    } catch (const EFileError&) {
+        return std::nullopt;  // unreadable: the first scan reports it
+    }
 }
 
 void TTurnCycle::ReportTornFile(const std::string& name) {
@@ -295,7 +331,9 @@ std::string TTurnCycle::FullPath(const std::string& name) {
     return Utf8ToCp1251(AbsolutePath(name));
 }
 
-std::string TTurnCycle::ReasonOf(const EFileError& e) { return Utf8ToCp1251(e.Errno ? e.Reason() : e.what()); }
+std::string TTurnCycle::ReasonOf(const EFileError& e) {
+    return Texts::Reason(e.Errno, e.Detail, Utf8ToCp1251(e.Errno || !e.Detail.empty() ? e.Reason() : e.what()));
+}
 
 bool TTurnCycle::ToggleTeaching() {
     if (IsBusy()) return false;

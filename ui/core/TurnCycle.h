@@ -57,6 +57,8 @@ struct TTurnFiles {
     // False when the folder of the log and User.mem cannot be written: the
     // conversation then goes on without log records and without teaching.
     bool Writable = true;
+    // Why not (Windows-1251): the folder's full path and the system's reason.
+    std::string NotWritableReason;
     // Problems found at start (Windows-1251), each shown once as a
     // bracketed message right after the banner.
     std::vector<std::string> Notices;
@@ -81,7 +83,8 @@ public:
     // Window creation: opens the first paragraph, shows the banner and the
     // notices, seeds the generator, creates the history over the two memory
     // files (reporting a user memory or log that does not end with a line
-    // end) and applies the teaching-at-start option (0 on, 1 off, 2 as
+    // end, and a memory file with a NUL byte, whose rest the engine never
+    // reads: a block taught behind it is not journaled as a lesson) and applies the teaching-at-start option (0 on, 1 off, 2 as
     // stored).
     void Create();
     // First activation: state " Слушаю.", then a new dialog begun by the
@@ -105,7 +108,8 @@ public:
 
     // The human turn; nothing while busy. Takes the input line, its line
     // breaks joined (a pasted text is one phrase, one record of the log and
-    // one line of the history), trimmed of bytes 0..32 at both ends and cut
+    // one line of the history) and its control characters dropped
+    // (PreparePhrase), trimmed of bytes 0..32 at both ends and cut
     // to MaxPhraseBytes (one notice says so). An
     // exit phrase (an empty one too) ends the conversation unlogged;
     // anything else is shown, logged, put at the head of the history and
@@ -135,6 +139,10 @@ public:
     // are not writable or teaching was suspended by a user memory that
     // refused a block.
     bool TeachingActive();
+    // Why teaching rests for the rest of the run although the option may be
+    // on (Windows-1251: the file or folder with its full path and the
+    // system's reason), or "" while it does not rest.
+    std::string TeachingPause() const;
     bool LoggingSuspended() const { return LogSuspended; }
 
     // The person's wording (Windows-1251) of an error that cut a handler
@@ -189,6 +197,9 @@ private:
     void RecordWeakReply(const std::string& reply);
     // A file found not ending with a line end is reported, and left alone.
     void ReportTornFile(const std::string& name);
+    // A memory file with a NUL byte is reported with its offset and the
+    // mending command; returns the offset.
+    std::optional<std::uint64_t> ReportNul(const std::string& name);
     static std::string FullPath(const std::string& name);  // Windows-1251
     static std::string ReasonOf(const EFileError& e);       // Windows-1251
 
@@ -202,10 +213,12 @@ private:
     int Running = 0;  // Say / StartDialog calls under way
     bool Unanswered = false;         // the history's top line is a phrase awaiting its reply
     bool TeachingSuspended = false;  // the user memory refused a block: no teaching until the end
+    std::string SuspendedBecause;    // why, for TeachingPause
     bool LogSuspended = false;       // the log could not be written: no log until the end
     std::string LogFailure;          // the notice of the log's failure
     std::set<std::string> Reported;  // FailureNotice texts already given
     std::string Phrase;              // the phrase being answered (Windows-1251)
+    std::optional<std::uint64_t> UserMemoryNul;  // the first NUL byte of the user memory, found at start
     std::string PendingNote;         // what this turn taught, said once its reply is out
     bool UnansweredFailed = false;   // the weak-reply list could not be written: not again
     TLessons Taught;
@@ -218,5 +231,9 @@ private:
 std::string JoinLines(const std::string& text);
 // The phrase without leading and trailing bytes 0..32.
 std::string TrimPhrase(const std::string& text);
-// A typed text as one phrase: its line breaks joined, then trimmed.
+// A typed text as one phrase: its line breaks joined, a tab made a space,
+// every other control character (codes 0..31 and 127: an escape sequence's
+// ESC, a BEL) dropped, then trimmed. No phrase the person types keeps a
+// control character in the log, the memory or the list of unanswered
+// phrases.
 std::string PreparePhrase(const std::string& text);

@@ -1,5 +1,7 @@
 #include "ui/core/Unanswered.h"
 
+#include <algorithm>
+
 #include "engine/reply/UReplyReport.h"
 #include "platform/CodePages.h"
 #include "platform/Files.h"
@@ -19,15 +21,15 @@ void TUnanswered::Record(const std::string& phraseWin, const std::string& when) 
     std::string phrase = Cp1251ToUtf8(phraseWin);
     for (char& c : phrase)
         if (c == '\r' || c == '\n' || c == '\t' || c == '\0') c = ' ';
-    AppendBytes(File, when + "\t" + phrase + "\n");
+    AppendShared(File, when + "\t" + phrase + "\n");
 }
 
-std::vector<TUnanswered::TEntry> TUnanswered::List() const {
-    std::vector<TEntry> list;
-    if (!FileExists(File)) return list;
-    const std::string text = ReadWholeFile(File);
+namespace {
+// The records of text, oldest first.
+std::vector<TUnanswered::TEntry> Entries(const std::string& text) {
+    std::vector<TUnanswered::TEntry> list;
     ForEachLine(text.data(), text.size(), [&](const char* begin, std::size_t length) {
-        TEntry e;
+        TUnanswered::TEntry e;
         e.Line.assign(begin, length);
         const auto tab = e.Line.find('\t');
         if (tab == std::string::npos) {
@@ -38,7 +40,31 @@ std::vector<TUnanswered::TEntry> TUnanswered::List() const {
         }
         if (!e.Line.empty()) list.push_back(std::move(e));
     });
+    return list;
+}
+}  // namespace
+
+std::vector<TUnanswered::TEntry> TUnanswered::List() const {
+    if (!FileExists(File)) return {};
+    const std::vector<TEntry> list = Entries(ReadWholeFile(File));
     return {list.rbegin(), list.rend()};
+}
+
+TUnanswered::TNewest TUnanswered::Newest(std::size_t limit) const {
+    TNewest newest;
+    if (!FileExists(File) || limit == 0) return newest;
+    // A record is some 40 bytes: read an end of the file that likely holds
+    // limit of them, and a four times larger one while it does not.
+    for (std::size_t bytes = std::max<std::size_t>(limit * 64, 4096);; bytes *= 4) {
+        const TFileTail tail = ReadFileTail(File, bytes);
+        const std::vector<TEntry> list = Entries(tail.Bytes);
+        if (list.size() >= limit || tail.Skipped == 0) {
+            const std::size_t from = list.size() > limit ? list.size() - limit : 0;
+            newest.Entries.assign(list.rbegin(), list.rend() - static_cast<std::ptrdiff_t>(from));
+            newest.Older = from > 0 || tail.Skipped > 0;
+            return newest;
+        }
+    }
 }
 
 bool TUnanswered::Remove(const TEntry& entry) {

@@ -2,6 +2,7 @@
 // The phrases the program could not answer well, kept so that a person can
 // teach it later: "Unanswered.txt" beside the conversation log, UTF-8, one
 // record a line: "YYYY-MM-DD HH:MM:SS", a tab, the phrase.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ public:
     };
     // Every record, newest first. A missing file is an empty list.
     std::vector<TEntry> List() const;
+    // At most limit of the newest records, newest first, read from the end
+    // of the file only (time and memory grow with limit, not with the
+    // file). Older: the file holds older records besides.
+    struct TNewest {
+        std::vector<TEntry> Entries;
+        bool Older = false;
+    };
+    TNewest Newest(std::size_t limit) const;
     // Removes the newest record equal to entry.Line, keeping every other
     // byte; false when there is none any more (list again). Throws
     // EFReplaceError when the file cannot be rewritten.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -12,6 +13,7 @@
 
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
+#include "ui/core/Texts.h"
 
 QString WinText(const std::string& win) { return QString::fromStdString(Cp1251ToUtf8(win)); }
 std::string TextWin(const QString& text) { return Utf8ToCp1251(text.toStdString()); }
@@ -141,6 +143,9 @@ TFormLearned::TFormLearned(TLessons& lessons, QWidget* parent) : QDialog(parent)
     ListBlocks->setObjectName("ListBlocks");
     ListBlocks->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBlocks->setAccessibleName(T("Выученные блоки, новые сверху"));
+    // A line under every block, so that the blocks of several lines each
+    // read as one.
+    ListBlocks->setStyleSheet(QStringLiteral("QListWidget::item { border-bottom: 1px solid palette(mid); padding: 2px; }"));
     column->addWidget(ListBlocks, 1);
     LabelState = new QLabel(this);
     LabelState->setObjectName("LabelState");
@@ -154,6 +159,14 @@ TFormLearned::TFormLearned(TLessons& lessons, QWidget* parent) : QDialog(parent)
     column->addLayout(buttons);
     connect(EditSearch, &QLineEdit::textChanged, this, &TFormLearned::Reload);
     connect(ButtonForget, &QPushButton::clicked, this, &TFormLearned::ButtonForgetClick);
+    ButtonForget->setEnabled(false);
+    connect(ListBlocks, &QListWidget::itemSelectionChanged, this,
+            [this] { ButtonForget->setEnabled(!ListBlocks->selectedItems().isEmpty()); });
+    Confirm = [this](int count) {
+        return QMessageBox::question(this, T("Забыть"),
+                                     T("Забыть выбранные блоки (%1)? Вернуть их будет нельзя.").arg(count),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
     resize(520, 420);
 }
@@ -171,7 +184,8 @@ void TFormLearned::Reload() {
             auto* item = new QListWidgetItem(BlockText(Listing.Blocks[k]), ListBlocks);
             item->setData(Qt::UserRole, static_cast<qulonglong>(k));
         }
-        LabelState->setText(T("Блоков: %1 из %2").arg(Listing.Shown.size()).arg(Listing.Blocks.size()));
+        LabelState->setText(Listing.Older ? WinText(Texts::OlderBlocksNotListed())
+                                          : T("Блоков: %1 из %2").arg(Listing.Shown.size()).arg(Listing.Blocks.size()));
     });
 }
 
@@ -179,7 +193,7 @@ void TFormLearned::ButtonForgetClick() {
     std::vector<std::size_t> chosen;
     for (QListWidgetItem* item : ListBlocks->selectedItems())
         chosen.push_back(static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()));
-    if (chosen.empty()) return;
+    if (chosen.empty() || (Confirm && !Confirm(static_cast<int>(chosen.size())))) return;
     RunGuarded(Report, [&] {
         const auto result = Lessons.Forget(Listing, chosen);
         Reload();
@@ -196,6 +210,10 @@ TUnansweredPage::TUnansweredPage(QWidget* parent) : QWidget(parent) {
     ListPhrases->setObjectName("ListPhrases");
     ListPhrases->setAccessibleName(T("Фразы без хорошего ответа, новые сверху"));
     column->addWidget(ListPhrases, 1);
+    LabelOlder = new QLabel(T("Показаны %1 самых новых фраз; более старые остаются в файле.").arg(kShown), this);
+    LabelOlder->setObjectName("LabelOlder");
+    LabelOlder->setVisible(false);
+    column->addWidget(LabelOlder);
     auto* buttons = new QHBoxLayout;
     ButtonTeach = Button(this, "ButtonTeachUnanswered", "Научить ответу…", "Научить ответу на выбранную фразу");
     ButtonRemove = Button(this, "ButtonRemove", "Убрать", "Убрать выбранную фразу из списка");
@@ -209,10 +227,14 @@ TUnansweredPage::TUnansweredPage(QWidget* parent) : QWidget(parent) {
 
 void TUnansweredPage::Reload() {
     RunGuarded(Report, [&] {
-        Entries = File.List();
+        // The newest ones, read from the end of the list: a long list opens
+        // at once and takes little memory.
+        const TUnanswered::TNewest newest = File.Newest(kShown);
+        Entries = newest.Entries;
         ListPhrases->clear();
         for (const auto& e : Entries)
             new QListWidgetItem(QString::fromStdString(e.When + "  " + e.Phrase), ListPhrases);
+        LabelOlder->setVisible(newest.Older);
         if (!Entries.empty()) ListPhrases->setCurrentRow(0);
     });
 }
@@ -220,7 +242,13 @@ void TUnansweredPage::Reload() {
 void TUnansweredPage::ButtonTeachClick() {
     const int row = ListPhrases->currentRow();
     if (row < 0 || row >= static_cast<int>(Entries.size()) || !OnTeach) return;
-    OnTeach(Utf8ToCp1251(Entries[static_cast<std::size_t>(row)].Phrase));
+    const TUnanswered::TEntry entry = Entries[static_cast<std::size_t>(row)];
+    if (!OnTeach(Utf8ToCp1251(entry.Phrase))) return;
+    // Taught: no longer a phrase without an answer.
+    RunGuarded(Report, [&] {
+        File.Remove(entry);
+        Reload();
+    });
 }
 
 void TUnansweredPage::ButtonRemoveClick() {

@@ -66,9 +66,14 @@ public:
     void SetErrorReporter(TErrorReporter reporter) { Report = std::move(reporter); }
     // Lists the blocks that match the search box, newest first.
     void Reload();
-    // "Забыть": removes the selected blocks; when the file changed since it
-    // was listed, lists it again instead and says so.
+    // "Забыть" (enabled only while blocks are selected): asks once, through
+    // Confirm, whether to forget the selected blocks, then removes them;
+    // when the file changed since it was listed, lists it again instead and
+    // says so.
     void ButtonForgetClick();
+    // Asks whether to forget count blocks; true: forget. By default a
+    // question box ("Да" / "Нет", "Нет" the default).
+    std::function<bool(int count)> Confirm;
 
     QLineEdit* EditSearch = nullptr;
     QListWidget* ListBlocks = nullptr;
@@ -92,14 +97,18 @@ public:
     void SetErrorReporter(TErrorReporter reporter) { Report = std::move(reporter); }
     // The list to show (set before Reload).
     void SetFile(const std::string& fileName) { File = TUnanswered(fileName); }
-    // Called with the selected phrase (Windows-1251) by "Научить ответу…".
-    std::function<void(const std::string& phraseWin)> OnTeach;
+    // Called with the selected phrase (Windows-1251) by "Научить ответу…";
+    // returns true when the phrase was taught, which drops it from the list.
+    std::function<bool(const std::string& phraseWin)> OnTeach;
     void Reload();
     void ButtonTeachClick();
     // "Убрать": drops the selected line from the file.
     void ButtonRemoveClick();
 
+    // How many of the newest phrases the page shows.
+    static constexpr std::size_t kShown = 1000;
     QListWidget* ListPhrases = nullptr;
+    QLabel* LabelOlder = nullptr;  // shown when older phrases are left out
     QPushButton* ButtonTeach = nullptr;
     QPushButton* ButtonRemove = nullptr;
 
