@@ -63,6 +63,14 @@ std::uint32_t HashBytes(const char* p, std::size_t n, const THashKey& key) {
     return static_cast<std::uint32_t>(r ^ (r >> 32));
 }
 
+namespace {
+// The lookup table holds at most three lines per four slots: 8 bytes a slot
+// make it the largest thing held while a file is split (a half-full table
+// took as much as the lines' records twice over), while a run of probes
+// stays within a cache line or two (each slot carries its line's hash).
+bool Crowded(std::size_t lines, std::size_t slots) { return 4 * lines > 3 * slots; }
+}  // namespace
+
 void TLineTable::Clear(std::size_t expectedLines) {
     Records.ClearAndTrim(expectedLines);
     Slots.ClearAndTrim(2 * expectedLines);
@@ -92,13 +100,13 @@ void TLineTable::Reserve(std::size_t lines) {
     const std::size_t want = Records.Size() + lines;
     Records.Reserve(want);
     std::size_t capacity = Slots.Size() ? Slots.Size() : 1024;
-    while (capacity < 2 * (want - Sealed)) capacity *= 2;
+    while (Crowded(want - Sealed, capacity)) capacity *= 2;
     if (capacity != Slots.Size()) Rehash(capacity);
 }
 
 std::uint32_t TLineTable::Intern(const char* text, std::uint64_t offset, std::uint64_t length,
                                  std::uint32_t hash) {
-    if (2 * (Records.Size() - Sealed + 1) > Slots.Size()) Rehash(Slots.Size() ? 2 * Slots.Size() : 1024);
+    if (Crowded(Records.Size() - Sealed + 1, Slots.Size())) Rehash(Slots.Size() ? 2 * Slots.Size() : 1024);
     const char* line = text + offset;
     std::size_t i = hash & Mask;
     for (;; i = (i + 1) & Mask) {

@@ -5,7 +5,7 @@
 // offsets into the file's text, which must outlive the table and keep the
 // bytes of every line interned so far.
 //
-// Seal lets the lookup table go (8 to 16 bytes per line, more than the
+// Seal lets the lookup table go (11 to 21 bytes per line, more than the
 // lines' records) once a file is split: lines interned after it get ids of
 // their own and share them only among themselves. Ids stay a line's name
 // either way; only how often an equal line is measured differs.
