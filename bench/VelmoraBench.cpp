@@ -281,13 +281,12 @@ TReplyTimes ReplySeries(const TMemorySet& m, TReplyFn reply, int firsts, int fol
     return out;
 }
 
-// Peak resident memory of a child process that makes the first reply and
-// one more on the memory in dir, in MB. Teaching is off: the files stay
-// as they are.
-double PeakMegabytes(const char* self, const fs::path& dir, const char* engine) {
+// Peak resident memory, in MB, of this program run again as
+// `self child dir what` (-1 when it fails).
+double ChildPeakMegabytes(const char* self, const char* child, const fs::path& dir, const char* what) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execl(self, self, "--peak-child", dir.c_str(), engine, static_cast<char*>(nullptr));
+        ::execl(self, self, child, dir.c_str(), what, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -295,6 +294,13 @@ double PeakMegabytes(const char* self, const fs::path& dir, const char* engine) 
     ::wait4(pid, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Peak resident memory of a child process that makes the first reply and
+// one more on the memory in dir, in MB. Teaching is off: the files stay
+// as they are.
+double PeakMegabytes(const char* self, const fs::path& dir, const char* engine) {
+    return ChildPeakMegabytes(self, "--peak-child", dir, engine);
 }
 
 int PeakChild(const char* dir, const std::string& engine) {
@@ -470,16 +476,7 @@ int YearsProbe(const char* dir, const std::string& rules, int turns) {
 }
 
 double YearsPeakMegabytes(const char* self, const fs::path& dir, const char* rules) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl(self, self, "--years-peak-child", dir.c_str(), rules, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return ChildPeakMegabytes(self, "--years-peak-child", dir, rules);
 }
 
 // The engine's part of the program's start: a fresh history over the
