@@ -469,7 +469,7 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                     if (slotOf[i] - base < passSlots) places[slotOf[i] - base] |= static_cast<std::uint8_t>(1u << i);
                 const std::uint8_t* faces = fs.Faces.Data();
                 std::atomic<unsigned> wants{0};
-                // Chunks of whole 64-id words.
+                // Chunks of ids, each marked by one thread.
                 ParallelChunks(lines, std::size_t{1} << 16, [&](std::size_t begin, std::size_t end) {
                     unsigned w = 0;
                     for (std::size_t id = begin; id < end; ++id) {
