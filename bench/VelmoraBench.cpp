@@ -9,6 +9,10 @@
 //   velmora_bench --long-lines   only the rows of lines far longer than phrases
 //   velmora_bench --rules    only the fitting rules beside the classic ones
 //                            (100 MB, the tier a plain run uses, alternated)
+//   velmora_bench --gigabyte [MB] [--keep DIR]
+//                            only the rows of memories of 1 GB (or MB), at
+//                            the tier a plain run uses; --keep DIR keeps the
+//                            generated memories there for the next run
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,13 +281,12 @@ TReplyTimes ReplySeries(const TMemorySet& m, TReplyFn reply, int firsts, int fol
     return out;
 }
 
-// Peak resident memory of a child process that makes the first reply and
-// one more on the memory in dir, in MB. Teaching is off: the files stay
-// as they are.
-double PeakMegabytes(const char* self, const fs::path& dir, const char* engine) {
+// Peak resident memory, in MB, of this program run again as
+// `self child dir what` (-1 when it fails).
+double ChildPeakMegabytes(const char* self, const char* child, const fs::path& dir, const char* what) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execl(self, self, "--peak-child", dir.c_str(), engine, static_cast<char*>(nullptr));
+        ::execl(self, self, child, dir.c_str(), what, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -291,6 +294,13 @@ double PeakMegabytes(const char* self, const fs::path& dir, const char* engine) 
     ::wait4(pid, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Peak resident memory of a child process that makes the first reply and
+// one more on the memory in dir, in MB. Teaching is off: the files stay
+// as they are.
+double PeakMegabytes(const char* self, const fs::path& dir, const char* engine) {
+    return ChildPeakMegabytes(self, "--peak-child", dir, engine);
 }
 
 int PeakChild(const char* dir, const std::string& engine) {
@@ -398,6 +408,144 @@ void RulesFigures(const TMemorySet& m, const std::string& label, const fs::path&
     row("following reply (median)", classic.Following, fitting.Following);
 }
 
+// --- memories of years -----------------------------------------------------
+
+// A memory of about `bytes` in dir: generated like the 100 MB one (teaching
+// blocks of short phrases), or varied text (longer lines, a wide
+// vocabulary, few repeats; TDialogGenerator::VariedMemory). Kept files of
+// the right size are used as they are.
+TMemorySet YearsMemory(const fs::path& dir, std::size_t bytes, bool varied) {
+    fs::create_directories(dir);
+    std::error_code e1, e2;
+    const auto have = fs::file_size(dir / "User.mem", e1) + fs::file_size(dir / "Chat.mem", e2);
+    if (!e1 && !e2 && fs::file_size(dir / "User.mem") >= bytes && fs::file_size(dir / "User.mem") < bytes + bytes / 50)
+        return {dir, static_cast<std::size_t>(have)};
+    testgen::TDialogGenerator gen(varied ? 5 : 2);
+    const std::string system = gen.Memory(256 * 1024);
+    WriteFile(dir / "Chat.mem", system);
+    std::size_t user = 0;
+    {
+        // Written in pieces: the whole text need not be held at once.
+        std::ofstream out(dir / "User.mem", std::ios::binary | std::ios::trunc);
+        while (user < bytes) {
+            const std::string piece = varied ? gen.VariedMemory(std::min<std::size_t>(64 << 20, bytes - user))
+                                             : gen.Memory(std::min<std::size_t>(64 << 20, bytes - user));
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            user += piece.size();
+        }
+    }
+    return {dir, system.size() + user};
+}
+
+// Peak resident memory of a child process that opens a dialog (the
+// program's first line), answers the first phrase and two more, teaching
+// off, by the rules named.
+int YearsPeakChild(const char* dir, const std::string& rules) {
+    TBrain brain((fs::path(dir) / "Chat.mem").string(), (fs::path(dir) / "User.mem").string());
+    TReplyFn fn = rules == "fitting" ? static_cast<TReplyFn>(FittingReply) : static_cast<TReplyFn>(MakeReply);
+    std::string said;
+    fn(brain, false, said);
+    TConversation talk(777);
+    talk.Start(brain);
+    for (int k = 0; k < 3; ++k) talk.Turn(brain, fn, said, false);
+    return 0;
+}
+
+// --years-probe DIR classic|fitting TURNS: the start, the first reply and
+// TURNS following ones on the memory in DIR (teaching off, the files stay
+// as they are), each time printed: for a profiler.
+int YearsProbe(const char* dir, const std::string& rules, int turns) {
+    TBrain brain((fs::path(dir) / "Chat.mem").string(), (fs::path(dir) / "User.mem").string());
+    TReplyFn fn = rules == "fitting" ? static_cast<TReplyFn>(FittingReply) : static_cast<TReplyFn>(MakeReply);
+    std::string said;
+    const auto peak = [] {
+        struct rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    };
+    auto t = Clock::now();
+    fn(brain, false, said);
+    std::printf("start %.3f s, peak %.0f MB\n", Seconds(t), peak());
+    TConversation talk(777);
+    talk.Start(brain);
+    for (int k = 0; k <= turns; ++k) {
+        const double s = talk.Turn(brain, fn, said, false);
+        std::printf("%s %.3f s, peak %.0f MB\n", k == 0 ? "first" : "following", s, peak());
+    }
+    return 0;
+}
+
+double YearsPeakMegabytes(const char* self, const fs::path& dir, const char* rules) {
+    return ChildPeakMegabytes(self, "--years-peak-child", dir, rules);
+}
+
+// The engine's part of the program's start: a fresh history over the
+// memory opens the dialog (an empty dialog; the program says the first
+// line). Best of `runs`.
+double StartSeconds(const TMemorySet& m, TReplyFn fn, int runs) {
+    double best = 1e300;
+    for (int k = 0; k < runs; ++k) {
+        TBrain brain((m.Dir / "Chat.mem").string(), (m.Dir / "User.mem").string());
+        RandSeed(4242);
+        std::string reply;
+        const auto t = Clock::now();
+        fn(brain, false, reply);
+        best = std::min(best, Seconds(t));
+    }
+    return best;
+}
+
+const char* const YearsNote =
+    "Memories of years (the tier a plain run uses): start = a fresh history opens the dialog (best of 2); first and "
+    "following as above;\npeak = a process that opens the dialog and answers three phrases, teaching off.";
+
+// The rows of memories of about `bytes` (a year's teaching and more), both
+// rule sets, at the tier in use, beside the targets. Each series teaches its
+// own copy of the memory.
+void YearsFigures(const char* self, const fs::path& root, std::size_t bytes, const fs::path& keep) {
+    const std::size_t mb = std::size_t{1} << 20;
+    const std::string size = bytes % (1024 * mb) == 0 ? std::to_string(bytes / (1024 * mb)) + " GB"
+                                                       : std::to_string(bytes / mb) + " MB";
+    // One cell, in the column of the tier in use.
+    const auto cells = [](const std::string& cell) {
+        std::vector<std::string> v(Tiers.size());
+        for (std::size_t t = 0; t < Tiers.size(); ++t)
+            if (Tiers[t] == CurrentCpuTier()) v[t] = cell;
+        return v;
+    };
+    const auto timeRow = [&](const std::string& figure, double seconds, double limit) {
+        Row(figure, "", cells(Human(seconds)), "<= " + Human(limit), seconds <= limit ? "ok" : "MISSED");
+    };
+    for (const bool varied : {false, true}) {
+        const fs::path dir = (keep.empty() ? root : keep) / (varied ? "years-varied" : "years-generated");
+        const auto made = Clock::now();
+        const TMemorySet set = YearsMemory(dir, bytes, varied);
+        const std::string label = size + (varied ? " varied text" : " generated");
+        std::printf("  (%s: memory of %.0f MB ready in %.0f s)\n", label.c_str(), static_cast<double>(set.Bytes) / mb,
+                    Seconds(made));
+        for (const bool fitting : {false, true}) {
+            const TReplyFn fn = fitting ? static_cast<TReplyFn>(FittingReply) : static_cast<TReplyFn>(MakeReply);
+            const std::string what = "MakeReply " + label + (fitting ? ", fitting" : ", classic");
+            const TMemorySet copy = CopyMemory(set, root / "years-copy");
+            timeRow(what + ": start to the first line", StartSeconds(copy, fn, 2), 0.6);
+            const TReplyTimes t = ReplySeries(copy, fn, 3, 5);
+            timeRow(what + ": first reply", t.First, 0.6);
+            timeRow(what + ": following reply (median)", t.Following, 0.25);
+            std::error_code ignored;
+            fs::remove_all(root / "years-copy", ignored);
+            const double peak = YearsPeakMegabytes(self, set.Dir, fitting ? "fitting" : "classic");
+            const double files = static_cast<double>(set.Bytes) / mb;
+            char cell[64];
+            std::snprintf(cell, sizeof cell, "%.0f MB, %.2fx size", peak, peak / files);
+            Row(what + ": peak memory", "", cells(cell), "<= 1.3x size", peak > 0 && peak <= 1.3 * files ? "ok" : "MISSED");
+        }
+        if (keep.empty()) {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    }
+}
+
 void LongLineFigures(const char* self, const fs::path& root, bool quick) {
     const std::size_t mb = std::size_t{1} << 20;
     testgen::TDialogGenerator gen(303);
@@ -452,9 +600,18 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0) return PeakChild(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--dialog-line-child") == 0) return DialogLineChild(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--fast-pairs") == 0) return FastPairsOnly(std::atoi(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--years-peak-child") == 0) return YearsPeakChild(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--years-probe") == 0) return YearsProbe(argv[2], argv[3], std::atoi(argv[4]));
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const bool longLinesOnly = argc > 1 && std::strcmp(argv[1], "--long-lines") == 0;
     const bool rulesOnly = argc > 1 && std::strcmp(argv[1], "--rules") == 0;
+    const bool yearsOnly = argc > 1 && std::strcmp(argv[1], "--gigabyte") == 0;
+    std::size_t yearsBytes = std::size_t{1} << 30;
+    fs::path keep;
+    for (int k = 2; yearsOnly && k < argc; ++k) {
+        if (std::strcmp(argv[k], "--keep") == 0 && k + 1 < argc) keep = argv[++k];
+        else yearsBytes = static_cast<std::size_t>(std::atol(argv[k])) << 20;
+    }
     const std::size_t mb = std::size_t{1} << 20;
     const std::size_t small = (quick ? 2 : 10) * mb, large = (quick ? 20 : 100) * mb;
     const std::string smallLabel = std::to_string(small / mb) + " MB", largeLabel = std::to_string(large / mb) + " MB";
@@ -469,7 +626,7 @@ int main(int argc, char** argv) {
     // What a plain run of the program would use (VELMORA_CPU included).
     const TCpuTier chosen = CurrentCpuTier();
     const std::string chosenTarget = CpuTargetName();
-    Tiers = rulesOnly ? std::vector<TCpuTier>{chosen} : SupportedCpuTiers();
+    Tiers = rulesOnly || yearsOnly ? std::vector<TCpuTier>{chosen} : SupportedCpuTiers();
     std::printf("velmora_bench: the engine at each processor tier beside the plain reference engine; %zu worker "
                 "threads; times are the best of a few runs unless noted.\nA plain run here uses tier %s (%s).\n\n",
                 WorkerCount(), CpuTierName(chosen), chosenTarget.c_str());
@@ -481,6 +638,13 @@ int main(int argc, char** argv) {
         // Only the tier a plain run uses (VELMORA_CPU chooses it).
         const TMemorySet set = MakeMemory(root / "large", large, 2);
         RulesFigures(set, largeLabel, root, 3);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        return 0;
+    }
+    if (yearsOnly) {
+        YearsFigures(argv[0], root, yearsBytes, keep);
+        std::printf("\n%s\n", YearsNote);
         std::error_code ignored;
         fs::remove_all(root, ignored);
         return 0;
@@ -579,11 +743,13 @@ int main(int argc, char** argv) {
 
     LongLineFigures(argv[0], root, quick);
     UseCpuTier(chosen);
+    YearsFigures(argv[0], root, quick ? 64 * mb : std::size_t{1} << 30, fs::path());
 
     std::printf("\nFirst reply: best of 3 fresh histories (the reference: one). Following: the dialog moved on by "
                 "one turn, teaching on (median of 5; the reference: of 1..2).\nPeak memory: resident maximum of a "
                 "process making the first reply and one more (the peak of the engine's own buffers is the first).\n"
-                "Total bench time %.0f s.\n",
+                "%s\nTotal bench time %.0f s.\n",
+                YearsNote,
                 Seconds(start));
     std::error_code ignored;
     fs::remove_all(root, ignored);

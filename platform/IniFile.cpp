@@ -9,11 +9,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/Clock.h"
 #include "platform/CodePages.h"
 #include "platform/CommaText.h"
 #include "platform/Errors.h"
 #include "platform/FileCalls.h"
+#include "platform/FileStamp.h"
 #include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/ReplaceFile.h"
@@ -215,31 +215,6 @@ bool UnreadableKey(const std::string& ident) {
     return ident.find('=') != std::string::npos || (!name.empty() && (name[0] == ';' || name[0] == '['));
 }
 
-// What tells one version of the file from another without reading it.
-struct TFileStamp {
-    std::uint64_t Device = 0, Index = 0, Size = 0;
-    std::int64_t ModifiedNs = 0, ChangedNs = 0;
-    bool operator==(const TFileStamp& o) const = default;
-};
-
-TFileStamp StampOf(const TFileInfo& st) { return TFileStamp{st.Device, st.Index, st.Size, st.ModifiedNs, st.ChangedNs}; }
-
-// The file system stamps times with a coarse clock: a file changed again
-// within the same tick, keeping its size, would keep its stamp. A copy read
-// while the file is this young is used once and never reused. File systems
-// with stamps in nanoseconds take them from the kernel's coarse clock, whose
-// tick is 10 ms or less; a file system that keeps whole seconds (both times
-// a whole second) may keep two (FAT).
-constexpr std::int64_t RacyNanoseconds = 100'000'000;
-constexpr std::int64_t RacyNanosecondsWholeSeconds = 2'000'000'000;
-
-bool YoungerThanRacyWindow(const TFileInfo& st) {
-    constexpr std::int64_t second = 1'000'000'000;
-    const bool wholeSeconds = st.ModifiedNs % second == 0 && st.ChangedNs % second == 0;
-    const std::int64_t window = wholeSeconds ? RacyNanosecondsWholeSeconds : RacyNanoseconds;
-    return Clock().WallNs() - std::max(st.ModifiedNs, st.ChangedNs) < window;
-}
-
 }  // namespace
 
 // The file as one read found it, parsed.
@@ -277,7 +252,7 @@ std::shared_ptr<const TIniFile::TSnapshot> TIniFile::Current() const {
     // stamp than the one kept, so the next read reads again.
     auto snapshot = std::make_shared<TSnapshot>();
     snapshot->Stamp = stamp;
-    snapshot->Reusable = !YoungerThanRacyWindow(st);
+    snapshot->Reusable = !StampIsRacy(st);
     try {
         ReadWholeFile(Path, snapshot->Content);
         snapshot->Readable = true;

@@ -30,7 +30,7 @@ TReadFile::TReadFile(const std::string& name, TWait wait) : FileName(name) {
     // so it cannot be swapped between the look and the read.
     Fd = FileOpen(FileName, ofRead | (wait == TWait::NoWait ? ofNoWait : 0u));
     if (Fd == NoFileHandle) throw EFOpenError(FileName, errno);
-    TFileInfo st;
+    TFileInfo& st = Info;
     if (FileHandleStat(Fd, st, FileName) != 0) {
         const int err = errno;
         FileClose(Fd, FileName);
@@ -38,7 +38,6 @@ TReadFile::TReadFile(const std::string& name, TWait wait) : FileName(name) {
     }
     IsRegular = st.Kind == TFileKind::Regular;
     IsFolder = st.Kind == TFileKind::Folder;
-    Size = st.Size;
 }
 
 TReadFile::~TReadFile() {
@@ -59,7 +58,7 @@ void TReadFile::ReadToEnd(std::string& into) {
     std::size_t done = into.size();
     // Room for what the size when opened says is left; the file may have
     // grown since.
-    into.resize(done + static_cast<std::size_t>(Size > Position ? Size - Position : 0));
+    into.resize(done + static_cast<std::size_t>(Info.Size > Position ? Info.Size - Position : 0));
     // Most files end where their size said: the first growth is a small
     // one that finds the end, not a quarter more memory to clear; a file
     // that keeps growing then grows the buffer by a quarter at a time.

@@ -28,7 +28,9 @@ public:
     bool Regular() const { return IsRegular; }
     bool Folder() const { return IsFolder; }
     // Its size when opened: a hint, since it may grow or shrink meanwhile.
-    std::uint64_t SizeHint() const { return Size; }
+    std::uint64_t SizeHint() const { return Info.Size; }
+    // What the file system said of it when it was opened.
+    const TFileInfo& InfoWhenOpened() const { return Info; }
 
     // Reads n bytes from where the file stands on into `into`; fewer only
     // at its end. Throws EFReadError (with the system's reason).
@@ -45,6 +47,6 @@ private:
     std::string FileName;
     TFileHandle Fd = NoFileHandle;
     bool IsRegular = false, IsFolder = false;
-    std::uint64_t Size = 0;
+    TFileInfo Info;
     std::uint64_t Position = 0;  // where Read goes on, as Read and Seek left it
 };

@@ -63,9 +63,25 @@ std::uint32_t HashBytes(const char* p, std::size_t n, const THashKey& key) {
     return static_cast<std::uint32_t>(r ^ (r >> 32));
 }
 
+namespace {
+// The lookup table holds at most three lines per four slots: 8 bytes a slot
+// make it the largest thing held while a file is split (a half-full table
+// took as much as the lines' records twice over), while a run of probes
+// stays within a cache line or two (each slot carries its line's hash).
+bool Crowded(std::size_t lines, std::size_t slots) { return 4 * lines > 3 * slots; }
+}  // namespace
+
 void TLineTable::Clear(std::size_t expectedLines) {
     Records.ClearAndTrim(expectedLines);
     Slots.ClearAndTrim(2 * expectedLines);
+    Mask = 0;
+    Sealed = 0;
+    LongLengths.clear();
+}
+
+void TLineTable::Seal() {
+    Sealed = Records.Size();
+    Slots.ClearAndTrim(0);
     Mask = 0;
 }
 
@@ -73,7 +89,7 @@ void TLineTable::Rehash(std::size_t capacity) {
     Slots.Resize(0, TSlot{0, 0});
     Slots.Resize(capacity, TSlot{0, 0});
     Mask = capacity - 1;
-    for (std::uint32_t id = 0; id < Records.Size(); ++id) {
+    for (auto id = static_cast<std::uint32_t>(Sealed); id < Records.Size(); ++id) {
         std::size_t i = Records[id].Hash & Mask;
         while (Slots[i].Id != 0) i = (i + 1) & Mask;
         Slots[i] = TSlot{Records[id].Hash, id + 1};
@@ -84,13 +100,13 @@ void TLineTable::Reserve(std::size_t lines) {
     const std::size_t want = Records.Size() + lines;
     Records.Reserve(want);
     std::size_t capacity = Slots.Size() ? Slots.Size() : 1024;
-    while (capacity < 2 * want) capacity *= 2;
+    while (Crowded(want - Sealed, capacity)) capacity *= 2;
     if (capacity != Slots.Size()) Rehash(capacity);
 }
 
 std::uint32_t TLineTable::Intern(const char* text, std::uint64_t offset, std::uint64_t length,
                                  std::uint32_t hash) {
-    if (2 * (Records.Size() + 1) > Slots.Size()) Rehash(Slots.Size() ? 2 * Slots.Size() : 1024);
+    if (Crowded(Records.Size() - Sealed + 1, Slots.Size())) Rehash(Slots.Size() ? 2 * Slots.Size() : 1024);
     const char* line = text + offset;
     std::size_t i = hash & Mask;
     for (;; i = (i + 1) & Mask) {
@@ -98,10 +114,12 @@ std::uint32_t TLineTable::Intern(const char* text, std::uint64_t offset, std::ui
         if (slot.Id == 0) break;
         if (slot.Hash != hash) continue;
         const TRecord& r = Records[slot.Id - 1];
-        if (r.Length == length && std::memcmp(text + r.Offset, line, length) == 0) return slot.Id - 1;
+        if (RecordLength(r, slot.Id - 1) == length && std::memcmp(text + r.Offset, line, length) == 0)
+            return slot.Id - 1;
     }
     const auto id = static_cast<std::uint32_t>(Records.Size());
-    Records.PushBack(TRecord{offset, length, hash});
+    if (length >= LongLine) LongLengths.emplace(id, length);
+    Records.PushBack(TRecord{offset, length < LongLine ? static_cast<std::uint32_t>(length) : LongLine, hash});
     Slots[i] = TSlot{hash, id + 1};
     return id;
 }

@@ -4,9 +4,15 @@
 // compared once per reply however often it was taught. Lines are kept as
 // offsets into the file's text, which must outlive the table and keep the
 // bytes of every line interned so far.
+//
+// Seal lets the lookup table go (11 to 21 bytes per line, more than the
+// lines' records) once a file is split: lines interned after it get ids of
+// their own and share them only among themselves. Ids stay a line's name
+// either way; only how often an equal line is measured differs.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/memory/UPageBuffer.h"
 
@@ -44,20 +50,32 @@ public:
 
     std::size_t Count() const { return Records.Size(); }
     std::uint64_t Offset(std::uint32_t id) const { return Records[id].Offset; }
-    std::uint64_t Length(std::uint32_t id) const { return Records[id].Length; }
+    std::uint64_t Length(std::uint32_t id) const {
+        const std::uint32_t length = Records[id].Length;
+        return length != LongLine ? length : LongLengths.at(id);
+    }
     std::uint32_t Hash(std::uint32_t id) const { return Records[id].Hash; }
 
     // Forgets every line; keeps memory for about expectedLines.
     void Clear(std::size_t expectedLines);
     // Makes room for lines more lines without growing on the way.
     void Reserve(std::size_t lines);
+    // Lines interned from now on are not looked up among those interned so
+    // far; the lookup table is given back.
+    void Seal();
 
 private:
+    // Sixteen bytes a line; a line of 4 GB or more (never typed, but a
+    // file may hold one) keeps its length beside the records.
     struct TRecord {
         std::uint64_t Offset;
-        std::uint64_t Length;
+        std::uint32_t Length;  // LongLine: in LongLengths
         std::uint32_t Hash;
     };
+    static constexpr std::uint32_t LongLine = ~std::uint32_t{0};
+    std::uint64_t RecordLength(const TRecord& r, std::uint32_t id) const {
+        return r.Length != LongLine ? r.Length : LongLengths.at(id);
+    }
     struct TSlot {
         std::uint32_t Hash;
         std::uint32_t Id;  // 0: free; else id + 1
@@ -67,4 +85,6 @@ private:
     TPageArray<TRecord> Records;
     TPageArray<TSlot> Slots;
     std::size_t Mask = 0;
+    std::size_t Sealed = 0;  // records below this are not in Slots
+    std::unordered_map<std::uint32_t, std::uint64_t> LongLengths;
 };

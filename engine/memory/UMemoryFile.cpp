@@ -12,11 +12,14 @@
 
 #include "engine/UParallel.h"
 #include "platform/Errors.h"
+#include "platform/FileStamp.h"
 #include "platform/Files.h"
 #include "platform/ReadFile.h"
 
 namespace {
 constexpr std::size_t ChunkSize = std::size_t{1} << 20;
+// How much of each end of the kept text a grown file is compared on.
+constexpr std::size_t EndBytes = std::size_t{64} << 10;
 
 bool IsContent(const char* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
@@ -51,10 +54,11 @@ std::size_t FindBreak(const char* t, std::size_t i, std::size_t n) {
 }
 }  // namespace
 
-TMemoryFile::TMemoryFile(std::string name, std::size_t parallelFrom)
-    : FileName(std::move(name)), ParallelFrom(parallelFrom) {}
+TMemoryFile::TMemoryFile(std::string name, std::size_t parallelFrom, std::size_t parseWindow)
+    : FileName(std::move(name)), ParallelFrom(parallelFrom), ParseWindow(std::max<std::size_t>(1, parseWindow)) {}
 
 void TMemoryFile::Forget() {
+    StampTells = false;
     Text.Clear();
     EndsAtNul = false;
     Ids.Clear();
@@ -89,9 +93,19 @@ TMemoryFile::TState TMemoryFile::Update() {
     if (file.Folder()) throw EFOpenError(FileName, EISDIR);
     const auto sizeHint = static_cast<std::size_t>(file.SizeHint());
 
+    // Stamped before reading: a change made while reading gives a newer
+    // stamp than the one kept, so the next call looks again.
+    const TFileStamp stamp = StampOf(file.InfoWhenOpened());
+    const bool tells = !StampIsRacy(file.InfoWhenOpened());
+    const bool sameAsKept = Parsed && StampTells && stamp == Stamp;
+    Stamp = stamp;
+    StampTells = tells;
+    if (sameAsKept) return TState::Unchanged;
+
     const std::size_t kept = Text.Size();
     if (Parsed) {
-        if (StartsWithKept(file)) {
+        const std::size_t want = kept + (EndsAtNul ? 1 : 0);
+        if (file.SizeHint() > want ? SameEnds(file) : StartsWithKept(file)) {
             if (EndsAtNul) return TState::Unchanged;
             Text.Reserve(std::max(sizeHint, kept) + 1);
             ReadRest(file);
@@ -99,6 +113,7 @@ TMemoryFile::TState TMemoryFile::Update() {
             DropUnfinished();
             ParseNewText();
             AddUnfinished();
+            SealTables();
             return TState::Appended;
         }
         // Anything but an append: read it all again (simpler than resuming
@@ -106,6 +121,8 @@ TMemoryFile::TState TMemoryFile::Update() {
         file.Seek(0);
     }
     Forget();
+    Stamp = stamp;
+    StampTells = tells;
     Text.ClearAndTrim(sizeHint);
     Ids.ClearAndTrim(sizeHint / 16);
     BlockEnds.ClearAndTrim(sizeHint / 64);
@@ -114,8 +131,16 @@ TMemoryFile::TState TMemoryFile::Update() {
     ReadRest(file);
     ParseNewText();
     AddUnfinished();
+    SealTables();
     Parsed = true;
     return TState::Replaced;
+}
+
+void TMemoryFile::SealTables() {
+    // The lookup tables are needed only while a file is split: what is
+    // appended later dedupes among itself (a reply's teaching block is a
+    // few lines; the tables of a large file would cost a fifth of its size).
+    for (TLineTable& t : Tables) t.Seal();
 }
 
 namespace {
@@ -137,6 +162,17 @@ bool SameStretch(const TReadFile& file, const char* text, std::size_t textSize, 
     return true;
 }
 }  // namespace
+
+bool TMemoryFile::SameEnds(TReadFile& file) {
+    const std::size_t textSize = Text.Size();
+    const std::size_t want = textSize + (EndsAtNul ? 1 : 0);
+    const std::size_t edge = std::min(want, EndBytes);
+    if (!SameStretch(file, Text.Data(), textSize, 0, edge, Chunk) ||
+        !SameStretch(file, Text.Data(), textSize, want - edge, want, Chunk))
+        return false;
+    file.Seek(want);
+    return true;
+}
 
 bool TMemoryFile::StartsWithKept(TReadFile& file) {
     const std::size_t textSize = Text.Size();
@@ -191,7 +227,11 @@ struct TScan {
     bool SkipLineFeed = false;             // the stretch ended with a CR at the end of the text
 };
 
+// (out is cleared first; its memory is reused.)
 void ScanLines(const char* t, std::size_t begin, std::size_t end, bool skipLineFeed, const THashKey& key, TScan& out) {
+    out.Lines.Clear();
+    out.Separators.Clear();
+    out.SkipLineFeed = false;
     std::size_t i = begin;
     if (skipLineFeed && i < end) {
         if (t[i] == '\n') ++i;
@@ -278,7 +318,24 @@ std::uint32_t TMemoryFile::InternLine(std::size_t offset, std::size_t length) {
 
 void TMemoryFile::ParseNewText() {
     const char* t = Text.Data();
-    const std::size_t from = ParsedUpTo, n = Text.Size();
+    const std::size_t n = Text.Size();
+    // About one distinct line per 160 bytes of new text to begin with (the
+    // tables grow when there are more).
+    for (TLineTable& table : Tables) table.Reserve((n - ParsedUpTo) / 160 / Partitions);
+    // In stretches of whole lines, so that what the scan finds of each line
+    // is held for one stretch at a time, not for the whole text (16 bytes a
+    // line: half as much again as a file of short lines).
+    std::vector<TScan> scans;
+    while (ParsedUpTo < n) {
+        const std::size_t from = ParsedUpTo;
+        ParseStretch(from, n - from > ParseWindow ? LineStartAfter(t, from + ParseWindow, n) : n, &scans);
+        if (ParsedUpTo == from) break;  // no break in the rest: only the unfinished last line is left
+    }
+}
+
+void TMemoryFile::ParseStretch(std::size_t from, std::size_t n, void* reused) {
+    auto& scans = *static_cast<std::vector<TScan>*>(reused);
+    const char* t = Text.Data();
     // Large stretches of new text are scanned in parts on all cores; then
     // each core interns the lines of its partition (by hash) from all parts,
     // in file order.
@@ -291,7 +348,7 @@ void TMemoryFile::ParseNewText() {
     }
     cuts.push_back(n);
     const std::size_t parts = cuts.size() - 1;
-    std::vector<TScan> scans(parts);
+    if (scans.size() < parts) scans.resize(parts);
     ParallelRanges(parts, parts, [&](std::size_t p, std::size_t, std::size_t) {
         ScanLines(t, cuts[p], cuts[p + 1], p == 0 && SkipLineFeed, LineKey, scans[p]);
     });
@@ -304,9 +361,6 @@ void TMemoryFile::ParseNewText() {
     ParsedUpTo = scans[parts - 1].End;
     SkipLineFeed = scans[parts - 1].SkipLineFeed;
 
-    // About one distinct line per 160 bytes of new text to begin with (the
-    // tables grow when there are more).
-    for (TLineTable& table : Tables) table.Reserve((n - from) / 160 / Partitions);
     ParallelRanges(Partitions, Partitions > 1 && parts > 1 ? Partitions : 1,
                    [&](std::size_t, std::size_t begin, std::size_t end) {
         for (std::size_t part = begin; part < end; ++part) InternPartition(part, scans.data(), parts, firstIndex.data());

@@ -1,6 +1,8 @@
 #include "engine/reply/UReplyCache.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -71,14 +73,76 @@ struct TMeasured {
     TFittingParameters Parameters = FittingParameters();  // what the measures were taken with
     std::string Text;  // the dialog line's compared form
     std::shared_ptr<TDialogMeasure> Measure;
-    TPageArray<double> X;               // by line id, where Known
-    std::vector<std::uint64_t> Known;   // one bit per line id
 
-    void Grow(std::size_t lines) {
-        X.ResizeUninitialized(lines);
-        Known.resize((lines + 63) / 64, 0);
+    // The measures taken so far, packed in line id order: that of line id
+    // sits at Words[id / 64].Before plus the number of measured ids below
+    // it in its word. A dialog line meets only the lines at its places in
+    // the blocks (in text of few repeats, a fifth of the distinct lines per
+    // place), so measures kept by id, 8 bytes a distinct line per dialog
+    // line with every page touched, were most of a reply's memory.
+    struct TWord {
+        std::uint64_t Bits = 0;    // bit b: line 64 w + b measured (or opened for measuring)
+        std::uint64_t Before = 0;  // measures of the lines below 64 w
+    };
+    std::vector<TWord> Words;
+    TPageArray<double> X;
+
+    // Room for a file of `lines` distinct lines (ids only grow while they
+    // stay valid).
+    void Grow(std::size_t lines) { Words.resize((lines + 63) / 64, TWord{0, X.Size()}); }
+    bool IsKnown(std::uint32_t id) const { return (Words[id / 64].Bits >> (id % 64)) & 1; }
+    std::size_t Place(std::uint32_t id) const {
+        const TWord& w = Words[id / 64];
+        return w.Before + static_cast<std::size_t>(__builtin_popcountll(w.Bits & ((std::uint64_t{1} << (id % 64)) - 1)));
     }
-    bool IsKnown(std::uint32_t id) const { return (Known[id / 64] >> (id % 64)) & 1; }
+    // Requires IsKnown(id).
+    double At(std::uint32_t id) const { return X[Place(id)]; }
+    // Requires that the id was opened (Open).
+    void Set(std::uint32_t id, double x) { X[Place(id)] = x; }
+
+    // Makes places for the lines whose needed flags have `bit`, the kept
+    // measures moved to theirs: each must be Set before the next reply
+    // reads it (a scan that throws drops what it was measuring).
+    void Open(const std::uint8_t* needed, std::uint8_t bit, std::size_t lines) {
+        std::vector<TWord> next(Words.size());
+        std::uint64_t count = 0;
+        const unsigned shift = static_cast<unsigned>(__builtin_ctz(bit));
+        for (std::size_t w = 0; w < Words.size(); ++w) {
+            std::uint64_t bits = Words[w].Bits;
+            if (64 * w + 64 <= lines) {
+                // Eight flags at a time: bit `shift` of each byte, gathered
+                // into eight bits by one multiplication.
+                for (std::size_t j = 0; j < 8; ++j) {
+                    std::uint64_t flags;
+                    std::memcpy(&flags, needed + 64 * w + 8 * j, 8);
+                    flags = (flags >> shift) & 0x0101010101010101u;
+                    bits |= ((flags * 0x0102040810204080u) >> 56) << (8 * j);
+                }
+            } else {
+                for (std::size_t id = 64 * w; id < lines; ++id)
+                    bits |= static_cast<std::uint64_t>((needed[id] & bit) != 0) << (id % 64);
+            }
+            next[w] = TWord{bits, count};
+            count += static_cast<std::uint64_t>(__builtin_popcountll(bits));
+        }
+        if (count == X.Size()) return;
+        // In place, from the last: a kept measure only moves up, past no
+        // measure not yet moved. Words below the first new place keep theirs.
+        X.ResizeUninitialized(count);
+        for (std::size_t w = Words.size(); w-- > 0;) {
+            const TWord& was = Words[w];
+            const TWord& now = next[w];
+            if (now.Bits == was.Bits && now.Before == was.Before) break;
+            std::size_t from = was.Before + static_cast<std::size_t>(__builtin_popcountll(was.Bits));
+            for (std::uint64_t old = was.Bits; old != 0;) {
+                const unsigned b = 63u - static_cast<unsigned>(__builtin_clzll(old));
+                old &= ~(std::uint64_t{1} << b);
+                const std::uint64_t below = (std::uint64_t{1} << b) - 1;
+                X[now.Before + static_cast<std::size_t>(__builtin_popcountll(now.Bits & below))] = X[--from];
+            }
+        }
+        Words = std::move(next);
+    }
 };
 
 // A memory line in the form it is compared in: normalized twice (the block
@@ -105,6 +169,12 @@ private:
 
 constexpr std::size_t SlotsPerPass = 8;  // dialog lines measured together (a byte of flags per line id)
 constexpr std::size_t Ahead = 16;        // lines fetched ahead of the one measured
+constexpr std::size_t BlocksAhead = 8;   // blocks whose per-line data is fetched ahead of the one rated
+
+// The number of context lines of block k.
+std::size_t FacingLines(const TMemoryFile& file, std::size_t k) {
+    return static_cast<std::size_t>(file.BlockEnd(k) - file.BlockBegin(k)) - 1;
+}
 
 // A dialog line longer than any automaton of its own should be (they grow
 // with it, by some hundred bytes per byte) is measured against the shorter
@@ -158,8 +228,7 @@ void MeasureLineSets(const TMemoryFile& file, std::uint8_t* needed, std::size_t 
 
         TMeasured& m = *slots[s];
         const auto measured = [&](std::uint32_t id, std::uint64_t total, std::size_t length, bool negates) {
-            m.X[id] = m.Measure->Agreed(m.Measure->MeasureTotal(total, length), negates);
-            m.Known[id / 64] |= std::uint64_t{1} << (id % 64);
+            m.Set(id, m.Measure->Agreed(m.Measure->MeasureTotal(total, length), negates));
             needed[id] &= static_cast<std::uint8_t>(~bit);
         };
         TLineSetTotals set, alone;  // the shorter lines; the dialog line alone
@@ -274,6 +343,36 @@ struct TReplyCache::TFileState {
     bool IsFloor(std::uint32_t block) const {
         return std::binary_search(FloorBlocks.begin(), FloorBlocks.end(), block);
     }
+
+    // By line id: bit i set when the line is context line i (0 nearest the
+    // answer) of some block, for i < FacesKept; kept like the parse. A
+    // block that grew keeps the bits of its lines' old places as well: they
+    // only cost a measure that no block asks for.
+    static constexpr std::size_t FacesKept = 8;
+    TPageArray<std::uint8_t> Faces;
+    std::size_t FacesLookedAt = 0;
+
+    void FindFaces() {
+        const std::size_t lines = File.DistinctCount();
+        if (Faces.Size() < lines) Faces.Resize(lines, 0);
+        const std::size_t from = std::min(FacesLookedAt == 0 ? 0 : FacesLookedAt - 1, File.BlockCount());
+        std::uint8_t* faces = Faces.Data();
+        // Two ranges may mark one line: each sets bits with an atomic or.
+        ParallelRanges(File.BlockCount() - from, File.BlockCount() - from < 4096 ? 1 : WorkerCount(),
+                       [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t k = from + begin; k < from + end; ++k) {
+                const std::uint32_t* b = File.BlockBegin(k);
+                const std::uint32_t* e = File.BlockEnd(k);
+                const std::size_t context = std::min(static_cast<std::size_t>(e - b) - 1, FacesKept);
+                for (std::size_t i = 0; i < context; ++i) {
+                    std::uint8_t& f = faces[e[-2 - static_cast<std::ptrdiff_t>(i)]];
+                    const auto bit = static_cast<std::uint8_t>(1u << i);
+                    if (!(f & bit)) __atomic_fetch_or(&f, bit, __ATOMIC_RELAXED);
+                }
+            }
+        });
+        FacesLookedAt = File.BlockCount();
+    }
 };
 
 TReplyCache::TReplyCache() = default;
@@ -308,9 +407,14 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
             fs.FloorBlocks.clear();
             fs.FloorLookedAt = 0;
             fs.Negation.clear();
+            fs.Faces.Clear();
+            fs.FacesLookedAt = 0;
         }
         if (state == TMemoryFile::TState::Absent) continue;
         if (fitting) fs.FindFloor();
+        // Dialogs longer than the places kept mark their lines block by block.
+        const bool byFaces = D <= TFileState::FacesKept;
+        if (byFaces) fs.FindFaces();
         const TMemoryFile& file = fs.File;
         const std::size_t lines = file.DistinctCount();
         const std::size_t blocks = file.BlockCount();
@@ -355,48 +459,87 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
         // Measure what the blocks need and no earlier reply measured.
         for (std::size_t base = 0; base < slots.size(); base += SlotsPerPass) {
             const std::size_t passSlots = std::min(SlotsPerPass, slots.size() - base);
-            fs.Needed.Resize(0, 0);
-            fs.Needed.Resize(lines, 0);
-            std::uint8_t* needed = fs.Needed.Data();
-            // The blocks in parts on all cores, each part marking its own
-            // flags (two parts may mark one line), then or'ed together.
-            const std::size_t markParts = blocks < 4096 ? 1 : WorkerCount();
-            std::vector<TPageArray<std::uint8_t>> partNeeded(markParts - 1);
-            std::vector<unsigned> partWanted(markParts, 0);  // the pass's slots that measure anything
-            ParallelRanges(blocks, markParts, [&](std::size_t part, std::size_t from, std::size_t to) {
-                std::uint8_t* marks = needed;
-                if (part > 0) {
-                    partNeeded[part - 1].Resize(lines, 0);
-                    marks = partNeeded[part - 1].Data();
-                }
-                unsigned partWants = 0;
-                for (std::size_t k = from; k < to; ++k) {
-                    const std::uint32_t* b = file.BlockBegin(k);
-                    const std::uint32_t* e = file.BlockEnd(k);
-                    const std::size_t context = static_cast<std::size_t>(e - b) - 1;
-                    const std::size_t facing = std::min(context, D);
-                    for (std::size_t i = 0; i < facing; ++i) {
-                        const std::size_t s = slotOf[i] - base;
-                        if (s >= passSlots) continue;
-                        const std::uint32_t id = e[-2 - static_cast<std::ptrdiff_t>(i)];
-                        if (!slots[base + s]->IsKnown(id)) {
-                            marks[id] |= static_cast<std::uint8_t>(1u << s);
-                            partWants |= 1u << s;
+            unsigned wanted = 0;  // the pass's slots that measure anything
+            std::uint8_t* needed = nullptr;
+            if (byFaces) {
+                // Line by line from the places each line has in the blocks.
+                fs.Needed.ResizeUninitialized(lines);
+                needed = fs.Needed.Data();
+                std::uint8_t places[SlotsPerPass] = {};  // per slot: bits of the places it faces
+                for (std::size_t i = 0; i < D; ++i)
+                    if (slotOf[i] - base < passSlots) places[slotOf[i] - base] |= static_cast<std::uint8_t>(1u << i);
+                const std::uint8_t* faces = fs.Faces.Data();
+                std::atomic<unsigned> wants{0};
+                // Chunks of ids, each marked by one thread.
+                ParallelChunks(lines, std::size_t{1} << 16, [&](std::size_t begin, std::size_t end) {
+                    unsigned w = 0;
+                    for (std::size_t id = begin; id < end; ++id) {
+                        std::uint8_t m = 0;
+                        if (const std::uint8_t f = faces[id]; f != 0)
+                            for (std::size_t s = 0; s < passSlots; ++s)
+                                if ((f & places[s]) && !slots[base + s]->IsKnown(static_cast<std::uint32_t>(id)))
+                                    m |= static_cast<std::uint8_t>(1u << s);
+                        needed[id] = m;
+                        w |= m;
+                    }
+                    wants.fetch_or(w, std::memory_order_relaxed);
+                });
+                wanted = wants.load();
+            } else {
+                fs.Needed.Resize(0, 0);
+                fs.Needed.Resize(lines, 0);
+                needed = fs.Needed.Data();
+                // The blocks in parts on all cores, each part marking its own
+                // flags (two parts may mark one line), then or'ed together.
+                const std::size_t markParts = blocks < 4096 ? 1 : WorkerCount();
+                std::vector<TPageArray<std::uint8_t>> partNeeded(markParts - 1);
+                std::vector<unsigned> partWanted(markParts, 0);  // the pass's slots that measure anything
+                ParallelRanges(blocks, markParts, [&](std::size_t part, std::size_t from, std::size_t to) {
+                    std::uint8_t* marks = needed;
+                    if (part > 0) {
+                        partNeeded[part - 1].Resize(lines, 0);
+                        marks = partNeeded[part - 1].Data();
+                    }
+                    unsigned partWants = 0;
+                    for (std::size_t k = from; k < to; ++k) {
+                        // The flags lie all over their arrays: fetch a few blocks ahead.
+                        if (k + BlocksAhead < to) {
+                            const std::uint32_t* e = file.BlockEnd(k + BlocksAhead);
+                            const std::size_t facing = std::min(FacingLines(file, k + BlocksAhead), D);
+                            for (std::size_t i = 0; i < facing; ++i) {
+                                const std::uint32_t id = e[-2 - static_cast<std::ptrdiff_t>(i)];
+                                __builtin_prefetch(&slots[slotOf[i]]->Words[id / 64]);
+                                __builtin_prefetch(&marks[id], 1);
+                            }
+                        }
+                        const std::uint32_t* b = file.BlockBegin(k);
+                        const std::uint32_t* e = file.BlockEnd(k);
+                        const std::size_t context = static_cast<std::size_t>(e - b) - 1;
+                        const std::size_t facing = std::min(context, D);
+                        for (std::size_t i = 0; i < facing; ++i) {
+                            const std::size_t s = slotOf[i] - base;
+                            if (s >= passSlots) continue;
+                            const std::uint32_t id = e[-2 - static_cast<std::ptrdiff_t>(i)];
+                            if (!slots[base + s]->IsKnown(id)) {
+                                marks[id] |= static_cast<std::uint8_t>(1u << s);
+                                partWants |= 1u << s;
+                            }
                         }
                     }
+                    partWanted[part] = partWants;
+                });
+                for (unsigned w : partWanted) wanted |= w;
+                for (const auto& marks : partNeeded) {
+                    const std::uint8_t* m = marks.Data();
+                    for (std::size_t id = 0; id < lines; ++id) needed[id] |= m[id];
                 }
-                partWanted[part] = partWants;
-            });
-            unsigned wanted = 0;
-            for (unsigned w : partWanted) wanted |= w;
-            for (const auto& marks : partNeeded) {
-                const std::uint8_t* m = marks.Data();
-                for (std::size_t id = 0; id < lines; ++id) needed[id] |= m[id];
             }
             if (wanted == 0) continue;
+            for (std::size_t s = 0; s < passSlots; ++s)
+                if (wanted & (1u << s)) slots[base + s]->Open(needed, static_cast<std::uint8_t>(1u << s), lines);
             MeasureLineSets(file, needed, lines, slots.data() + base, passSlots, wanted, fitting);
             PrepareMeasures(file, needed, lines, slots.data() + base, passSlots, wanted);
-            // Chunks of whole 64-id words, so that no two threads share a Known word.
+            // Each thread writes the measures of its own ids.
             ParallelChunks(lines, 4096, [&](std::size_t begin, std::size_t end) {
                 TLineForms forms(fitting);
                 auto masks = std::make_unique<TPhraseMasks>();
@@ -417,8 +560,8 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
                     if (short_) masks->Set(text);
                     for (; mask != 0; mask &= static_cast<std::uint8_t>(mask - 1)) {
                         TMeasured& m = *slots[base + static_cast<std::size_t>(__builtin_ctz(mask))];
-                        m.X[id] = m.Measure->Agreed(m.Measure->Measure(text, short_ ? masks.get() : nullptr), negates);
-                        m.Known[id / 64] |= std::uint64_t{1} << (id % 64);
+                        m.Set(static_cast<std::uint32_t>(id),
+                              m.Measure->Agreed(m.Measure->Measure(text, short_ ? masks.get() : nullptr), negates));
                     }
                     if (short_) masks->Clear();
                 }
@@ -434,11 +577,27 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
             ParallelRanges(blocks, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
                 TFoundList& out = partFound[part];
                 for (std::size_t k = begin; k < end; ++k) {
+                    // The measures lie all over their arrays: fetch their words
+                    // some blocks ahead, and the measures themselves a few.
+                    if (k + 2 * BlocksAhead < end) {
+                        const std::uint32_t* e = file.BlockEnd(k + 2 * BlocksAhead);
+                        const std::size_t facing = std::min(FacingLines(file, k + 2 * BlocksAhead), D);
+                        for (std::size_t i = 0; i < facing; ++i)
+                            __builtin_prefetch(&slots[slotOf[i]]->Words[e[-2 - static_cast<std::ptrdiff_t>(i)] / 64]);
+                    }
+                    if (k + BlocksAhead < end) {
+                        const std::uint32_t* e = file.BlockEnd(k + BlocksAhead);
+                        const std::size_t facing = std::min(FacingLines(file, k + BlocksAhead), D);
+                        for (std::size_t i = 0; i < facing; ++i) {
+                            const TMeasured& m = *slots[slotOf[i]];
+                            __builtin_prefetch(&m.X[m.Place(e[-2 - static_cast<std::ptrdiff_t>(i)])]);
+                        }
+                    }
                     const std::uint32_t* b = file.BlockBegin(k);
                     const std::uint32_t* e = file.BlockEnd(k);
                     const std::size_t context = static_cast<std::size_t>(e - b) - 1;
                     const double rating = rate(context, [&](std::size_t i) {
-                        return slots[slotOf[i]]->X[e[-2 - static_cast<std::ptrdiff_t>(i)]];
+                        return slots[slotOf[i]]->At(e[-2 - static_cast<std::ptrdiff_t>(i)]);
                     });
                     if (rating > 0 && !(fitting && fs.IsFloor(static_cast<std::uint32_t>(k))))
                         out.push_back(TFound{rating, f, e[-1], static_cast<std::uint32_t>(k), context > 0});

@@ -3,6 +3,8 @@
 // even one that keeps the size (and the modification time).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include "support/FileFaults.h"
 #include "support/TestFiles.h"
 #include "engine/UBrain.h"
+#include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Random.h"
 
@@ -63,6 +66,13 @@ TEST(MemoryChange, EveryKindOfChangeBetweenRepliesIsSeen) {
         {"same size, a break moved", [&](const std::string& m) { return Replace(Replace(m, middle, '\n'), middle + 7, 'x'); }},
         {"NUL written over a byte", [&](const std::string& m) { return Replace(m, middle, '\0'); }},
         {"bytes after a NUL", [&](const std::string& m) { return m + std::string(1, '\0') + block; }},
+        // A file that grew is taken for an append only when both ends of
+        // what was read are still there.
+        {"first byte changed, a block appended", [&](const std::string& m) { return Replace(m, 0, '!') + block; }},
+        {"last byte changed, a block appended",
+         [&](const std::string& m) { return Replace(m, m.size() - 1, 'q') + block; }},
+        {"a break near the end moved, a block appended",
+         [&](const std::string& m) { return Replace(Replace(m, m.size() - 40, '\n'), m.size() - 33, 'x') + block; }},
         {"rewritten whole", [&](const std::string&) { return testgen::TDialogGenerator(99).Memory(30000); }},
     };
     for (const TChange& change : changes) {
@@ -81,7 +91,8 @@ TEST(MemoryChange, EveryKindOfChangeBetweenRepliesIsSeen) {
 
 // Appends that finish the line or the break the file ended with: a CR at
 // the end followed by an LF is one break, an unfinished line grows, an
-// unfinished block takes more lines.
+// unfinished block takes more lines (its lines move to places further from
+// the answer, where a longer dialog faces them).
 TEST(MemoryChange, AppendsThatFinishTheLastLineOrBreak) {
     const std::vector<std::vector<std::string>> steps = {
         {"Hi!\r\nHello.\r", "\n", "How are you?\r\nFine.\r\n"},
@@ -93,14 +104,18 @@ TEST(MemoryChange, AppendsThatFinishTheLastLineOrBreak) {
     };
     int n = 0;
     for (const auto& parts : steps) {
-        TTempDir dir;
-        TBrain brain(dir.Path("Chat.mem"), dir.Path("User.mem"));
-        brain.Insert(0, "Hi!");
-        std::string content;
-        for (const std::string& part : parts) {
-            content += part;
-            dir.Write("User.mem", content);
-            EXPECT_TRUE(SameAsPlain(brain)) << "steps " << n << " after " << content.size() << " bytes";
+        for (const std::vector<std::string>& dialog :
+             {std::vector<std::string>{"Hi!"}, std::vector<std::string>{"Hello.", "Hi!", "Hello again.", "Hi!"}}) {
+            TTempDir dir;
+            TBrain brain(dir.Path("Chat.mem"), dir.Path("User.mem"));
+            for (const std::string& line : dialog) brain.Insert(brain.Count(), line);
+            std::string content;
+            for (const std::string& part : parts) {
+                content += part;
+                dir.Write("User.mem", content);
+                EXPECT_TRUE(SameAsPlain(brain))
+                    << "steps " << n << " after " << content.size() << " bytes, " << dialog.size() << " dialog lines";
+            }
         }
         ++n;
     }
@@ -148,6 +163,39 @@ TEST(MemoryChange, FileThatCannotBeOpenedRaisesAfterACachedReply) {
     // And once the file can be opened again, the reply is as before.
     MakeReply(brain, false, reply);
     EXPECT_EQ(reply, "Hello.");
+}
+
+// A file read while it was old enough for its stamp (identity, size and
+// times) to tell is not read again while the stamp stays; a file changed
+// just before it was read is compared again at every reply, since a change
+// within the file system's clock tick could keep its stamp.
+TEST(MemoryChange, OnlyASettledUnchangedFileIsNotReadAgain) {
+    testgen::TDialogGenerator gen(22);
+    TTempDir dir;
+    dir.Write("User.mem", gen.Memory(20000));
+    const auto reads = [&](TBrain& brain) {
+        TScopedFileFaults calls;
+        std::string reply;
+        MakeReply(brain, false, reply);
+        return std::count_if(calls.Seen.begin(), calls.Seen.end(), [&](const auto& c) {
+            return c.first == TFileCall::Read && c.second == dir.Path("User.mem");
+        });
+    };
+    TManualClock clock;
+    SetClock(&clock);
+    for (const bool settled : {true, false}) {
+        // Far later than the file was written, or before it.
+        clock.Wall = settled ? std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   (std::chrono::system_clock::now() + std::chrono::hours(1)).time_since_epoch())
+                                   .count()
+                             : 0;
+        TBrain brain(dir.Path("Chat.mem"), dir.Path("User.mem"));
+        brain.Insert(0, gen.Phrase());
+        EXPECT_GT(reads(brain), 0) << settled;
+        EXPECT_EQ(reads(brain) == 0, settled) << settled;
+        EXPECT_TRUE(SameAsPlain(brain)) << settled;
+    }
+    SetClock(nullptr);
 }
 
 // A copy of a history starts without the original's kept files: the two

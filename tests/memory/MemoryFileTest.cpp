@@ -10,6 +10,7 @@
 #include "PairCases.h"
 #include "ReferenceEngine.h"
 #include "support/TestFiles.h"
+#include "engine/memory/ULineTable.h"
 #include "engine/memory/UMemoryFile.h"
 
 namespace {
@@ -61,11 +62,17 @@ TEST(MemoryFile, PartsParsedOnAllCoresGiveThePlainBlocks) {
         const std::string memory = OddMemory(seed, 300000);
         dir.Write("User.mem", memory);
         TMemoryFile parallel(dir.Path("User.mem"), 1), serial(dir.Path("User.mem"), std::size_t{1} << 40);
+        // Stretches of a few lines each, and of one byte (each a whole line).
+        TMemoryFile stretches(dir.Path("User.mem"), 1, 997), lineByLine(dir.Path("User.mem"), 1, 1);
         ASSERT_EQ(parallel.Refresh(), TMemoryFile::TState::Replaced);
         ASSERT_EQ(serial.Refresh(), TMemoryFile::TState::Replaced);
+        ASSERT_EQ(stretches.Refresh(), TMemoryFile::TState::Replaced);
+        ASSERT_EQ(lineByLine.Refresh(), TMemoryFile::TState::Replaced);
         const auto plain = PlainBlocks(memory);
         EXPECT_EQ(KeptBlocks(parallel), plain) << "seed " << seed;
         EXPECT_EQ(KeptBlocks(serial), plain) << "seed " << seed;
+        EXPECT_EQ(KeptBlocks(stretches), plain) << "seed " << seed;
+        EXPECT_EQ(KeptBlocks(lineByLine), plain) << "seed " << seed;
         // Equal lines share one id, different lines never do.
         std::map<std::string, std::uint32_t> idOf;
         for (std::size_t k = 0; k < parallel.BlockCount(); ++k)
@@ -82,7 +89,7 @@ TEST(MemoryFile, PartsParsedOnAllCoresGiveThePlainBlocks) {
 TEST(MemoryFile, AppendsInPiecesGiveThePlainBlocks) {
     TTempDir dir;
     const std::string memory = OddMemory(4, 120000);
-    TMemoryFile file(dir.Path("User.mem"), 1);
+    TMemoryFile file(dir.Path("User.mem"), 1, 4096);  // the larger appends in several stretches
     testgen::TRng rng(9);
     std::size_t at = 0;
     int step = 0;
@@ -180,3 +187,40 @@ TEST(LineHash, CraftedMemoryLinesMakeTheLineTableQuadratic) {
     EXPECT_EQ(collisions, 0);
 }
 }  // namespace
+
+// Sealing gives the lookup table back: lines interned afterwards share ids
+// only among themselves, and every id still names its own bytes, also
+// across the table's growth (which then rehashes only the new lines).
+TEST(LineTable, LinesInternedAfterSealingShareIdsOnlyAmongThemselves) {
+    std::string text;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> at;  // offset, length of each interned line
+    const auto add = [&](const std::string& line) {
+        at.emplace_back(text.size(), line.size());
+        text += line;
+    };
+    for (int i = 0; i < 3000; ++i) add("line " + std::to_string(i % 1000));
+    const std::size_t before = at.size();
+    for (int i = 0; i < 5000; ++i) add("line " + std::to_string(i % 2000));
+    const THashKey key = THashKey::Random();
+    TLineTable table;
+    std::vector<std::uint32_t> ids;
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        if (k == before) table.Seal();
+        const auto [offset, length] = at[k];
+        ids.push_back(table.Intern(text.data(), offset, length, HashBytes(text.data() + offset, length, key)));
+    }
+    std::map<std::string, std::uint32_t> sealedIds, newIds;
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        const std::string line = text.substr(at[k].first, at[k].second);
+        ASSERT_EQ(text.substr(table.Offset(ids[k]), table.Length(ids[k])), line) << k;
+        auto& idOf = k < before ? sealedIds : newIds;
+        const auto [it, added] = idOf.emplace(line, ids[k]);
+        ASSERT_EQ(it->second, ids[k]) << "equal lines on one side of the seal share an id: " << k;
+        if (k >= before) {
+            ASSERT_GE(ids[k], 1000u) << "no id from before the seal: " << k;
+        }
+    }
+    EXPECT_EQ(sealedIds.size(), 1000u);
+    EXPECT_EQ(newIds.size(), 2000u);
+    EXPECT_EQ(table.Count(), 3000u);
+}

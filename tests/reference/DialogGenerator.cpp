@@ -1,5 +1,7 @@
 #include "DialogGenerator.h"
 
+#include <algorithm>
+
 #include "platform/CodePages.h"
 
 namespace testgen {
@@ -60,6 +62,87 @@ TDialogGenerator::TDialogGenerator(std::uint64_t seed) : Random(seed) {
     // A larger pool of recurring phrases, composed once: people repeat
     // themselves, and teaching stores every repetition.
     for (int i = 0; i < 400; ++i) Common.push_back(FreshPhrase(8 + Random.Below(50)));
+}
+
+namespace {
+const char* const Consonants[] = {"б", "в", "г", "д", "ж", "з", "к", "л", "м", "н", "п",
+                                  "р", "с", "т", "ф", "х", "ц", "ч", "ш", "щ", "ст", "пр"};
+const char* const Vowels[] = {"а", "е", "и", "о", "у", "ы", "я", "ю", "ё", "э"};
+const char* const Endings[] = {"",   "",    "ть",  "ся", "ой", "ая",  "ый",  "ие", "ов",
+                               "ами", "ешь", "ет",  "ли", "ла", "ник", "ость", "ка", "ом"};
+}  // namespace
+
+std::string TDialogGenerator::VariedWord() {
+    if (Vocabulary.empty()) {
+        // The common words first (the skewed draw favours the front), then
+        // composed ones of two to four syllables.
+        Vocabulary = Words;
+        TRng compose(0x5eed);  // the same vocabulary whatever the seed
+        while (Vocabulary.size() < 12000) {
+            std::string w;
+            const std::uint32_t syllables = 2 + compose.Below(3);
+            for (std::uint32_t k = 0; k < syllables; ++k) {
+                w += Consonants[compose.Below(sizeof Consonants / sizeof *Consonants)];
+                w += Vowels[compose.Below(sizeof Vowels / sizeof *Vowels)];
+            }
+            w += Endings[compose.Below(sizeof Endings / sizeof *Endings)];
+            Vocabulary.push_back(Utf8ToCp866(w));
+        }
+        for (int i = 0; i < 3000; ++i) Replies.push_back(FreshPhrase(3 + compose.Below(28)));
+    }
+    // u^3 for u uniform in [0, 1): index 0 about 20 times as likely as the
+    // median word, the last thousands seldom.
+    const double u = static_cast<double>(Random.Next() >> 11) / 9007199254740992.0;
+    return Vocabulary[static_cast<std::size_t>(u * u * u * static_cast<double>(Vocabulary.size()))];
+}
+
+std::string TDialogGenerator::VariedSentence(std::size_t length) {
+    std::string s = VariedWord();
+    s[0] = Upper866(s[0]);
+    while (s.size() + 2 < length) {
+        const std::uint32_t r = Random.Below(100);
+        if (r < 9) s += ",";
+        else if (r < 10) s += " -";
+        else if (r < 11) s += ":";
+        s += ' ';
+        if (Random.Chance(2)) s += std::to_string(Random.Below(2000));
+        else if (Random.Chance(1)) s += "ok";
+        else s += VariedWord();
+    }
+    static const char* const Ends[] = {".", ".", ".", "?", "!", "...", "?!", ")", " :)", ""};
+    s += Ends[Random.Below(10)];
+    return s;
+}
+
+std::string TDialogGenerator::VariedLine() {
+    if (Vocabulary.empty()) VariedWord();
+    if (Random.Chance(12)) return Replies[Random.Below(static_cast<std::uint32_t>(Replies.size()))];
+    // About 86 bytes on average: most lines a sentence or two, a quarter
+    // longer, a few paragraphs of several hundred bytes.
+    std::size_t length = 8 + Random.Below(40);
+    if (Random.Chance(60)) length += Random.Below(80);
+    if (Random.Chance(25)) length += Random.Below(200);
+    if (Random.Chance(4)) length += Random.Below(500);
+    std::string line;
+    while (line.size() + 4 < length) {
+        if (!line.empty()) line += ' ';
+        line += VariedSentence(std::min<std::size_t>(length - line.size(), 20 + Random.Below(100)));
+    }
+    return line.empty() ? VariedSentence(5) : line;
+}
+
+std::string TDialogGenerator::VariedMemory(std::size_t bytes) {
+    std::string out;
+    out.reserve(bytes + 4096);
+    while (out.size() < bytes) {
+        const std::uint32_t lines = Random.Chance(3) ? 1 : 2 + Random.Below(7);
+        for (std::uint32_t k = 0; k < lines; ++k) {
+            out += VariedLine();
+            out += "\r\n";
+        }
+        out += "\r\n";
+    }
+    return out;
 }
 
 std::string TDialogGenerator::Word() {

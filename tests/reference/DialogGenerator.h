@@ -37,13 +37,27 @@ public:
     // A dialog history of the given number of lines, newest first.
     std::vector<std::string> Dialog(int lines);
 
+    // Text more like real conversations than Phrase's: a vocabulary of
+    // some thousands of words drawn by a skewed law (a few very often, most
+    // seldom), lines of one to several sentences whose lengths spread
+    // widely (a few bytes to several hundred, about 90 on average), few
+    // lines repeated. A memory of it holds conversations as imported
+    // dialog collections do: blocks of 2 to 8 consecutive lines, each line
+    // once, now and then a single-line block.
+    std::string VariedLine();
+    std::string VariedMemory(std::size_t bytes);
+
     TRng& Rng() { return Random; }
 
 private:
     std::string Word();
+    std::string VariedWord();
+    std::string VariedSentence(std::size_t length);
     TRng Random;
     std::vector<std::string> Words;   // CP866
     std::vector<std::string> Common;  // recurring phrases, CP866
+    std::vector<std::string> Vocabulary;  // for the varied text: Words and composed ones, CP866
+    std::vector<std::string> Replies;     // short recurring replies of the varied text
 };
 
 }  // namespace testgen
