@@ -153,13 +153,14 @@ TEST(SharedFilesStress, NoUnansweredPhraseIsLostWhileAnotherCopyRemovesOnes) {
     TTempDir dir{TTempDir::ECwd::Keep, TTempDir::EWhere::InMemory};
     const std::string file = dir.Path("Unanswered.txt");
     std::string start;
-    for (int i = 0; i < kRounds; ++i) start += "2026-01-01 00:00:00\told" + std::to_string(i) + "\n";
+    // A long list, so that each copy around a phrase takes a while.
+    for (int i = 0; i < 20 * kRounds; ++i) start += "2026-01-01 00:00:00\told" + std::to_string(i) + "\n";
     dir.Write("Unanswered.txt", start);
     const pid_t recorder = OtherCopy([&] {
         TUnanswered list(file);
         for (int i = 0; i < kRounds; ++i) {
             list.Record("new" + std::to_string(i), "2026-01-01 00:00:01");
-            ::usleep(300);
+            ::usleep(1000);  // phrases all through the other copy's rounds
         }
     });
     TUnanswered list(file);
