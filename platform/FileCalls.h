@@ -115,6 +115,12 @@ void FolderSync(const std::string& dir);
 // The path with every symbolic link resolved, or "" when that fails (a
 // dangling link). Windows: the path itself.
 std::string ResolvedPath(const std::string& path);
+// Whether a file that this or another program holds open can be replaced
+// by a rename (the holder goes on reading the old content). Where it cannot
+// (Windows before its POSIX rename semantics, and wine), the rename fails
+// while the file is held.
+bool ReplacesOpenFiles();
+
 // Takes the whole-file advisory lock of the open file for this handle,
 // without waiting: 0 when taken; -1 with EWOULDBLOCK while another handle
 // (of this process or another) holds it; -1 with another errno when the

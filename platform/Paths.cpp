@@ -54,5 +54,12 @@ std::string JoinPath(const std::string& dir, const std::string& name, TPathStyle
     if (IsPathSeparator(dir.back(), style) || (style == TPathStyle::Windows && PathRootLength(dir, style) == 2 &&
                                                dir.size() == 2))  // "C:" + "x": relative to that drive
         return dir + name;
-    return dir + (style == TPathStyle::Windows ? '\\' : '/') + name;
+    // On Windows the separator the folder's path already uses last, so a
+    // path stays written one way; '\' when it has none.
+    char separator = '/';
+    if (style == TPathStyle::Windows) {
+        const std::size_t last = dir.find_last_of("/\\");
+        separator = last == std::string::npos ? '\\' : dir[last];
+    }
+    return dir + separator + name;
 }

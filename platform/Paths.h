@@ -37,8 +37,8 @@ std::string ExtractFileDir(const std::string& path, TPathStyle style = NativePat
 // The last part of a path (after the last separator or the drive).
 std::string ExtractFileName(const std::string& path, TPathStyle style = NativePathStyle);
 
-// dir and name with one separator between them (the system's own: '/' or
-// '\'); name alone when dir is empty.
+// dir and name with one separator between them: '/', or on Windows the one
+// dir uses last ('\' when it has none); name alone when dir is empty.
 std::string JoinPath(const std::string& dir, const std::string& name, TPathStyle style = NativePathStyle);
 
 // The absolute form of path against the current folder, with "." and ".."

@@ -95,11 +95,12 @@ int WriteTemporary(const std::string& dir, const std::string& target, const std:
 }
 }  // namespace
 
-void ReplaceFile(const std::string& path, const std::string& bytes) {
-    ReplaceFileWith(path, [&](const TPutBytes& put) { put(bytes.data(), bytes.size()); });
+void ReplaceFile(const std::string& path, const std::string& bytes, const std::function<void()>& beforeRename) {
+    ReplaceFileWith(path, [&](const TPutBytes& put) { put(bytes.data(), bytes.size()); }, beforeRename);
 }
 
-void ReplaceFileWith(const std::string& path, const std::function<void(const TPutBytes& put)>& write) {
+void ReplaceFileWith(const std::string& path, const std::function<void(const TPutBytes& put)>& write,
+                     const std::function<void()>& beforeRename) {
     std::string target = path;
     TFileInfo st;
     if (FileLinkStat(path, st) == 0 && st.Kind == TFileKind::Link) {
@@ -130,6 +131,14 @@ void ReplaceFileWith(const std::string& path, const std::function<void(const TPu
     std::string temp;
     if (const int err = WriteTemporary(dir, target, write, mode, exists ? &st : nullptr, temp); err != 0)
         throw EFReplaceError(path, err);
+    if (beforeRename) {
+        try {
+            beforeRename();
+        } catch (...) {
+            FileUnlink(temp);
+            throw;
+        }
+    }
     if (FileRename(temp, target) != 0) {
         const int err = errno;
         FileUnlink(temp);

@@ -37,16 +37,23 @@ struct EFReplaceError : std::runtime_error {
 //   file left behind.
 // Two processes replacing the same file at once each leave a whole file;
 // the one that renames last wins.
-void ReplaceFile(const std::string& path, const std::string& bytes);
+// beforeRename, when given, runs when the new file is complete and on the
+// disk, right before it takes the old one's place (a caller that holds the
+// old file open lets go of it there where the system cannot replace a file
+// held open: FileCalls.h, ReplacesOpenFiles).
+void ReplaceFile(const std::string& path, const std::string& bytes,
+                 const std::function<void()>& beforeRename = {});
 
 // The same with the new content written piece by piece, so that a file
 // larger than the memory can be rewritten: write calls put with each piece
 // in order. A piece that cannot be written ends the writing (put does not
 // return; write must let its exception pass) with EFReplaceError; any
 // exception of write's own (its read failing, say) propagates. Either way
-// the file is untouched and no temporary file is left behind.
+// the file is untouched and no temporary file is left behind. beforeRename
+// as for ReplaceFile.
 using TPutBytes = std::function<void(const char* bytes, std::size_t size)>;
-void ReplaceFileWith(const std::string& path, const std::function<void(const TPutBytes& put)>& write);
+void ReplaceFileWith(const std::string& path, const std::function<void(const TPutBytes& put)>& write,
+                     const std::function<void()>& beforeRename = {});
 
 // Makes bytes a new file at path, whole or not at all, keeping a file that
 // is already there (another running copy's): the bytes reach a temporary

@@ -14,17 +14,33 @@
 std::string FullPath(const std::string& path) { return AbsolutePath(path); }
 
 namespace {
-// After path was replaced by a new file: appends that reached the old file
-// after it was read (from where old stands, or from `from`) live on only in
-// the old file, which the open descriptor still reads; they go to the new
-// one.
-void AppendLate(TReadFile& old, const std::string& path, std::optional<std::uint64_t> from = std::nullopt) {
+// Replaces path (whose lock the caller holds) by what write puts, then
+// carries over what was appended to the old file, open as old, after
+// offset `from` (what write copied of it): appends that reached the old
+// file meanwhile live on only there, and the open handle still reads it.
+// They are read after the rename where the system replaces a file held
+// open, else right before it, the new file already on the disk, so that
+// the moment in which an append could still be lost is as short as it can
+// be; old is closed either way.
+void ReplaceKeepingLate(const std::string& path, std::optional<TReadFile>& old, std::uint64_t from,
+                        const std::function<void(const TPutBytes& put)>& write) {
     std::string late;
-    try {
-        if (from) old.Seek(*from);
-        old.ReadToEnd(late);
-    } catch (const EFReadError&) {
-        late.clear();  // the rewrite stands; what cannot be read is lost
+    const auto readLate = [&] {
+        try {
+            if (old) {
+                old->Seek(from);
+                old->ReadToEnd(late);
+            }
+        } catch (const EFReadError&) {
+            late.clear();  // the rewrite stands; what cannot be read is lost
+        }
+        old.reset();
+    };
+    if (ReplacesOpenFiles()) {
+        ReplaceFileWith(FullPath(path), write);
+        readLate();
+    } else {
+        ReplaceFileWith(FullPath(path), write, readLate);
     }
     if (!late.empty()) AppendBytes(path, late);
 }
@@ -46,8 +62,7 @@ bool RewriteFile(const std::string& path, const std::function<bool(const std::st
     }
     std::string out;
     if (!edit(old, out)) return false;
-    ReplaceFile(FullPath(path), out);
-    if (file) AppendLate(*file, path);
+    ReplaceKeepingLate(path, file, old.size(), [&](const TPutBytes& put) { put(out.data(), out.size()); });
     return true;
 }
 
@@ -130,7 +145,7 @@ TCutResult CutParts(const std::string& path, std::vector<TFileCut> parts) {
     }
 
     std::string piece;
-    ReplaceFileWith(FullPath(path), [&](const TPutBytes& put) {
+    ReplaceKeepingLate(path, file, size, [&](const TPutBytes& put) {
         // Copies [from, to) of the old file.
         const auto copy = [&](std::uint64_t from, std::uint64_t to) {
             while (from < to) {
@@ -148,6 +163,5 @@ TCutResult CutParts(const std::string& path, std::vector<TFileCut> parts) {
         }
         copy(at, size);
     });
-    AppendLate(*file, path, size);
     return TCutResult::Cut;
 }

@@ -186,6 +186,8 @@ std::string ResolvedPath(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
+bool ReplacesOpenFiles() { return true; }
+
 // The umask of the process, read without changing it (a new file gets the
 // permissions any new file of the user would get); 022 when the system does
 // not tell.

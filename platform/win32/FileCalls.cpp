@@ -109,7 +109,15 @@ TFileHandle FileOpen(const std::string& name, unsigned flags, unsigned) {
                                  : FILE_ATTRIBUTE_NORMAL;
     const HANDLE h = ::CreateFileW(SystemPath(name).c_str(), access, ShareAll, nullptr, disposition, attributes, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        FailWithLastError();
+        const DWORD err = ::GetLastError();
+        // A folder opened to be written is refused as access denied: said as
+        // what it is, as other systems do.
+        const DWORD was = err == ERROR_ACCESS_DENIED ? ::GetFileAttributesW(SystemPath(name).c_str())
+                                                     : INVALID_FILE_ATTRIBUTES;
+        if (was != INVALID_FILE_ATTRIBUTES && (was & FILE_ATTRIBUTE_DIRECTORY))
+            FailWith(err, EISDIR);
+        else
+            FailWith(err);
         return NoFileHandle;
     }
     if (flags & ofFolder) {
@@ -200,10 +208,20 @@ int FileClose(TFileHandle fd, const std::string& name) {
 
 int FileRename(const std::string& from, const std::string& to) {
     if (FileCallRefused(TFileCall::Rename, to)) return -1;
-    if (::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return 0;
-    return FailWithLastError();
+    // A file that another program has open without sharing deletion, or
+    // that is being replaced by another program this very moment (a virus
+    // scanner, another running copy), refuses for a moment: tried again for
+    // about a second before the failure counts.
+    DWORD err = NO_ERROR;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (attempt > 0) ::Sleep(attempt < 10 ? 1 : 10);
+        if (::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return 0;
+        err = ::GetLastError();
+        if (err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) break;
+    }
+    return FailWith(err);
 }
 
 int FilePlaceNew(const std::string& from, const std::string& to) {
@@ -299,6 +317,8 @@ int FileCopyAccess(TFileHandle fd, unsigned, const TFileInfo* like, const std::s
 void FolderSync(const std::string&) {}
 
 std::string ResolvedPath(const std::string& path) { return path; }
+
+bool ReplacesOpenFiles() { return false; }
 
 unsigned NewFileMode() { return 0666; }
 

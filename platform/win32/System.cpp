@@ -79,9 +79,12 @@ int ErrnoFor(DWORD code) {
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
         return ENOENT;
-    case ERROR_ACCESS_DENIED:
+    // Held by another program that shares the file with nobody, or has
+    // locked the part asked for: busy, not forbidden (it passes).
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+        return EBUSY;
+    case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
     case ERROR_CURRENT_DIRECTORY:
         return EACCES;
@@ -115,8 +118,10 @@ int ErrnoFor(DWORD code) {
 }
 }  // namespace
 
-int FailWith(DWORD code) {
-    lastErrno = ErrnoFor(code);
+int FailWith(DWORD code) { return FailWith(code, ErrnoFor(code)); }
+
+int FailWith(DWORD code, int error) {
+    lastErrno = error;
     lastCode = code;
     errno = lastErrno;
     return -1;

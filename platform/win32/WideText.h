@@ -18,5 +18,8 @@ std::wstring SystemPath(const std::string& utf8);
 // Sets errno to the POSIX code nearest to the system's code and keeps the
 // system's code for NativeErrorFor (Errors.h); returns -1.
 int FailWith(DWORD code);
+// The same with the POSIX code chosen by the caller, who knows more than the
+// system's code tells (a folder opened as a file: EISDIR).
+int FailWith(DWORD code, int error);
 // The same for GetLastError().
 int FailWithLastError();

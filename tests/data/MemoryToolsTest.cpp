@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <vector>
+#endif
 
 #include "support/TestFiles.h"
 #include "engine/UBrain.h"
@@ -272,13 +274,15 @@ TEST(MemoryFiles, ConvertersKeepTheOutputsPermissionsAndRefuseAReadOnlyOne) {
     AppendBytes(dir.Path("in.txt"), "a\n");
     AppendBytes(dir.Path("private.mem"), "b\r\n");
     AppendBytes(dir.Path("readonly.mem"), "keep\r\n");
+#ifndef _WIN32  // no permission bits there; the read-only attribute below is its form
     ASSERT_EQ(::chmod(dir.Path("private.mem").c_str(), 0600), 0);
-    ASSERT_EQ(::chmod(dir.Path("readonly.mem").c_str(), 0444), 0);
+#endif
+    MakeReadOnly(dir.Path("readonly.mem"));
     ExportMemory(dir.Path("private.mem"), dir.Path("private.mem"));
     ImportMemory(dir.Path("private.mem"), dir.Path("private.mem"));
-    struct stat st{};
-    ASSERT_EQ(::stat(dir.Path("private.mem").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+#ifndef _WIN32
+    EXPECT_EQ(PermissionBits(dir.Path("private.mem")), 0600u);
+#endif
     EXPECT_THROW(ImportMemory(dir.Path("in.txt"), dir.Path("readonly.mem")), EFReplaceError);
     EXPECT_THROW(ExportMemory(dir.Path("in.txt"), dir.Path("readonly.mem")), EFReplaceError);
     EXPECT_EQ(ReadWholeFile(dir.Path("readonly.mem")), "keep\r\n");
@@ -301,14 +305,19 @@ TEST(MemoryFiles, ARefusedSourceIsNamedAndNothingIsWritten) {
 
 // The command-line converter the build uses for the shipped memory.
 // outFile: where standard output goes ("": wherever args send it).
+#ifndef _WIN32
 int RunTool(const std::string& args, const std::string& errFile, const std::string& outFile = "") {
     const std::string command = std::string("'") + VELMORA_MEMORY_TOOL + "' " + args +
                                 (outFile.empty() ? "" : " >'" + outFile + "'") + " 2>'" + errFile + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 TEST(MemoryTool, ImportsSeveralSourcesAndExportsBack) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("the tool is started through a POSIX shell");
+#else
     TTempDir dir{TTempDir::ECwd::Keep};
     const std::string err = dir.Path("err.txt");
     AppendBytes(dir.Path("1.txt"), "привет\nЗдравствуй!");
@@ -321,9 +330,13 @@ TEST(MemoryTool, ImportsSeveralSourcesAndExportsBack) {
     ASSERT_EQ(RunTool("export '" + dir.Path("Chat.mem") + "' '" + dir.Path("back.txt") + "'", err), 0);
     EXPECT_EQ(ReadWholeFile(dir.Path("back.txt")), "привет\nЗдравствуй!\n\nпока\nДо встречи!\n");
     EXPECT_EQ(ReadWholeFile(err), "");
+#endif
 }
 
 TEST(MemoryTool, ReportsErrorsAndLostCharacters) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("the tool is started through a POSIX shell");
+#else
     TTempDir dir{TTempDir::ECwd::Keep};
     const std::string err = dir.Path("err.txt");
     EXPECT_EQ(RunTool("", err), 2);
@@ -341,12 +354,16 @@ TEST(MemoryTool, ReportsErrorsAndLostCharacters) {
     EXPECT_EQ(RunTool("import '" + dir.Path("nul.txt") + "' '" + dir.Path("nul.mem") + "'", err), 1);
     EXPECT_NE(ReadWholeFile(err).find(dir.Path("nul.txt") + ": Line 1: the control character U+0000"),
               std::string::npos);
+#endif
 }
 
 // probe rates as a reply does: the same ratings in the same order as the
 // engine's candidate list for the joined sources, each with the file and
 // line of its answer; a phrase without candidates says the reply is "?".
 TEST(MemoryTool, ProbeShowsTheEnginesBestCandidatesWithTheirSourceLines) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("the tool is started through a POSIX shell");
+#else
     TTempDir dir{TTempDir::ECwd::Keep};
     const std::string err = dir.Path("err.txt");
     const std::string one = "привет\nПривет! Как дела?\n\nкак дела\nХорошо!\n";
@@ -392,6 +409,7 @@ TEST(MemoryTool, ProbeShowsTheEnginesBestCandidatesWithTheirSourceLines) {
 
     EXPECT_EQ(RunTool("probe '" + dir.Path("missing.txt") + "' '" + dir.Path("1.txt") + "'", err), 1);
     EXPECT_NE(ReadWholeFile(err).find("Cannot open file " + dir.Path("missing.txt")), std::string::npos);
+#endif
 }
 }  // namespace
 

@@ -1,10 +1,8 @@
 // The lock that running copies take on a shared file.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -46,11 +44,12 @@ TEST(FileLock, AFolderThatRefusesTheLockFileLeavesItUnheldAndSaysNothing) {
 
 TEST(FileLock, ALinkOrAFolderUnderTheLocksNameIsRefusedAndNothingIsMadeThroughIt) {
     TTempDir dir{TTempDir::ECwd::Keep};
-    ASSERT_EQ(::symlink(dir.Path("elsewhere").c_str(), dir.Path("User.mem.lock").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(FsPath(dir.Path("Unanswered.txt.lock"))));
+    EXPECT_THROW(TFileLock(dir.Path("Unanswered.txt")), EFOpenError);
+    VELMORA_SKIP_ON_WINDOWS("symbolic links need a privilege");
+    std::filesystem::create_symlink(FsPath(dir.Path("elsewhere")), FsPath(dir.Path("User.mem.lock")));
     EXPECT_THROW(TFileLock(dir.Path("User.mem")), EFOpenError);
     EXPECT_FALSE(Exists(dir.Path("elsewhere")));
-    ASSERT_EQ(::mkdir(dir.Path("Unanswered.txt.lock").c_str(), 0700), 0);
-    EXPECT_THROW(TFileLock(dir.Path("Unanswered.txt")), EFOpenError);
 }
 
 }  // namespace

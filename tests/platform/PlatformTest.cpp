@@ -81,14 +81,18 @@ TEST(CodePages, Utf8BothWays) {
 }
 }  // namespace
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#endif
+
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "support/TestFiles.h"
 
 namespace {
 std::string TempPath(const std::string& name) {
@@ -96,6 +100,9 @@ std::string TempPath(const std::string& name) {
 }
 
 TEST(AppendBytes, FailureMidWriteLeavesNoHalfRecord) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("no file-size limit (setrlimit) to stop a write short");
+#else
     // Regression: a disk that filled up in the middle of an append left half
     // a teaching block behind. A file-size limit makes the write stop short
     // the same way, and works for root too.
@@ -120,9 +127,13 @@ TEST(AppendBytes, FailureMidWriteLeavesNoHalfRecord) {
     EXPECT_TRUE(threw);
     EXPECT_EQ(ReadWholeFile(path), "0123456789");
     std::filesystem::remove(path);
+#endif
 }
 
 TEST(AppendBytes, NamedPipeWithoutReaderFailsAtOnce) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("no named pipes in the file system (mkfifo)");
+#else
     // Regression: opening a pipe for writing waited for a reader forever.
     const std::string path = TempPath("fifo");
     std::filesystem::remove(path);
@@ -130,6 +141,7 @@ TEST(AppendBytes, NamedPipeWithoutReaderFailsAtOnce) {
     EXPECT_THROW(AppendBytes(path, "x"), EFOpenError);
     EXPECT_FALSE(FileExists(path));  // the scan skips it like a missing file
     std::filesystem::remove(path);
+#endif
 }
 
 TEST(ReadFileTail, KeepsWholeLinesOfTheEnd) {
@@ -167,6 +179,7 @@ TEST(ReadFileTail, APipeOrFolderIsRefusedWithoutWaiting) {
     // Regression: the log viewer's blocking open waited for ever on a pipe.
     const std::string path = TempPath("tail-fifo");
     std::filesystem::remove(path);
+#ifndef _WIN32  // no named pipes in the file system there
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     try {
         ReadFileTail(path, 100);
@@ -175,6 +188,7 @@ TEST(ReadFileTail, APipeOrFolderIsRefusedWithoutWaiting) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + path + " (not a regular file)");
     }
     std::filesystem::remove(path);
+#endif
     std::filesystem::create_directory(path);
     EXPECT_THROW(ReadFileTail(path, 100), EFOpenError);
     std::filesystem::remove(path);

@@ -74,6 +74,9 @@ TEST(ReadFile, ReadsMoreThanTheSizeItWasOpenedWith) {
 }
 
 TEST(ReadFile, ShortReadsFromAPipeAreReadOn) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("no named pipes in the file system (mkfifo)");
+#else
     // A named pipe hands the bytes over as the writer writes them: each read
     // may come back short, and the loop reads on until the writer is done.
     const TTempDir dir(TTempDir::ECwd::Keep);
@@ -98,6 +101,7 @@ TEST(ReadFile, ShortReadsFromAPipeAreReadOn) {
     }
     writer.join();
     EXPECT_EQ(got, bytes);
+#endif
 }
 
 TEST(ReadFile, FailuresAreTheFileErrorsWithTheirMessages) {

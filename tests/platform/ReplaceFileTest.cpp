@@ -2,14 +2,18 @@
 // what planted names and rival writers cannot do to it.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -20,6 +24,9 @@
 
 namespace {
 TEST(ReplaceFile, KeepsPermissionsAndGivesNewFilesTheUmask) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("no permission bits or umask there");
+#else
     // Regression: converting a 0600 file in place left it 0644.
     TTempDir dir{TTempDir::ECwd::Keep};
     const std::string secret = dir.Path("User.mem");
@@ -34,17 +41,22 @@ TEST(ReplaceFile, KeepsPermissionsAndGivesNewFilesTheUmask) {
     ::umask(old);
     EXPECT_EQ(PermissionBits(dir.Path("fresh")), 0640u);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"User.mem", "fresh"})) << "no temporary file stays";
+#endif
 }
 
 TEST(ReplaceFile, RefusalsLeaveTheFileAndTheFolderAsTheyWere) {
     // Regression: a read-only output was replaced by a writable file.
     TTempDir dir{TTempDir::ECwd::Keep};
     WriteBytes(dir.Path("readonly"), "keep");
-    ASSERT_EQ(::chmod(dir.Path("readonly").c_str(), 0444), 0);
-    ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
+    MakeReadOnly(dir.Path("readonly"));
+    ASSERT_TRUE(std::filesystem::create_directory(FsPath(dir.Path("folder"))));
+    std::vector<std::string> names = {"readonly", "folder", "no-such-folder/file"};
+#ifndef _WIN32  // symbolic links need a privilege there
     ASSERT_EQ(::symlink("missing-target", dir.Path("dangling").c_str()), 0);
+    names.push_back("dangling");
+#endif
     const std::vector<std::string> before = dir.Names();
-    for (const std::string name : {"readonly", "folder", "dangling", "no-such-folder/file"}) {
+    for (const std::string& name : names) {
         try {
             ReplaceFile(dir.Path(name), "new");
             ADD_FAILURE() << name << " was replaced";
@@ -59,6 +71,9 @@ TEST(ReplaceFile, RefusalsLeaveTheFileAndTheFolderAsTheyWere) {
 }
 
 TEST(ReplaceFile, ALinkStaysALinkToTheReplacedFile) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("symbolic links need a privilege there");
+#else
     TTempDir dir{TTempDir::ECwd::Keep};
     WriteBytes(dir.Path("real"), "old");
     ASSERT_EQ(::symlink("real", dir.Path("link").c_str()), 0);
@@ -67,9 +82,13 @@ TEST(ReplaceFile, ALinkStaysALinkToTheReplacedFile) {
     struct stat st{};
     ASSERT_EQ(::lstat(dir.Path("link").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
+#endif
 }
 
 TEST(ReplaceFile, PlantedLinkAtATemporaryNameIsNeverWrittenThrough) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("symbolic links need a privilege there");
+#else
     // Regression: the converters wrote through the fixed name OUT.tmp, so a
     // link planted there made an import overwrite another file.
     TTempDir dir{TTempDir::ECwd::Keep};
@@ -79,6 +98,7 @@ TEST(ReplaceFile, PlantedLinkAtATemporaryNameIsNeverWrittenThrough) {
     ReplaceFile(dir.Path("User.mem"), "imported");
     EXPECT_EQ(ReadBytes(dir.Path("victim")), "precious");
     EXPECT_EQ(ReadBytes(dir.Path("User.mem")), "imported");
+#endif
 }
 
 TEST(ReplaceFile, RivalWritersEachLeaveAWholeFile) {
@@ -88,6 +108,25 @@ TEST(ReplaceFile, RivalWritersEachLeaveAWholeFile) {
     TTempDir dir{TTempDir::ECwd::Keep};
     const std::string out = dir.Path("Chat.mem");
     constexpr int Writers = 4, Rounds = 50;
+#ifdef _WIN32
+    // No fork there: the writers are threads, each replacing as a separate
+    // program would (every call opens, writes and renames on its own).
+    std::vector<std::thread> threads;
+    std::vector<int> failures(Writers, 0);
+    for (int w = 0; w < Writers; ++w)
+        threads.emplace_back([&, w] {
+            const std::string bytes(20000 + w, static_cast<char>('a' + w));
+            for (int r = 0; r < Rounds; ++r) {
+                try {
+                    ReplaceFile(out, bytes);
+                } catch (...) {
+                    ++failures[w];
+                }
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int w = 0; w < Writers; ++w) EXPECT_EQ(failures[w], 0) << "writer " << w << " failed";
+#else
     std::vector<pid_t> children;
     for (int w = 0; w < Writers; ++w) {
         const pid_t pid = ::fork();
@@ -111,6 +150,7 @@ TEST(ReplaceFile, RivalWritersEachLeaveAWholeFile) {
         ::waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
     }
+#endif
     const std::string content = ReadBytes(out);
     ASSERT_FALSE(content.empty());
     const int w = content[0] - 'a';
@@ -196,11 +236,15 @@ TEST(ReplaceFileWith, AFailingReaderLeavesTheOriginalAndNoTemporaryFile) {
 TEST(CreateFileWhole, MakesANewFileWholeAndKeepsOneThatIsThere) {
     TTempDir dir{TTempDir::ECwd::Keep};
     const std::string path = dir.Path("velmora.ini");
+#ifdef _WIN32  // no umask there
+    EXPECT_TRUE(CreateFileWhole(path, "[Main]\r\n"));
+#else
     const mode_t old = ::umask(027);
     EXPECT_TRUE(CreateFileWhole(path, "[Main]\r\n"));
     ::umask(old);
-    EXPECT_EQ(ReadBytes(path), "[Main]\r\n");
     EXPECT_EQ(PermissionBits(path), 0640u);
+#endif
+    EXPECT_EQ(ReadBytes(path), "[Main]\r\n");
     // Another running copy made it first: its file stays.
     EXPECT_FALSE(CreateFileWhole(path, "other"));
     EXPECT_EQ(ReadBytes(path), "[Main]\r\n");
@@ -212,7 +256,7 @@ TEST(CreateFileWhole, MakesANewFileWholeAndKeepsOneThatIsThere) {
         ADD_FAILURE() << "created in a missing folder";
     } catch (const EFWriteError& e) {
         EXPECT_EQ(e.Errno, ENOENT);
-        EXPECT_EQ(e.Reason(), "No such file or directory");
+        EXPECT_EQ(e.Reason(), SystemErrorText(ENOENT, NativeErrorFor(ENOENT)));
     }
 
     std::remove(path.c_str());

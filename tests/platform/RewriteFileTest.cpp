@@ -2,17 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
+#include <thread>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include "platform/Errors.h"
+#include "platform/FileCalls.h"
 #include "platform/ReplaceFile.h"
 #include "platform/Files.h"
 #include "platform/RewriteFile.h"
+#include "support/OtherCopy.h"
 #include "support/TestFiles.h"
 
 TEST(RewriteFile, ReplacesTheContentAndKeepsThePermissions) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("no permission bits there");
+#else
     TTempDir dir;
     dir.Write("f", "old");
     ASSERT_EQ(::chmod(dir.Path("f").c_str(), 0640), 0);
@@ -26,6 +33,7 @@ TEST(RewriteFile, ReplacesTheContentAndKeepsThePermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // Nothing is left beside it but the lock file.
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"f", "f.lock"}));
+#endif
 }
 
 TEST(RewriteFile, DeclinedEditWritesNothing) {
@@ -51,7 +59,7 @@ TEST(RewriteFile, AppendMadeDuringTheRewriteIsKept) {
 TEST(RewriteFile, ReadOnlyFileIsRefusedWithItsFullPathAndKept) {
     TTempDir dir;
     dir.Write("User.mem", "keep");
-    ASSERT_EQ(::chmod(dir.Path("User.mem").c_str(), 0444), 0);
+    MakeReadOnly(dir.Path("User.mem"));
     try {
         RewriteFile("User.mem", [](const std::string&, std::string& out) {
             out = "x";
@@ -60,7 +68,7 @@ TEST(RewriteFile, ReadOnlyFileIsRefusedWithItsFullPathAndKept) {
         FAIL() << "no error";
     } catch (const EFReplaceError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Unable to write to " + std::filesystem::canonical(dir.Path("User.mem")).string());
+                  "Unable to write to " + Utf8Path(std::filesystem::canonical(FsPath(dir.Path("User.mem")))));
     }
     EXPECT_EQ(dir.Read("User.mem"), "keep");
 }
@@ -83,34 +91,17 @@ TEST(RewriteFile, AnotherCopysAppendWaitsForTheRewriteAndLandsInTheNewFile) {
     const std::string file = dir.Path("User.mem");
     dir.Write("User.mem", "a\r\n\r\nb\r\n");
     // The other copy is started first (a child forked while the lock is
-    // held would hold it too) and told through a pipe when to append.
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
-        char c = 0;
-        ::close(go[1]);
-        const bool told = ::read(go[0], &c, 1) == 1;
-        try {
-            if (told) AppendShared(file, "\r\n\r\nlate\r\n");
-        } catch (...) {
-            ::_exit(1);
-        }
-        ::_exit(told ? 0 : 1);
-    }
-    ::close(go[0]);
+    // held would hold it too) and let go while the file is being rewritten.
+    TOtherCopy other([&] { AppendShared(file, "\r\n\r\nlate\r\n"); }, TOtherCopy::EStart::OnGo);
     std::string seenDuringEdit;
     RewriteFile(file, [&](const std::string& old, std::string& out) {
-        EXPECT_EQ(::write(go[1], "!", 1), 1);
-        ::usleep(200 * 1000);  // time enough for an append that does not wait
+        other.Go();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // time enough for an append that does not wait
         seenDuringEdit = ReadBytes(file);
         out = old.substr(0, 3);
         return true;
     });
-    ::close(go[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(other, &status, 0), other);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(other.EndedWell());
     EXPECT_EQ(seenDuringEdit, "a\r\n\r\nb\r\n") << "the other copy appended while the file was being rewritten";
     EXPECT_EQ(dir.Read("User.mem"), "a\r\n\r\n\r\nlate\r\n");
 }
@@ -122,18 +113,18 @@ TEST(CutTail, CutsTheFileShortInPlaceOnlyWhileItEndsWithTheBytes) {
     const std::string file = dir.Path("User.mem");
     const std::string lesson = "\r\n\r\nq\r\na\r\n";
     dir.Write("User.mem", std::string(1 << 20, 'x') + lesson);
-    struct stat before{}, after{};
-    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    TFileInfo before, after;
+    ASSERT_EQ(FileStat(file, before), 0);
     EXPECT_FALSE(CutTail(file, "\r\n\r\nother\r\n"));
     EXPECT_EQ(dir.Read("User.mem").size(), (1u << 20) + lesson.size()) << "not its end: nothing cut";
     EXPECT_TRUE(CutTail(file, lesson));
-    ASSERT_EQ(::stat(file.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, cut in place, not a copy";
+    ASSERT_EQ(FileStat(file, after), 0);
+    EXPECT_EQ(after.Index, before.Index) << "the same file, cut in place, not a copy";
     EXPECT_EQ(dir.Read("User.mem"), std::string(1 << 20, 'x'));
     EXPECT_FALSE(CutTail(dir.Path("missing.mem"), lesson));
 
     dir.Write("User.mem", lesson);
-    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    MakeReadOnly(file);
     try {
         CutTail(file, lesson);
         ADD_FAILURE() << "a read-only file was cut";

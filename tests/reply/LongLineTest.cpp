@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <fstream>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include "DialogGenerator.h"
 #include "PairCases.h"
@@ -20,6 +22,7 @@
 using testgen::Bits;
 
 namespace {
+#ifndef _WIN32
 // Bytes of address space the process holds now.
 std::size_t AddressSpace() {
     std::ifstream statm("/proc/self/statm");
@@ -44,12 +47,16 @@ private:
     struct rlimit Saved {};
     bool Set = false;
 };
+#endif
 }  // namespace
 
 // Regression: a reply of a few megabytes, once in the dialog, had suffix
 // automata of gigabytes built for it (and a minute spent on them) although
 // only a handful of memory lines faced it.
 TEST(LongLine, LongReplyInTheDialogFacingFewLinesNeedsLittleMemory) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("no address-space limit (setrlimit) to hold the memory to");
+#else
     TTempDir dir;
     testgen::TDialogGenerator gen(31);
     const std::string huge = testgen::DialogText(gen, 4'000'000);
@@ -71,6 +78,7 @@ TEST(LongLine, LongReplyInTheDialogFacingFewLinesNeedsLittleMemory) {
         ASSERT_NO_THROW(fast = ReplyCandidates(brain));
     }
     ExpectSameCandidates(brain, "long line against few lines");
+#endif
 }
 
 // A long dialog line of every role against memories with few and with many

@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +15,7 @@
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "platform/ReadFile.h"
 
 namespace {
 
@@ -58,7 +56,8 @@ const std::string kReadFixture =
 std::vector<std::string> NamesIn(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(FsPath(folder), ec))
+        names.push_back(Utf8Path(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -237,24 +236,31 @@ TEST_F(IniFileTest, FileNameIsTheFullPath) {
 }
 
 TEST_F(IniFileTest, WriteReplacesTheFileInsteadOfRewritingItInPlace) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("a file held open cannot be replaced by a rename there");
+#else
     // A reader that opened the file before the write still sees the complete
     // old content: the new content arrives as a whole new file.
     const std::string before = "[A]\r\nk=1\r\nlong=" + std::string(4000, 'x') + "\r\n";
     WriteBytes(Path, before);
-    const int fd = ::open(Path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    TIniFile ini(Path);
-    ini.WriteString("A", "k", "2");
     std::string old(before.size() + 10, '\0');
-    const ssize_t n = ::pread(fd, old.data(), old.size(), 0);
-    ::close(fd);
-    old.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    {
+        const TReadFile reader(Path);
+        TIniFile ini(Path);
+        ini.WriteString("A", "k", "2");
+        old.resize(reader.ReadAt(old.data(), old.size(), 0));
+    }
     EXPECT_EQ(old, before);
+    TIniFile ini(Path);
     EXPECT_EQ(ini.ReadString("A", "k", ""), "2");
     EXPECT_EQ(Dir.Names(), (std::vector<std::string>{"test.ini", "test.ini.lock"}));  // no temporary left behind
+#endif
 }
 
 TEST_F(IniFileTest, WriteKeepsPermissionsAndSymbolicLinks) {
+#ifdef _WIN32
+    VELMORA_SKIP_ON_WINDOWS("no permission bits or symbolic links to keep");
+#else
     WriteBytes(Path, "[A]\r\nk=1\r\n");
     ::chmod(Path.c_str(), 0640);
     std::filesystem::create_symlink("test.ini", Dir.Path("link.ini"));
@@ -267,6 +273,7 @@ TEST_F(IniFileTest, WriteKeepsPermissionsAndSymbolicLinks) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(Dir.Names(), (std::vector<std::string>{"link.ini", "test.ini", "test.ini.lock"}))
         << "the lock beside the file the link leads to, which every name of it shares";
+#endif
 }
 
 TEST_F(IniFileTest, RefusedWriteThrowsAndKeepsTheFileByteForByte) {
@@ -278,24 +285,28 @@ TEST_F(IniFileTest, RefusedWriteThrowsAndKeepsTheFileByteForByte) {
     };
     const std::string sub = Dir.Path("sub");
     const Case cases[] = {
-        {"read-only file", Path, [&] { ::chmod(Path.c_str(), 0444); }},
+        {"read-only file", Path, [&] { MakeReadOnly(Path); }},
+#ifndef _WIN32  // a folder's read-only attribute keeps nobody from writing in it there
         {"read-only folder", sub + "/test.ini",
          [&] {
              std::filesystem::create_directory(sub);
              WriteBytes(sub + "/test.ini", content);
-             ::chmod(sub.c_str(), 0555);
+             MakeReadOnly(sub);
          }},
+#endif
         {"missing folder", Dir.Path("nowhere/test.ini"), [] {}},
         {"folder path is a file", Dir.Path("plain/test.ini"), [&] { WriteBytes(Dir.Path("plain"), "x"); }},
         {"path is a folder", Dir.Path("folder.ini"),
          [&] { std::filesystem::create_directory(Dir.Path("folder.ini")); }},
+#ifndef _WIN32  // symbolic links need a privilege there
         {"dangling link", Dir.Path("dangling.ini"),
          [&] { std::filesystem::create_symlink("gone.ini", Dir.Path("dangling.ini")); }},
+#endif
     };
     for (const auto& c : cases) {
         WriteBytes(Path, content);
         c.arrange();
-        const std::string folder = std::filesystem::path(c.path).parent_path().string();
+        const std::string folder = ExtractFileDir(c.path);
         const auto namesBefore = NamesIn(folder);
         TIniFile ini(c.path);
         for (auto write : {+[](TIniFile& f) { f.WriteString("A", "k", "2"); },
@@ -304,10 +315,10 @@ TEST_F(IniFileTest, RefusedWriteThrowsAndKeepsTheFileByteForByte) {
                 write(ini);
                 ADD_FAILURE() << c.name << ": no error";
             } catch (const EIniWriteError& e) {
-                EXPECT_STREQ(e.what(), ("Unable to write to " + c.path).c_str()) << c.name;
+                EXPECT_STREQ(e.what(), ("Unable to write to " + AbsolutePath(c.path)).c_str()) << c.name;
             }
         }
-        if (std::filesystem::is_regular_file(c.path)) {
+        if (std::filesystem::is_regular_file(FsPath(c.path))) {
             EXPECT_EQ(ReadBytes(c.path), content) << c.name;
         }
         // No temporary left beside it (the lock file may stay: it is kept for every copy).
@@ -317,7 +328,7 @@ TEST_F(IniFileTest, RefusedWriteThrowsAndKeepsTheFileByteForByte) {
                    std::find(namesBefore.begin(), namesBefore.end(), n) == namesBefore.end();
         });
         EXPECT_EQ(namesAfter, namesBefore) << c.name;
-        ::chmod(Path.c_str(), 0644);
+        MakeWritable(Path);
     }
 }
 

@@ -293,7 +293,7 @@ TEST_F(SettingsTest, StoreAndRestoreKeepTheRestOfTheFileByteForByte) {
 TEST_F(SettingsTest, RefusedWriteReachesTheCallerAndChangesNothing) {
     const std::string content = "[Main]\r\nTeaching=0\r\n";
     WriteBytes(Path, content);
-    ::chmod(Path.c_str(), 0444);
+    MakeReadOnly(Path);
     const std::function<void()> writes[] = {
         [&] { S.SetTeaching(true); },
         [&] { S.SetStyleIndex(2); },

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/FileCalls.h"
+#include "platform/Paths.h"
 
 class TScopedFileFaults : public TFileFaults {
 public:
@@ -23,7 +24,7 @@ public:
     int Inject(TFileCall call, const std::string& name) override {
         Seen.emplace_back(call, name);
         if (FailAt != 0 && Seen.size() == FailAt) return FailErrno;
-        const std::string base = name.substr(name.find_last_of('/') + 1);
+        const std::string base = ExtractFileName(name);
         for (const TRule& r : Rules)
             if (r.Call == call && r.Name == base) return r.Err;
         return 0;

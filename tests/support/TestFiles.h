@@ -45,6 +45,45 @@ bool Exists(const std::string& path);
 // The permission bits of what is at the path (0 when nothing is there).
 unsigned PermissionBits(const std::string& path);
 
+// Takes every write permission of the file away (on Windows: sets its
+// read-only attribute), and gives the owner's back.
+void MakeReadOnly(const std::string& path);
+void MakeWritable(const std::string& path);
+
+// True when this process may write to a read-only file: the superuser (also
+// under wine started by root, where the read-only attribute is the Unix
+// permission bits, which do not bind root). Found by trying, once.
+bool RunningAsRoot();
+
+#ifdef _WIN32
+// The file held open, for the life of the object, by a program that shares
+// it with nobody (as some editors and backup tools do): every open of it by
+// another fails. Made empty when missing.
+class THeldFile {
+public:
+    explicit THeldFile(const std::string& path);
+    ~THeldFile();
+    THeldFile(const THeldFile&) = delete;
+    THeldFile& operator=(const THeldFile&) = delete;
+
+private:
+    void* Handle;
+};
+#endif
+
+// A path of the program's (UTF-8) as the standard library's, and back: the
+// narrow strings of std::filesystem are not UTF-8 everywhere (Windows).
+std::filesystem::path FsPath(const std::string& utf8);
+std::string Utf8Path(const std::filesystem::path& path);
+
+// Skips the rest of a test on Windows, saying why (the reason is printed
+// with the skip and listed among the tests skipped there).
+#ifdef _WIN32
+#define VELMORA_SKIP_ON_WINDOWS(why) GTEST_SKIP() << "not on Windows: " << why
+#else
+#define VELMORA_SKIP_ON_WINDOWS(why) static_cast<void>(0)
+#endif
+
 // Sets the command-line parameters for the life of the object.
 class TParamsScope {
 public:

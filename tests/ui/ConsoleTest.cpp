@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <new>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "support/FileFaults.h"
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
+#include "platform/Errors.h"
 #include "ui/core/Texts.h"
 #include "settings/USettings.h"
 #include "ui/core/ConsoleFrontEnd.h"
@@ -355,7 +357,7 @@ TEST_F(ConsoleTest, ListsGoOnPageByPageToTheOldestAndForgetTakesAnyNumberListed)
 TEST_F(ConsoleTest, ForgetOnAReadOnlyMemoryIsRefusedWithItsFullPathAndTheReasonInRussian) {
     const std::string kept = Block({"a", "b"});
     Env.Write("User.mem", kept);
-    ASSERT_EQ(::chmod(Env.Path("User.mem").c_str(), 0444), 0);
+    MakeReadOnly(Env.Path("User.mem"));
     const TRun run = Run("/learned\n/forget 1\nпривет\n");
     EXPECT_EQ(run.Err, "Unable to write to " + std::filesystem::canonical(Env.Path("User.mem")).string() +
                            " (файл только для чтения)\n");

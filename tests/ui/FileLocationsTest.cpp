@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <algorithm>
 #include <map>
 
+#include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "support/TestFiles.h"
 #include "ui/core/BaseDirs.h"
 #include "ui/core/FileLocations.h"
@@ -63,7 +66,11 @@ TEST(XdgBaseDirs, WithoutAUsableHomeTheAccountsHomeIsUsed) {
 // current folder, home/ the base folders, share/ a system data folder.
 class FileLocationsTest : public ::testing::Test {
 protected:
-    std::string P(const std::string& rel) const { return Tmp.Path(rel); }
+    // rel with the system's own separators, as the program joins paths.
+    std::string P(std::string rel) const {
+        if (NativePathStyle == TPathStyle::Windows) std::replace(rel.begin(), rel.end(), '/', '\\');
+        return Tmp.Path(rel);
+    }
     void Put(const std::string& rel, const std::string& bytes = "x") const {
         fs::create_directories(fs::path(P(rel)).parent_path());
         Tmp.Write(rel, bytes);
@@ -163,12 +170,15 @@ TEST_F(FileLocationsTest, FirstInstalledStartCopiesTheDefaultSettingsByteForByte
     EXPECT_TRUE(prepared.Notices.empty()) << prepared.Notices.front();
     EXPECT_TRUE(prepared.PersonalFilesWritable);
     EXPECT_EQ(Tmp.Read("home/config/velmora/velmora.ini"), kIni);
+#ifndef _WIN32  // no permission bits there: new folders get the access list of their parent
     EXPECT_EQ(PermissionBits(P("home/config/velmora")), 0700u);
     EXPECT_EQ(PermissionBits(P("home/data/velmora")), 0700u);
     EXPECT_EQ(PermissionBits(P("home/data")), 0700u) << "missing parents are made private too";
-    EXPECT_FALSE(fs::exists(P("home/config/velmora/.velmora.ini.XXXXXX"))) << "the template itself";
+#endif
+    EXPECT_FALSE(fs::exists(FsPath(P("home/config/velmora/.velmora.ini.XXXXXX")))) << "the template itself";
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(P("home/config/velmora"))) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(FsPath(P("home/config/velmora"))))
+        names.push_back(Utf8Path(e.path().filename()));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"velmora.ini", "velmora.ini.lock"}))
         << "no temporary file is left behind, only the lock file";
@@ -206,6 +216,15 @@ TEST_F(FileLocationsTest, MissingOrBrokenDefaultSettingsMeanBuiltInDefaultsSaidO
     }
 }
 
+// The system's reason for a file where a folder should be.
+std::string NotAFolder() {
+#ifdef _WIN32
+    return SystemErrorText(ENOENT, 3 /* path not found */);
+#else
+    return "Not a directory";
+#endif
+}
+
 // Also as root: a file where a folder should be cannot be made a folder.
 TEST_F(FileLocationsTest, AnUncreatableXdgFolderIsReportedOnceWithItsReason) {
     Put("share1/velmora/Chat.mem");
@@ -218,11 +237,11 @@ TEST_F(FileLocationsTest, AnUncreatableXdgFolderIsReportedOnceWithItsReason) {
     } cases[] = {
         {"home/data",
          "Не удалось создать папку " + P("home/data/velmora") +
-             ": Not a directory. Журнал и обучение отключены до следующего запуска.",
+             ": " + NotAFolder() + ". Журнал и обучение отключены до следующего запуска.",
          false, kIni},
         {"home/config",
          "Не удалось создать папку настроек " + P("home/config/velmora") +
-             ": Not a directory. Работаю со встроенными настройками.",
+             ": " + NotAFolder() + ". Работаю со встроенными настройками.",
          true, ""},
     };
     for (const TCase& c : cases) {

@@ -101,7 +101,7 @@ TEST_F(LessonsTest, UndoAfterAnotherCopyAppendedRemovesNothing) {
 TEST_F(LessonsTest, UndoAndForgetOnAReadOnlyFileAreRefused) {
     Lessons.TeachAnswer("", Hello, Fine);
     const std::string before = Env.Read("User.mem");
-    ASSERT_EQ(::chmod(Env.Path("User.mem").c_str(), 0444), 0);
+    MakeReadOnly(Env.Path("User.mem"));
     const std::string message = "Unable to write to " + std::filesystem::canonical(Env.Path("User.mem")).string();
     try {
         Lessons.UndoLast();

@@ -369,8 +369,13 @@ xdotool type --delay 50 '    '
 
 // Runs the folder's drive.sh under a virtual X server with a seed where the
 // person begins; its exit status, its output in drive.txt.
+// Each test process starts its search for a free display at a number of its
+// own: two tests that both began at xvfb-run's default could take the same
+// display, one then talking to the other's server as it went away.
 int DriveUnderX(const fs::path& dir) {
-    const std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 800x600x24' bash '" + (dir / "drive.sh").string() +
+    const std::string firstDisplay = std::to_string(100 + getpid() % 800);
+    const std::string cmd = "timeout 120 xvfb-run -a -n " + firstDisplay + " -s '-screen 0 800x600x24' bash '" +
+                            (dir / "drive.sh").string() +
                             "' '" + dir.string() + "' " + std::to_string(SeedWhere(false)) + " > '" +
                             (dir / "drive.txt").string() + "' 2>&1";
     return std::system(cmd.c_str());

@@ -1,53 +1,29 @@
-// Two running copies of the program on one set of files: one process per
-// copy (fork), 1,000 rounds each, then every lesson and every setting is
+// Two running copies of the program on one set of files (TOtherCopy: a
+// process, or on Windows a thread), 1,000 rounds each, then every lesson and every setting is
 // accounted for. Each copy writes its own record of what it did to a file
 // of its own. The files are in memory where the system has such a folder:
 // the subject is the lock between the copies, and a disk's syncs would
 // only make the rounds slow.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <exception>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/memory/UMemoryBlocks.h"
 #include "platform/CodePages.h"
 #include "settings/USettings.h"
+#include "support/OtherCopy.h"
 #include "support/TestFiles.h"
 #include "ui/core/Lessons.h"
 #include "ui/core/Unanswered.h"
 
 namespace {
 constexpr int kRounds = 1000;
-
-// Runs copy in a child process; returns its id. The child ends with 0 when
-// copy returned and 1 when it threw.
-pid_t OtherCopy(const std::function<void()>& copy) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 0;
-        try {
-            copy();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "other copy: %s\n", e.what());
-            code = 1;
-        }
-        ::_exit(code);
-    }
-    return pid;
-}
-
-void ExpectEndedWell(pid_t pid) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy failed";
-}
 
 // The answers (the last lines) of the blocks of a memory file.
 std::multiset<std::string> Answers(const std::string& bytes) {
@@ -102,15 +78,15 @@ TEST(SharedFilesStress, NoLessonIsLostWhileAnotherCopyForgets) {
         std::string start;
         for (int i = 0; i < kRounds; ++i) start += "\r\n\r\nold" + std::to_string(i) + "\r\nb" + std::to_string(i) + "\r\n";
         dir.Write("User.mem", start);
-        const pid_t appender = OtherCopy([&] {
+        TOtherCopy appender([&] {
             TLessons lessons(file);
             for (int i = 0; i < kRounds; ++i) {
                 lessons.TeachAnswer("", "q" + std::to_string(i), "a" + std::to_string(i));
-                ::usleep(300);  // a lesson every few of the other copy's rounds, all through them
+                std::this_thread::sleep_for(std::chrono::microseconds(300));  // a lesson every few of the other copy's rounds, all through them
             }
         });
         const std::vector<std::string> forgotten = ForgetEach(file, which);
-        ExpectEndedWell(appender);
+        EXPECT_TRUE(appender.EndedWell());
 
         std::multiset<std::string> accounted = Answers(dir.Read("User.mem"));
         for (const std::string& a : forgotten) EXPECT_EQ(accounted.count(a), 0u) << a << " said forgotten, still there";
@@ -131,9 +107,9 @@ TEST(SharedFilesStress, TwoCopiesForgettingAtOnceForgetEachBlockOnceAndSaySoTrul
     dir.Write("User.mem", start);
     const std::string otherRecord = dir.Path("other.txt");
     // One copy takes the newest block, the other one in the middle.
-    const pid_t other = OtherCopy([&] { WriteBytes(otherRecord, Joined(ForgetEach(file, TWhich::Middle))); });
+    TOtherCopy other([&] { WriteBytes(otherRecord, Joined(ForgetEach(file, TWhich::Middle))); });
     const std::vector<std::string> mine = ForgetEach(file, TWhich::Newest);
-    ExpectEndedWell(other);
+    EXPECT_TRUE(other.EndedWell());
     const std::vector<std::string> theirs = Lines(dir.Read("other.txt"));
 
     std::multiset<std::string> accounted = Answers(dir.Read("User.mem"));
@@ -156,11 +132,11 @@ TEST(SharedFilesStress, NoUnansweredPhraseIsLostWhileAnotherCopyRemovesOnes) {
     // A long list, so that each copy around a phrase takes a while.
     for (int i = 0; i < 20 * kRounds; ++i) start += "2026-01-01 00:00:00\told" + std::to_string(i) + "\n";
     dir.Write("Unanswered.txt", start);
-    const pid_t recorder = OtherCopy([&] {
+    TOtherCopy recorder([&] {
         TUnanswered list(file);
         for (int i = 0; i < kRounds; ++i) {
             list.Record("new" + std::to_string(i), "2026-01-01 00:00:01");
-            ::usleep(1000);  // phrases all through the other copy's rounds
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // phrases all through the other copy's rounds
         }
     });
     TUnanswered list(file);
@@ -172,7 +148,7 @@ TEST(SharedFilesStress, NoUnansweredPhraseIsLostWhileAnotherCopyRemovesOnes) {
         const std::vector<TRecord> phrase = ReadRows(file, index, rows, {rows.Count() / 2});
         if (!phrase.empty() && list.Remove(phrase[0])) removed.push_back(phrase[0].Block.Lines[0]);
     }
-    ExpectEndedWell(recorder);
+    EXPECT_TRUE(recorder.EndedWell());
 
     std::multiset<std::string> accounted;
     for (const std::string& line : Lines(dir.Read("Unanswered.txt"))) accounted.insert(line);
@@ -189,7 +165,7 @@ TEST(SharedFilesStress, NoUnansweredPhraseIsLostWhileAnotherCopyRemovesOnes) {
 TEST(SharedFilesStress, WindowPlaceAndTeachingTogglesKeepEveryKey) {
     TTempDir dir{TTempDir::ECwd::Keep, TTempDir::EWhere::InMemory};
     const std::string ini = dir.Path("velmora.ini");
-    const pid_t toggler = OtherCopy([&] {
+    TOtherCopy toggler([&] {
         TSettings settings(ini);
         for (int i = 1; i <= kRounds; ++i) settings.SetTeaching(i % 2 == 0);
     });
@@ -200,7 +176,7 @@ TEST(SharedFilesStress, WindowPlaceAndTeachingTogglesKeepEveryKey) {
         for (int k = 0; k < 4; ++k) settings.SetWindowValue(keys[k], round * 4 + k);
         for (int k = 0; k < 4; ++k) lost += settings.GetWindowValue(keys[k]) != round * 4 + k;
     }
-    ExpectEndedWell(toggler);
+    EXPECT_TRUE(toggler.EndedWell());
     EXPECT_EQ(lost, 0) << "keys written and read back at once were gone";
     for (int k = 0; k < 4; ++k) EXPECT_EQ(settings.GetWindowValue(keys[k]), (kRounds - 1) * 4 + k) << keys[k];
     EXPECT_TRUE(settings.GetTeaching()) << "the other copy's last toggle";

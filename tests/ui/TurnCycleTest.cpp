@@ -2,13 +2,16 @@
 // clock and a temporary folder: what is shown, what "Chat.log" receives byte
 // for byte, what the history holds, and when the reply comes out.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -432,33 +435,59 @@ int RepliesShown(const TFakeView& view) {
 struct TUnwritable {
     const char* What;
     const char* Reason;  // the person's wording of the system's reason (UTF-8)
-    std::function<void(TUiTestEnv&, TScopedFileFaults&, const std::string&)> Make;
+    // Makes the file unwritable; what it returns keeps it so until it goes.
+    std::function<std::shared_ptr<void>(TUiTestEnv&, TScopedFileFaults&, const std::string&)> Make;
     bool NeedsNonRoot = false;
+    bool BlocksReading = false;  // the file cannot be read either
 };
 
 std::vector<TUnwritable> UnwritableFiles() {
+    using TEnv = TUiTestEnv;
+    using TFaults = TScopedFileFaults;
     return {
-        {"a folder", "это папка, а не файл", [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) { env.Block(name); }},
+#ifdef _WIN32
+        {"a folder", "это папка, а не файл",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             env.Block(name);
+             return nullptr;
+         }},
+        {"a file another program holds without sharing", "файл занят",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             return std::make_shared<THeldFile>(env.Path(name));
+         },
+         false, true},
+#else
+        {"a folder", "это папка, а не файл",
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             env.Block(name);
+             return nullptr;
+         }},
         {"a named pipe without reader", "у канала нет читателя",
-         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
-             ASSERT_EQ(::mkfifo(env.Path(name).c_str(), 0644), 0);
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
+             EXPECT_EQ(::mkfifo(env.Path(name).c_str(), 0644), 0);
+             return nullptr;
          }},
         {"a link to /dev/full", "на диске нет места",
-         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              std::filesystem::create_symlink("/dev/full", env.Path(name));
+             return nullptr;
          }},
         {"a dangling link", "нет такого файла или папки",
-         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              std::filesystem::create_symlink(env.Path("gone/" + name), env.Path(name));
+             return nullptr;
          }},
+#endif
         {"a full disk", "на диске нет места",
-         [](TUiTestEnv&, TScopedFileFaults& faults, const std::string& name) {
+         [](TEnv&, TFaults& faults, const std::string& name) -> std::shared_ptr<void> {
              faults.Fail(TFileCall::Write, name, ENOSPC);
+             return nullptr;
          }},
         {"a read-only file", "отказано в доступе",
-         [](TUiTestEnv& env, TScopedFileFaults&, const std::string& name) {
+         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              env.Write(name, "");
-             std::filesystem::permissions(env.Path(name), std::filesystem::perms::owner_read);
+             MakeReadOnly(env.Path(name));
+             return nullptr;
          },
          true},
     };
@@ -468,10 +497,10 @@ TEST_F(TurnCycleTest, AnUnwritableLogIsSaidOnceAndEveryPhraseStillGetsItsReply) 
     // Regression: the failed log write ended every turn before its reply,
     // and with the log unwritable at start no dialog began at all.
     for (const TUnwritable& u : UnwritableFiles()) {
-        if (u.NeedsNonRoot && ::geteuid() == 0) continue;
+        if (u.NeedsNonRoot && RunningAsRoot()) continue;
         TConversation c;
         TScopedFileFaults faults;
-        u.Make(c.Env, faults, "Chat.log");
+        const auto keep = u.Make(c.Env, faults, "Chat.log");
         c.Engine.Replies = {"one", "two"};
         TTurnCycle& cycle = c.Open();
         c.Say("hi");
@@ -492,11 +521,14 @@ TEST_F(TurnCycleTest, AUserMemoryThatRefusesTheBlockGivesTheReplyAndSuspendsTeac
     // Regression: every phrase printed only "Cannot open file User.mem" and
     // no reply came.
     for (const TUnwritable& u : UnwritableFiles()) {
-        if (u.NeedsNonRoot && ::geteuid() == 0) continue;
+        if (u.NeedsNonRoot && RunningAsRoot()) continue;
+        // A user memory that cannot be read either fails the reply itself
+        // ("Cannot open file"), by the engine's rule for unreadable memory.
+        if (u.BlocksReading) continue;
         TConversation c;
         c.Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
         TScopedFileFaults faults;
-        u.Make(c.Env, faults, "User.mem");
+        const auto keep = u.Make(c.Env, faults, "User.mem");
         Settings->SetTeachingOnStart(0);
         TTurnCycle& cycle = c.Open(false);  // the real engine
         const std::size_t from = c.View.Paragraphs.size();
@@ -858,10 +890,10 @@ TEST_F(TurnCycleTest, AReplyTheSystemBeginsWithIsNeverOnTheUnansweredList) {
 
 TEST_F(TurnCycleTest, AnUnwritableUnansweredListIsSaidOnceAndNeverCostsAReply) {
     for (const TUnwritable& u : UnwritableFiles()) {
-        if (u.NeedsNonRoot && ::geteuid() == 0) continue;
+        if (u.NeedsNonRoot && RunningAsRoot()) continue;
         TConversation c;
         TScopedFileFaults faults;
-        u.Make(c.Env, faults, "Unanswered.txt");
+        const auto keep = u.Make(c.Env, faults, "Unanswered.txt");
         c.Open();  // every reply is "?"
         c.Say("one");
         c.Say("two");

@@ -20,6 +20,11 @@
 //   folder of the executable's own prefix (<prefix>/bin/velmora reads
 //   <prefix>/share/velmora/, so a copy installed anywhere finds its data).
 //   The default settings are looked for in the same shipped folders.
+//   On Windows the base folders are the known folders (BaseDirs.h): the
+//   settings in %APPDATA%\Velmora\, User.mem and Chat.log in
+//   %LOCALAPPDATA%\Velmora\; the installer lays the programs out as a prefix
+//   (<install>\bin\, <install>\share\velmora\), so the same rule finds the
+//   shipped Chat.mem and default settings.
 //
 // Nothing is ever moved or deleted; the files of the other mode stay where
 // they are. Every path handed on is absolute, so the engine and the settings

@@ -37,8 +37,11 @@ void TLessons::TeachAnswer(const std::string& lineBeforeWin, const std::string& 
     dialog.Add(phrase);
     if (!before.empty()) dialog.Add(before);
     const std::string block = TeachingBlock(dialog);
-    if (const auto nul = FirstNulByte(UserMemoryFile)) throw ELessonHidden(UserMemoryFile, *nul);
-    AppendShared(UserMemoryFile, block);
+    // Looked for under the file's lock: read while another copy cuts the
+    // file's end, the cut bytes may read as zeros.
+    AppendShared(UserMemoryFile, block, [this] {
+        if (const auto nul = FirstNulByte(UserMemoryFile)) throw ELessonHidden(UserMemoryFile, *nul);
+    });
     Appended(block);
 }
 

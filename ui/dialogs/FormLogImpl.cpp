@@ -10,12 +10,12 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/StringList.h"
 #include "settings/USettings.h"
 #include "ui/dialogs/StyleLook.h"
@@ -176,11 +176,7 @@ void TFormLog::ShowLogFile() {
     // not be UTF-8, and a name decoded for Qt would then no longer lead to
     // the file.
     std::string path = LogFile;
-    if (path.empty()) {
-        std::error_code ec;
-        const std::filesystem::path folder = std::filesystem::current_path(ec);
-        path = ec ? std::string("Chat.log") : (folder / "Chat.log").string();
-    }
+    if (path.empty()) path = JoinPath(CurrentFolder(), "Chat.log");
     const TFileTail tail = ReadFileTail(path, kShownBytes);
     std::string text = LogText(tail.Bytes);
     if (tail.Skipped > 0)

@@ -1,3 +1,7 @@
+# The Windows cross build, shared by scripts/cross-check windows and
+# scripts/package windows: the packages it needs, the dependencies, the
+# build itself and wine to run what it built.
+#
 # Highway and GoogleTest for the Windows cross build, from Debian only:
 # Highway from Debian's source package of the version this machine's
 # libhwy-dev has, fetched with `apt-get source` through apt lists of the
@@ -5,8 +9,7 @@
 # GoogleTest from the sources that libgtest-dev ships in /usr/src/googletest.
 # Both are built with the cross compiler and installed into a prefix in the
 # build folder, which the next run reuses.
-# Source it; windows_deps BUILD TOOLCHAIN sets WINDOWS_DEPS_PREFIX and
-# WINDOWS_SIMD (ON, or OFF when Highway's sources cannot be had: said loudly).
+# Source it; windows_build BUILD builds everything without Qt in BUILD.
 
 # The machine's Debian sources as source-package lines: every deb822 stanza
 # and one-line entry of the machine's lists whose address is Debian's.
@@ -72,10 +75,9 @@ windows_deps() {
   local build=$1 toolchain=$2
   local deps=$build/deps
   WINDOWS_DEPS_PREFIX=$PWD/$deps/prefix
-  WINDOWS_SIMD=ON
   mkdir -p "$deps"
   if [ ! -f "$deps/gtest.done" ]; then
-    echo "windows deps: building GoogleTest from /usr/src/googletest"
+    echo "windows: building GoogleTest from /usr/src/googletest"
     rm -rf "$deps/gtest-build"
     cross_build_install GoogleTest /usr/src/googletest "$deps/gtest-build" "$toolchain" "$WINDOWS_DEPS_PREFIX" \
       -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON || return 1
@@ -83,17 +85,70 @@ windows_deps() {
   fi
   if [ -f "$deps/hwy.done" ]; then return 0; fi
   local source
-  echo "windows deps: fetching Debian's source package of highway (as libhwy-dev: $(dpkg-query -W -f='${source:Version}' libhwy-dev 2>/dev/null))"
+  echo "windows: fetching Debian's source package of highway (as libhwy-dev: $(dpkg-query -W -f='${source:Version}' libhwy-dev 2>/dev/null))"
   if ! source=$(fetch_highway_source "$PWD/$deps"); then
-    WINDOWS_SIMD=OFF
-    echo "windows deps: WARNING: Debian's source package of highway cannot be had; building with"
-    echo "windows deps: WARNING: VELMORA_SIMD=OFF and a portable Highway is NOT available either."
+    # Even the portable build (VELMORA_SIMD=OFF) needs Highway's library
+    # (its target detection), which Debian ships for no Windows target.
+    echo "windows: FAILED: Debian's source package of highway cannot be had (see the apt output above);"
+    echo "windows: without it there is no Highway for Windows, not even for VELMORA_SIMD=OFF."
     return 1
   fi
-  echo "windows deps: building Highway from $source"
+  echo "windows: building Highway from $source"
   rm -rf "$deps/hwy-build"
   cross_build_install Highway "$source" "$deps/hwy-build" "$toolchain" "$WINDOWS_DEPS_PREFIX" \
     -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF -DHWY_ENABLE_INSTALL=ON \
     -DHWY_FORCE_STATIC_LIBS=ON || return 1
   touch "$deps/hwy.done"
+}
+
+# The packages the Windows build, its tests and its installer need; only
+# the missing ones are installed.
+windows_packages() {
+  local packages=(cmake g++-mingw-w64-x86-64-posix wine64 nsis zip unzip icoutils librsvg2-bin dpkg-dev
+                  libgtest-dev libhwy-dev)
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "windows: installing ${missing[*]}"
+  local sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${missing[@]}"
+}
+
+# Debian's wine64 puts its loader outside PATH.
+WINE64=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+[ -x "$WINE64" ] || WINE64=$(command -v wine64 || echo wine64)
+[ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver || echo wineserver)
+
+# wine_start PREFIX: runs Windows programs in the wine prefix PREFIX (made
+# on first use), with a wine server kept running until wine_stop, so that
+# each program starts in a fraction of a second instead of one.
+wine_start() {
+  export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$WINEPREFIX"
+  "$WINESERVER" -p 2> /dev/null || true  # one may be running already
+  "$WINE64" wineboot --init > /dev/null 2>&1 || true
+}
+wine_stop() { "$WINESERVER" -k 2> /dev/null || true; }
+# The runner: wine "$WINE64" program args...
+WINE=("$WINE64")
+
+# windows_build BUILD: the programs and the tests without Qt, for 64-bit
+# Windows, in BUILD.
+windows_build() {
+  local build=$1
+  local toolchain=$PWD/cmake/x86_64-w64-mingw32.cmake
+  windows_packages
+  windows_deps "$build" "$toolchain" || return 1
+  local launcher=()
+  command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$WINDOWS_DEPS_PREFIX" \
+    -DVELMORA_BUILD_UI=OFF -DVELMORA_BUILD_BENCH=OFF "${launcher[@]}" > "$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log"; echo "windows: configuring failed"; return 1; }
+  cmake --build "$build" -j2
 }
