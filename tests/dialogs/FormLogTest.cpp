@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QListView>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +17,7 @@
 #include "platform/CodePages.h"
 #include "platform/Files.h"
 #include "ui/dialogs/FormLogImpl.h"
+#include "ui/dialogs/LongListView.h"
 #include "ui/dialogs/RecordListModel.h"
 #include "ui/dialogs/TeachingTools.h"
 
@@ -302,7 +302,7 @@ TEST_F(FormLogTest, TheSecondTabListsThePhrasesWithoutAnAnswerAtEveryShowing) {
     const auto rowsCome = [&](int rows) {
         return QTest::qWaitFor([&] {
             return phrases->State() == TRecordListModel::TState::Ready && phrases->rowCount() == rows &&
-                   Form->PageUnanswered->ListPhrases->currentIndex().row() == 0;
+                   Form->PageUnanswered->ListPhrases->CurrentRow() == 0;
         }, 5000);
     };
     ASSERT_TRUE(rowsCome(2));

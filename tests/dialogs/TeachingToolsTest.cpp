@@ -1,15 +1,17 @@
 // The teaching tools' windows, offscreen, over real files.
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <map>
 
 #include "DialogsFixture.h"
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
 #include "platform/Files.h"
+#include "ui/dialogs/LongListView.h"
 #include "ui/dialogs/RecordListModel.h"
 #include "ui/dialogs/TeachingTools.h"
 
@@ -33,9 +35,7 @@ protected:
         });
         return text;
     }
-    static void Select(QListView* view, int row) {
-        view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select);
-    }
+    static void Select(TLongListView* view, int row) { view->SelectRow(row); }
 };
 
 TEST_F(TeachingToolsTest, TeachDialogAppendsTheBlockAndCloses) {
@@ -123,7 +123,7 @@ TEST_F(TeachingToolsTest, EveryBlockOfALargeMemoryIsReachableByScrollingAndSearc
     EXPECT_EQ(RowText(form.Blocks, 0), "q29999  →  a29999");
     form.ListBlocks->setFocus();
     QTest::keyClick(form.ListBlocks, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(form.ListBlocks->currentIndex().row(), 29999);
+    EXPECT_EQ(form.ListBlocks->CurrentRow(), 29999);
     EXPECT_EQ(RowText(form.Blocks, 29999), "q0  →  a0");
     EXPECT_TRUE(Eventually([&] { return form.LabelBlock->text().contains("a0"); })) << "the current block, whole";
     form.EditSearch->setText("q1");
@@ -149,9 +149,52 @@ TEST_F(TeachingToolsTest, ForgetIsOffWithoutASelectionAndANoKeepsEverything) {
     EXPECT_TRUE(form.ButtonForget->isEnabled());
     QTest::mouseClick(form.ButtonForget, Qt::LeftButton);
     EXPECT_EQ(Read("User.mem"), memory);
-    form.ListBlocks->clearSelection();
+    form.ListBlocks->ClearSelection();
     EXPECT_FALSE(form.ButtonForget->isEnabled());
-    EXPECT_TRUE(form.ListBlocks->styleSheet().contains("border-bottom")) << "a line between blocks";
+    // A line between blocks: the last pixel row of the first row is drawn.
+    const QImage look = form.ListBlocks->viewport()->grab().toImage();
+    const QRgb line = form.ListBlocks->palette().color(QPalette::Mid).rgb();
+    EXPECT_EQ(look.pixel(look.width() / 2, form.ListBlocks->RowHeight() - 1), line) << "a line between blocks";
+    EXPECT_NE(look.pixel(look.width() / 2, form.ListBlocks->RowHeight() - 2), line);
+}
+
+// The long list keeps its selection as ranges of rows: Shift extends from
+// where a selection began, Ctrl+click takes one row out of a range or adds
+// one, and "Забыть" forgets exactly the rows selected.
+TEST_F(TeachingToolsTest, TheKeysAndCtrlClickSelectTheBlocksThatAreForgotten) {
+    std::string memory;
+    for (int i = 0; i < 6; ++i) memory += "\r\n\r\nq" + std::to_string(i) + "\r\na" + std::to_string(i) + "\r\n";
+    WriteFile("User.mem", memory);
+    TLessons lessons("User.mem");
+    TFormLearned form(lessons);
+    int asked = 0;
+    form.Confirm = [&](int count) {
+        asked = count;
+        return true;
+    };
+    form.show();
+    ASSERT_TRUE(Eventually([&] { return form.Blocks->rowCount() == 6 && form.Blocks->Record(5) != nullptr; }));
+    TLongListView* list = form.ListBlocks;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(list->Selection(), (std::map<int, int>{{0, 3}}));
+    const auto rowMiddle = [&](int row) { return QPoint(10, row * list->RowHeight() + list->RowHeight() / 2); };
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowMiddle(1));
+    EXPECT_EQ(list->Selection(), (std::map<int, int>{{0, 0}, {2, 3}})) << "row 1 taken out of the range";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowMiddle(4));
+    EXPECT_EQ(list->Selection(), (std::map<int, int>{{0, 0}, {2, 4}})) << "row 4 joins the range beside it";
+    EXPECT_EQ(list->CurrentRow(), 4);
+    QTest::mouseClick(form.ButtonForget, Qt::LeftButton);
+    EXPECT_EQ(asked, 4);
+    // Rows are newest first: rows 0, 2, 3, 4 are blocks 5, 3, 2, 1.
+    EXPECT_TRUE(Eventually([&] { return Read("User.mem") == "\r\n\r\nq0\r\na0\r\n\r\n\r\nq4\r\na4\r\n"; }))
+        << Read("User.mem");
+    EXPECT_TRUE(Eventually([&] { return form.Blocks->rowCount() == 2; }));
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list->Selection(), (std::map<int, int>{{0, 1}})) << "Ctrl+A: every row";
 }
 
 TEST_F(TeachingToolsTest, LearnedWindowReloadsWhenTheFileChangedMeanwhile) {
@@ -184,7 +227,7 @@ TEST_F(TeachingToolsTest, UnansweredPageTeachesAndRemoves) {
         return teaches;
     };
     page.Reload();
-    ASSERT_TRUE(Eventually([&] { return page.Phrases->rowCount() == 2 && page.ListPhrases->currentIndex().row() == 0; }));
+    ASSERT_TRUE(Eventually([&] { return page.Phrases->rowCount() == 2 && page.ListPhrases->CurrentRow() == 0; }));
     EXPECT_TRUE(RowText(page.Phrases, 0).endsWith(QString::fromUtf8("кто?")));
     QTest::mouseClick(page.ButtonTeach, Qt::LeftButton);
     EXPECT_EQ(taught, Utf8ToCp1251("кто?"));
@@ -193,7 +236,7 @@ TEST_F(TeachingToolsTest, UnansweredPageTeachesAndRemoves) {
     teaches = true;
     QTest::mouseClick(page.ButtonTeach, Qt::LeftButton);
     EXPECT_TRUE(Eventually([&] { return Read("Unanswered.txt") == "2026-01-01 10:00:00\tqwzx\n"; }));
-    ASSERT_TRUE(Eventually([&] { return page.Phrases->rowCount() == 1 && page.ListPhrases->currentIndex().row() == 0; }));
+    ASSERT_TRUE(Eventually([&] { return page.Phrases->rowCount() == 1 && page.ListPhrases->CurrentRow() == 0; }));
     QTest::mouseClick(page.ButtonRemove, Qt::LeftButton);
     EXPECT_TRUE(Eventually([&] { return Read("Unanswered.txt").empty(); }));
     EXPECT_TRUE(Eventually([&] { return page.Phrases->State() == TRecordListModel::TState::Ready; }));

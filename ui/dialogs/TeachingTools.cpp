@@ -4,7 +4,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
 #include "ui/core/Texts.h"
+#include "ui/dialogs/LongListView.h"
 #include "ui/dialogs/RecordListModel.h"
 
 QString WinText(const std::string& win) { return QString::fromStdString(Cp1251ToUtf8(win)); }
@@ -149,14 +149,10 @@ QString PhraseLine(const TRecord& r) {
     return QString::fromStdString(e.When + "  " + e.Phrase);
 }
 
-// A list view over a model of any length: rows of one height (a view
-// that measured every row would read every record).
-QListView* LongList(QWidget* parent, const char* name, const char* label, TRecordListModel* model) {
-    auto* view = new QListView(parent);
+TLongListView* LongList(QWidget* parent, const char* name, const char* label, TRecordListModel* model) {
+    auto* view = new TLongListView(model, parent);
     view->setObjectName(name);
     view->setAccessibleName(T(label));
-    view->setUniformItemSizes(true);
-    view->setModel(model);
     return view;
 }
 
@@ -181,9 +177,7 @@ TFormLearned::TFormLearned(TLessons& lessons, QWidget* parent) : QDialog(parent)
     Blocks = new TRecordListModel(TRecordKind::MemoryBlock, {BlockLine, [](const TRecord& r) { return BlockText(r.Block); }}, this);
     Blocks->SetFile(Lessons.FileName());
     ListBlocks = LongList(this, "ListBlocks", "Выученные блоки, новые сверху", Blocks);
-    ListBlocks->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // A line under every block, so that the blocks read as one each.
-    ListBlocks->setStyleSheet(QStringLiteral("QListView::item { border-bottom: 1px solid palette(mid); padding: 2px; }"));
+    ListBlocks->SetSelectionMode(TLongListView::TSelection::Ranges);
     column->addWidget(ListBlocks, 1);
     LabelBlock = new QLabel(this);
     LabelBlock->setObjectName("LabelBlock");
@@ -204,17 +198,16 @@ TFormLearned::TFormLearned(TLessons& lessons, QWidget* parent) : QDialog(parent)
     connect(EditSearch, &QLineEdit::textChanged, this, [this] { Reload(false); });
     connect(ButtonForget, &QPushButton::clicked, this, &TFormLearned::ButtonForgetClick);
     ButtonForget->setEnabled(false);
-    connect(ListBlocks->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        ButtonForget->setEnabled(ListBlocks->selectionModel()->hasSelection() && Blocks->State() != TRecordListModel::TState::Working);
+    connect(ListBlocks, &TLongListView::SelectionChanged, this, [this] {
+        ButtonForget->setEnabled(ListBlocks->HasSelection() && Blocks->State() != TRecordListModel::TState::Working);
     });
-    connect(ListBlocks->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFormLearned::ShowCurrent);
+    connect(ListBlocks, &TLongListView::CurrentChanged, this, &TFormLearned::ShowCurrent);
     connect(Blocks, &QAbstractItemModel::dataChanged, this, &TFormLearned::ShowCurrent);
     connect(Blocks, &QAbstractItemModel::modelReset, this, &TFormLearned::ShowCurrent);
     connect(Blocks, &TRecordListModel::StateChanged, this, &TFormLearned::ShowState);
     connect(Blocks, &QAbstractItemModel::rowsInserted, this, [this] {
         ShowState();
-        if (!ListBlocks->currentIndex().isValid() && Blocks->rowCount() > 0)
-            ListBlocks->selectionModel()->setCurrentIndex(Blocks->index(0), QItemSelectionModel::NoUpdate);
+        if (ListBlocks->CurrentRow() < 0 && Blocks->rowCount() > 0) ListBlocks->SetCurrentRow(0, false);
     });
     connect(Blocks, &TRecordListModel::Failed, this, [this](const QString& text) { Report(text.toStdString()); });
     Confirm = [this](int count) {
@@ -235,8 +228,6 @@ void TFormLearned::Reload(bool rescan) {
     Note.clear();
     const std::string needle = TextWin(EditSearch->text());
     Blocks->Reload(needle.empty() ? std::function<bool(const TRecord&)>() : TLessons::Matcher(needle), rescan);
-    if (Blocks->rowCount() > 0)
-        ListBlocks->selectionModel()->setCurrentIndex(Blocks->index(0), QItemSelectionModel::NoUpdate);
     ShowState();
 }
 
@@ -267,16 +258,14 @@ void TFormLearned::ShowState() {
 }
 
 void TFormLearned::ShowCurrent() {
-    const TRecord* record = Blocks->Record(ListBlocks->currentIndex().row());
+    const TRecord* record = Blocks->Record(ListBlocks->CurrentRow());
     LabelBlock->setText(record ? BlockText(record->Block) : QString());
 }
 
 void TFormLearned::ButtonForgetClick() {
     std::vector<std::uint64_t> rows;
-    for (const QItemSelectionRange& range : ListBlocks->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom() && rows.size() <= kMostForgotten; ++row)
-            rows.push_back(static_cast<std::uint64_t>(row));
-    }
+    for (const auto& [first, last] : ListBlocks->Selection())
+        for (int row = first; row <= last && rows.size() <= kMostForgotten; ++row) rows.push_back(static_cast<std::uint64_t>(row));
     if (rows.empty()) return;
     if (rows.size() > kMostForgotten) {
         Report(Utf8ToCp1251("Можно забыть не больше ") + std::to_string(kMostForgotten) +
@@ -331,7 +320,7 @@ TUnansweredPage::TUnansweredPage(QWidget* parent) : QWidget(parent) {
         // the place of a phrase just removed).
         if (WantedRow >= 0 && Phrases->rowCount() > 0 &&
             (WantedRow < Phrases->rowCount() || Phrases->State() == TRecordListModel::TState::Ready)) {
-            ListPhrases->setCurrentIndex(Phrases->index(std::min(WantedRow, Phrases->rowCount() - 1)));
+            ListPhrases->SetCurrentRow(std::min(WantedRow, Phrases->rowCount() - 1));
             WantedRow = -1;
         }
     });
@@ -373,7 +362,7 @@ void TUnansweredPage::ShowState() {
 }
 
 void TUnansweredPage::ButtonTeachClick() {
-    const TRecord* shown = Phrases->Record(ListPhrases->currentIndex().row());
+    const TRecord* shown = Phrases->Record(ListPhrases->CurrentRow());
     if (!shown || !OnTeach) return;
     const TRecord record = *shown;  // the dialog may change the model meanwhile
     if (!OnTeach(Utf8ToCp1251(TUnanswered::EntryOf(record).Phrase))) return;
@@ -382,11 +371,11 @@ void TUnansweredPage::ButtonTeachClick() {
 }
 
 void TUnansweredPage::ButtonRemoveClick() {
-    if (const TRecord* record = Phrases->Record(ListPhrases->currentIndex().row())) Remove(*record);
+    if (const TRecord* record = Phrases->Record(ListPhrases->CurrentRow())) Remove(*record);
 }
 
 void TUnansweredPage::Remove(const TRecord& record) {
-    const int row = ListPhrases->currentIndex().row();
+    const int row = ListPhrases->CurrentRow();
     RunGuarded(Report, [&] {
         Phrases->RunAside([name = File.FileName(), record] { return TUnanswered(name).Remove(record); },
                           [this, row](bool removed) {

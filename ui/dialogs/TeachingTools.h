@@ -17,7 +17,7 @@
 
 class QLabel;
 class QLineEdit;
-class QListView;
+class TLongListView;
 class TRecordListModel;
 class QPlainTextEdit;
 class QPushButton;
@@ -81,7 +81,7 @@ public:
     static constexpr int kMostForgotten = 10000;
 
     QLineEdit* EditSearch = nullptr;
-    QListView* ListBlocks = nullptr;  // one line a block; its tooltip and LabelBlock show it whole
+    TLongListView* ListBlocks = nullptr;  // one line a block; its tooltip and LabelBlock show it whole
     TRecordListModel* Blocks = nullptr;
     QLabel* LabelBlock = nullptr;  // the current block, every line
     QLabel* LabelState = nullptr;
@@ -117,7 +117,7 @@ public:
     // thread), then lists it again.
     void ButtonRemoveClick();
 
-    QListView* ListPhrases = nullptr;
+    TLongListView* ListPhrases = nullptr;
     TRecordListModel* Phrases = nullptr;
     QLabel* LabelState = nullptr;
     QPushButton* ButtonTeach = nullptr;
