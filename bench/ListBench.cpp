@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -42,10 +43,17 @@ void StartGaps() {
     Longest = 0;
 }
 
-// Handles events until done says yes; the milliseconds it took.
-qint64 Until(const std::function<bool()>& done) {
+// Handles events until done says yes; the milliseconds it took. Gives up
+// after a minute, saying so, with what describe tells of the state.
+qint64 Until(const std::function<bool()>& done, const std::function<std::string()>& describe = {}) {
     const qint64 start = Clock.elapsed();
-    while (!done()) QTest::qWait(1);
+    while (!done()) {
+        QTest::qWait(1);
+        if (Clock.elapsed() - start > 60000) {
+            std::fprintf(stderr, "gave up waiting: %s\n", describe ? describe().c_str() : "");
+            std::exit(1);
+        }
+    }
     return Clock.elapsed() - start;
 }
 
@@ -72,7 +80,15 @@ void Scroll(TLongListView* view, const char* name) {
     view->setFocus();
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     const int last = view->Model()->rowCount() - 1;
-    Row((std::string(name) + ": Ctrl+End, oldest row shown").c_str(), Until([&] { return CurrentShown(view, last); }));
+    const auto state = [&] {
+        const TRecordListModel* m = view->Model();
+        return "current " + std::to_string(view->CurrentRow()) + ", top " + std::to_string(view->TopRow()) +
+               ", rows " + std::to_string(m->rowCount()) + ", seen " +
+               std::to_string(view->viewport()->height() / view->RowHeight()) + ", text \"" +
+               m->data(m->index(view->CurrentRow())).toString().toStdString() + "\"";
+    };
+    Row((std::string(name) + ": Ctrl+End, oldest row shown").c_str(),
+        Until([&] { return CurrentShown(view, last); }, state));
     StartGaps();
     for (int k = 0; k < 20; ++k) {
         QTest::keyClick(view, Qt::Key_PageUp);

@@ -126,6 +126,16 @@ TEST_F(TeachingToolsTest, EveryBlockOfALargeMemoryIsReachableByScrollingAndSearc
     EXPECT_EQ(form.ListBlocks->CurrentRow(), 29999);
     EXPECT_EQ(RowText(form.Blocks, 29999), "q0  →  a0");
     EXPECT_TRUE(Eventually([&] { return form.LabelBlock->text().contains("a0"); })) << "the current block, whole";
+    // Regression: the current row at the bottom went out of view when the
+    // list got shorter (the block shown under it grows with a longer block).
+    const auto currentInView = [&] {
+        const TLongListView* list = form.ListBlocks;
+        return list->CurrentRow() >= list->TopRow() &&
+               list->CurrentRow() < list->TopRow() + list->viewport()->height() / list->RowHeight();
+    };
+    EXPECT_TRUE(currentInView());
+    form.ListBlocks->resize(form.ListBlocks->width(), form.ListBlocks->height() - 3 * form.ListBlocks->RowHeight());
+    EXPECT_TRUE(currentInView());
     form.EditSearch->setText("q1");
     ASSERT_TRUE(Eventually([&] { return form.Blocks->State() == TRecordListModel::TState::Ready; }));
     EXPECT_EQ(form.Blocks->rowCount(), 1 + 10 + 100 + 1000 + 10000);

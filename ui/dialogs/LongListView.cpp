@@ -48,8 +48,14 @@ int TLongListView::RowAt(int y) const {
 }
 
 void TLongListView::UpdateScrollBar() {
-    verticalScrollBar()->setPageStep(VisibleRows());
-    verticalScrollBar()->setRange(0, std::max(0, Rows->rowCount() - VisibleRows()));
+    // The current row stays in view when the view gets shorter: the label
+    // under the list grows with the block made current, so the current row
+    // moved to at the bottom would otherwise end up below it.
+    const bool shown = Current >= 0 && Current >= TopRow() && Current < TopRow() + ShownRows;
+    ShownRows = VisibleRows();
+    verticalScrollBar()->setPageStep(ShownRows);
+    verticalScrollBar()->setRange(0, std::max(0, Rows->rowCount() - ShownRows));
+    if (shown && Current >= TopRow() + ShownRows) verticalScrollBar()->setValue(Current - ShownRows + 1);
 }
 
 void TLongListView::resizeEvent(QResizeEvent* event) {

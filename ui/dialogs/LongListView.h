@@ -65,4 +65,5 @@ private:
     int Current = -1;
     int Anchor = -1;             // where a Shift selection begins
     std::map<int, int> Selected;  // first -> last, disjoint, not touching
+    int ShownRows = 1;            // VisibleRows when the scroll bar was last set
 };
