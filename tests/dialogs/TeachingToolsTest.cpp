@@ -186,6 +186,10 @@ TEST_F(TeachingToolsTest, TheKeysAndCtrlClickSelectTheBlocksThatAreForgotten) {
     ASSERT_TRUE(Eventually([&] { return form.Blocks->rowCount() == 6 && form.Blocks->Record(5) != nullptr; }));
     TLongListView* list = form.ListBlocks;
     list->setFocus();
+    QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(list->HasSelection()) << "Ctrl moves without choosing";
+    QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(list->Selection(), (std::map<int, int>{{4, 5}})) << "Shift extends from the current row";
     QTest::keyClick(list, Qt::Key_Home);
     QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolTip>
 #include <algorithm>
 
@@ -66,23 +68,29 @@ void TLongListView::resizeEvent(QResizeEvent* event) {
 void TLongListView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const int height = RowHeight(), width = viewport()->width();
-    const QPalette& colors = palette();
     const int count = Rows->rowCount();
+    // Each row as the style draws an item of its lists, so that selected
+    // and current rows look as they do in every other list.
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.state &= ~QStyle::State_HasFocus;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = Qt::ElideRight;
+    option.showDecorationSelected = true;
+    option.viewItemPosition = QStyleOptionViewItem::OnlyOne;
+    if (isActiveWindow()) option.state |= QStyle::State_Active;
+    const QStyle::State plain = option.state;
     for (int row = TopRow(), y = 0; row < count && y < viewport()->height(); ++row, y += height) {
-        const QRect box(0, y, width, height);
-        const bool selected = IsSelected(row);
-        if (selected) painter.fillRect(box, colors.brush(QPalette::Highlight));
-        painter.setPen(colors.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const QString text = Rows->data(Rows->index(row)).toString();
-        painter.drawText(box.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         fontMetrics().elidedText(text, Qt::ElideRight, width - 8));
+        option.rect = QRect(0, y, width, height - 1);
+        option.state = plain;
+        if (IsSelected(row)) option.state |= QStyle::State_Selected;
+        if (row == Current && hasFocus()) option.state |= QStyle::State_HasFocus;
+        option.text = Rows->data(Rows->index(row)).toString();
+        style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
         // A line under every row, so that rows read as one each.
-        painter.setPen(colors.color(QPalette::Mid));
+        painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(0, y + height - 1, width, y + height - 1);
-        if (row == Current && hasFocus()) {
-            painter.setPen(QPen(colors.color(selected ? QPalette::HighlightedText : QPalette::Highlight), 1, Qt::DotLine));
-            painter.drawRect(box.adjusted(1, 1, -2, -2));
-        }
     }
 }
 
@@ -115,6 +123,7 @@ void TLongListView::SelectRow(int row) {
 
 void TLongListView::ClearSelection() {
     Selected.clear();
+    Anchor = -1;
     viewport()->update();
     emit SelectionChanged();
 }
@@ -141,7 +150,9 @@ void TLongListView::MoveTo(int row, Qt::KeyboardModifiers modifiers) {
     const int count = Rows->rowCount();
     if (count == 0) return;
     row = std::clamp(row, 0, count - 1);
-    if (Mode == TSelection::Ranges && (modifiers & Qt::ShiftModifier) && Anchor >= 0) {
+    if (Mode == TSelection::Ranges && (modifiers & Qt::ShiftModifier)) {
+        // A range begins where the current row was when nothing anchors it.
+        if (Anchor < 0 || Anchor >= count) Anchor = Current >= 0 ? Current : row;
         Selected.clear();
         SelectRange(std::min(Anchor, row), std::max(Anchor, row));
         SetCurrentRow(row, false);
