@@ -87,8 +87,9 @@ std::uint64_t AppendBytes(const std::string& name, const std::string& bytes) {
     return end > 0 ? static_cast<std::uint64_t>(end) : 0;
 }
 
-std::uint64_t AppendShared(const std::string& name, const std::string& bytes) {
+std::uint64_t AppendShared(const std::string& name, const std::string& bytes, const std::function<void()>& check) {
     const TFileLock lock(name);
+    if (check) check();
     return AppendBytes(name, bytes);
 }
 

@@ -2,6 +2,7 @@
 // Whole-file reading and appending, with the platform's file errors.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,8 +45,12 @@ std::uint64_t AppendBytes(const std::string& name, const std::string& bytes);
 // AppendBytes holding the file's lock (FileLock.h) for the one write: for
 // the files that running copies also rewrite (the learned memory, the list
 // of unanswered phrases), so that an append never lands in a file that a
-// rewrite is about to replace.
-std::uint64_t AppendShared(const std::string& name, const std::string& bytes);
+// rewrite is about to replace. check, when given, runs under the lock right
+// before the write; an exception out of it leaves the file untouched. What
+// it reads is the file as no other copy is changing it: a read unguarded by
+// the lock may meet another copy's cut and see zeros where the cut bytes were.
+std::uint64_t AppendShared(const std::string& name, const std::string& bytes,
+                           const std::function<void()>& check = {});
 
 // Takes back an append of size bytes that ended at end: truncates the file
 // to end - size, but only while it is a regular file whose size is still

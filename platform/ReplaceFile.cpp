@@ -44,39 +44,63 @@ bool ReadOnlyByMode(const TFileInfo& st) { return (st.Mode & 0222) == 0; }
 
 // 0, or the errno of the write that failed (ENOSPC for one that wrote
 // nothing).
-int WriteAll(TFileHandle fd, const std::string& bytes, const std::string& name) {
+int WriteAll(TFileHandle fd, const char* bytes, std::size_t size, const std::string& name) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::int64_t n = FileWrite(fd, bytes.data() + done, bytes.size() - done, name);
+    while (done < size) {
+        const std::int64_t n = FileWrite(fd, bytes + done, size - done, name);
         if (n <= 0) return n < 0 ? errno : ENOSPC;
         done += static_cast<std::size_t>(n);
     }
     return 0;
 }
 
-// The bytes in a file of a fresh unique name in target's folder dir
-// (created exclusively, so no planted file or link is written through),
-// with mode and, where the process may set them, the owner and group (on
-// Windows the attributes) of `like`; on the disk when this returns 0, with
-// temp its name. Else the errno of the step that failed, the temporary file
-// removed.
-int WriteTemporary(const std::string& dir, const std::string& target, const std::string& bytes, unsigned mode,
-                   const TFileInfo* like, std::string& temp) {
+// The content that write puts in a file of a fresh unique name in target's
+// folder dir (created exclusively, so no planted file or link is written
+// through), with mode and, where the process may set them, the owner and
+// group (on Windows the attributes) of `like`; on the disk when this
+// returns 0, with temp its name. Else the errno of the step that failed,
+// the temporary file removed; an exception out of write removes it too.
+int WriteTemporary(const std::string& dir, const std::string& target,
+                   const std::function<void(const TPutBytes& put)>& write, unsigned mode, const TFileInfo* like,
+                   std::string& temp) {
     temp = JoinPath(dir, TemporaryPrefix(target) + "XXXXXX");
     const TFileHandle fd = FileCreateUnique(temp);
     if (fd == NoFileHandle) return errno;
     int err = FileCopyAccess(fd, mode, like, temp) == 0 ? 0 : errno;
     // The data reaches the disk before the file gets its real name, so a
     // crash leaves either the old file or the new one, never an empty one.
-    if (err == 0) err = WriteAll(fd, bytes, temp);
+    if (err == 0) {
+        struct TStop {};  // a piece failed: the rest is not worth reading
+        try {
+            write([&](const char* bytes, std::size_t size) {
+                if ((err = WriteAll(fd, bytes, size, temp)) != 0) throw TStop{};
+            });
+        } catch (const TStop&) {
+        } catch (...) {
+            FileClose(fd, temp);
+            FileUnlink(temp);
+            throw;
+        }
+    }
     if (err == 0 && FileSync(fd, temp) != 0) err = errno;
     if (FileClose(fd, temp) != 0 && err == 0) err = errno;
     if (err != 0) FileUnlink(temp);
     return err;
 }
+
+int WriteTemporary(const std::string& dir, const std::string& target, const std::string& bytes, unsigned mode,
+                   const TFileInfo* like, std::string& temp) {
+    return WriteTemporary(
+        dir, target, [&](const TPutBytes& put) { put(bytes.data(), bytes.size()); }, mode, like, temp);
+}
 }  // namespace
 
 void ReplaceFile(const std::string& path, const std::string& bytes, const std::function<void()>& beforeRename) {
+    ReplaceFileWith(path, [&](const TPutBytes& put) { put(bytes.data(), bytes.size()); }, beforeRename);
+}
+
+void ReplaceFileWith(const std::string& path, const std::function<void(const TPutBytes& put)>& write,
+                     const std::function<void()>& beforeRename) {
     std::string target = path;
     TFileInfo st;
     if (FileLinkStat(path, st) == 0 && st.Kind == TFileKind::Link) {
@@ -105,7 +129,7 @@ void ReplaceFile(const std::string& path, const std::string& bytes, const std::f
 
     const unsigned mode = exists ? st.Mode : NewFileMode();
     std::string temp;
-    if (const int err = WriteTemporary(dir, target, bytes, mode, exists ? &st : nullptr, temp); err != 0)
+    if (const int err = WriteTemporary(dir, target, write, mode, exists ? &st : nullptr, temp); err != 0)
         throw EFReplaceError(path, err);
     if (beforeRename) {
         try {

@@ -3,8 +3,8 @@
 // file, the memory converters' output, anything rewritten rather than
 // appended to; and its twin that makes a new file whole without replacing
 // one that is there.
-#include <functional>
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -43,6 +43,17 @@ struct EFReplaceError : std::runtime_error {
 // held open: FileCalls.h, ReplacesOpenFiles).
 void ReplaceFile(const std::string& path, const std::string& bytes,
                  const std::function<void()>& beforeRename = {});
+
+// The same with the new content written piece by piece, so that a file
+// larger than the memory can be rewritten: write calls put with each piece
+// in order. A piece that cannot be written ends the writing (put does not
+// return; write must let its exception pass) with EFReplaceError; any
+// exception of write's own (its read failing, say) propagates. Either way
+// the file is untouched and no temporary file is left behind. beforeRename
+// as for ReplaceFile.
+using TPutBytes = std::function<void(const char* bytes, std::size_t size)>;
+void ReplaceFileWith(const std::string& path, const std::function<void(const TPutBytes& put)>& write,
+                     const std::function<void()>& beforeRename = {});
 
 // Makes bytes a new file at path, whole or not at all, keeping a file that
 // is already there (another running copy's): the bytes reach a temporary

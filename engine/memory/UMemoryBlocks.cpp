@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/measure/UNormalForm.h"
 #include "platform/StringList.h"
+
+bool IsSeparatorLine(std::string_view line) {
+    // Normalization replaces no byte above 0x20 by one up to it, and trims
+    // and shrinks only bytes up to 0x20: it leaves nothing exactly when
+    // there is nothing else. Asked for every line of a large memory, so
+    // without building the normal form.
+    return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
+}
 
 std::vector<TMemoryBlock> SplitMemoryBlocks(std::string_view text) {
     std::vector<TMemoryBlock> blocks;
@@ -19,7 +26,7 @@ std::vector<TMemoryBlock> SplitMemoryBlocks(std::string_view text) {
         if (end < text.size() && text[end] == '\r') ++end;
         if (end < text.size() && text[end] == '\n' && (end == at + length || text[end - 1] == '\r')) ++end;
         const std::string line(begin, length);
-        if (NormalizePhrase(line).empty()) {
+        if (IsSeparatorLine(line)) {
             open = false;
             return;
         }

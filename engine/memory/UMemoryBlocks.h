@@ -21,6 +21,10 @@ struct TMemoryBlock {
     std::vector<std::string> Lines;  // as stored, oldest first; the last is the answer
 };
 
+// True for a line that separates blocks: one that normalizes to empty
+// (NormalizePhrase), which is a line of nothing but bytes up to 0x20.
+bool IsSeparatorLine(std::string_view line);
+
 // Every block of the text, in file order.
 std::vector<TMemoryBlock> SplitMemoryBlocks(std::string_view text);
 

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QListWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <sys/stat.h>
@@ -17,6 +17,8 @@
 #include "platform/CodePages.h"
 #include "platform/Files.h"
 #include "ui/dialogs/FormLogImpl.h"
+#include "ui/dialogs/LongListView.h"
+#include "ui/dialogs/RecordListModel.h"
 #include "ui/dialogs/TeachingTools.h"
 
 namespace {
@@ -296,14 +298,21 @@ TEST_F(FormLogTest, TheSecondTabListsThePhrasesWithoutAnAnswerAtEveryShowing) {
         return false;
     };
     Form->show();
-    ASSERT_EQ(Form->PageUnanswered->ListPhrases->count(), 2);
-    EXPECT_EQ(Form->PageUnanswered->ListPhrases->item(0)->text().toStdString(), "2026-01-02 10:01:00  вторая");
+    const TRecordListModel* phrases = Form->PageUnanswered->Phrases;
+    const auto rowsCome = [&](int rows) {
+        return QTest::qWaitFor([&] {
+            return phrases->State() == TRecordListModel::TState::Ready && phrases->rowCount() == rows &&
+                   Form->PageUnanswered->ListPhrases->CurrentRow() == 0;
+        }, 5000);
+    };
+    ASSERT_TRUE(rowsCome(2));
+    EXPECT_EQ(phrases->data(phrases->index(0)).toString().toStdString(), "2026-01-02 10:01:00  вторая");
     Form->PageUnanswered->ButtonTeach->click();
     EXPECT_EQ(taught, std::vector<std::string>{Utf8ToCp1251("вторая")});
     Form->hide();
     WriteFile("Unanswered.txt", "2026-01-02 10:02:00\tтретья\n");
     Form->show();
-    ASSERT_EQ(Form->PageUnanswered->ListPhrases->count(), 1) << "read again at the next showing";
+    ASSERT_TRUE(rowsCome(1)) << "read again at the next showing";
     EXPECT_TRUE(Errors.empty());
 }
 }  // namespace

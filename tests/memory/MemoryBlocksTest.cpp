@@ -2,6 +2,7 @@
 // engine reads, and removing some must keep every other byte.
 #include <gtest/gtest.h>
 
+#include "engine/measure/UNormalForm.h"
 #include "engine/memory/UMemoryBlocks.h"
 
 namespace {
@@ -107,4 +108,13 @@ TEST(MemoryBlocks, SearchFindsEitherLetterFormAndCase) {
         b.Lines = {"context", c.line};
         EXPECT_EQ(BlockMatches(b, c.needle), c.match) << c.line << " / " << c.needle;
     }
+}
+
+// The lists of large memories ask for separators without normalizing each
+// line: the answer must stay the engine's.
+TEST(MemoryBlocks, ASeparatorLineIsOneThatNormalizesToEmpty) {
+    std::vector<std::string> lines = {"", " \t \r", "\t", " . ", "\x8D", "\xE0 ", " ,", "a"};
+    for (int b = 1; b < 256; ++b) lines.push_back(std::string(1, static_cast<char>(b)));
+    for (const std::string& line : lines)
+        EXPECT_EQ(IsSeparatorLine(line), NormalizePhrase(line).empty()) << "line of bytes " << ::testing::PrintToString(line);
 }

@@ -18,6 +18,7 @@
 
 #include "platform/Errors.h"
 #include "platform/ReplaceFile.h"
+#include "platform/RewriteFile.h"
 #include "support/FileFaults.h"
 #include "support/TestFiles.h"
 
@@ -200,6 +201,36 @@ TEST(ReplaceFile, AnyFailingCallLeavesTheOriginalAndNoTemporaryFile) {
         WriteBytes(path, "old");
     }, "replace");
     EXPECT_EQ(ReadBytes(path), "old");
+}
+
+TEST(CutParts, AnyFailingCallLeavesTheOriginalAndNoTemporaryFile) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string path = dir.Path("User.mem");
+    const std::string old = "\r\n\r\na\r\nb\r\n\r\n\r\nc\r\nd\r\n\r\n\r\ne\r\nf\r\n";
+    WriteBytes(path, old);
+    const std::vector<TFileCut> middle{{10, "\r\n\r\nc\r\nd\r\n"}}, end{{20, "\r\n\r\ne\r\nf\r\n"}};
+    CutParts(path, {});  // the lock file, which stays, is there before the count
+    for (const auto* parts : {&middle, &end}) {
+        EachCallFailing(dir, [&] {
+            EXPECT_EQ(ReadBytes(path), old) << "a failure changed the file";
+            EXPECT_EQ(CutParts(path, *parts), TCutResult::Cut);
+            EXPECT_EQ(ReadBytes(path).size(), old.size() - 10);
+            WriteBytes(path, old);
+        }, parts == &middle ? "a copy" : "a cut in place");
+    }
+    EXPECT_EQ(ReadBytes(path), old);
+}
+
+TEST(ReplaceFileWith, AFailingReaderLeavesTheOriginalAndNoTemporaryFile) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string path = dir.Path("User.mem");
+    WriteBytes(path, "old");
+    EXPECT_THROW(ReplaceFileWith(path, [](const TPutBytes& put) {
+                     put("new", 3);
+                     throw std::runtime_error("the source could not be read");
+                 }), std::runtime_error);
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"User.mem"});
 }
 
 TEST(CreateFileWhole, MakesANewFileWholeAndKeepsOneThatIsThere) {

@@ -134,3 +134,76 @@ TEST(CutTail, CutsTheFileShortInPlaceOnlyWhileItEndsWithTheBytes) {
     }
     EXPECT_EQ(dir.Read("User.mem"), lesson);
 }
+
+namespace {
+ino_t InodeOf(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+}  // namespace
+
+// Regression: forgetting a block in the middle of the memory read the whole
+// file into memory and built the new one there (625 MB for a 200 MB file);
+// the parts are now checked where they stand and the rest is copied a piece
+// at a time, and a part at the very end is cut off in place.
+TEST(CutParts, TakesOutCheckedPartsAndKeepsEveryOtherByte) {
+    struct TCase {
+        const char* what;
+        std::vector<TFileCut> parts;
+        TCutResult result;
+        const char* after;  // nullptr: unchanged
+        bool inPlace;
+    };
+    const std::string text = "0123456789abcdef";
+    const TCase cases[] = {
+        {"a middle part", {{4, "456"}}, TCutResult::Cut, "0123789abcdef", false},
+        {"the end, in place", {{12, "cdef"}}, TCutResult::Cut, "0123456789ab", true},
+        {"overlapping and touching parts end the file", {{10, "abcd"}, {12, "cdef"}, {8, "89"}}, TCutResult::Cut,
+         "01234567", true},
+        {"parts on both sides", {{0, "01"}, {15, "f"}, {5, "5"}}, TCutResult::Cut, "2346789abcde", false},
+        {"no parts", {}, TCutResult::Cut, nullptr, true},
+        {"one part differs: nothing goes", {{0, "01"}, {5, "X"}}, TCutResult::Changed, nullptr, true},
+        {"a part past the end", {{14, "efg"}}, TCutResult::Changed, nullptr, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir{TTempDir::ECwd::Keep};
+        const std::string file = dir.Path("User.mem");
+        dir.Write("User.mem", text);
+        const ino_t before = InodeOf(file);
+        EXPECT_EQ(CutParts(file, c.parts), c.result);
+        EXPECT_EQ(dir.Read("User.mem"), c.after ? c.after : text);
+        EXPECT_EQ(InodeOf(file) == before, c.inPlace);
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"User.mem", "User.mem.lock"})) << "no temporary stays";
+    }
+}
+
+TEST(CutParts, CopiesALargeFileAPieceAtATimeAndRefusesWhatMayNotBeWritten) {
+    TTempDir dir{TTempDir::ECwd::Keep};
+    const std::string file = dir.Path("User.mem");
+    std::string text;
+    for (int i = 0; text.size() < 3u << 20; ++i) text += "\r\n\r\nq" + std::to_string(i) + "\r\na\r\n";
+    dir.Write("User.mem", text);
+    // Parts on both sides of the copy's piece boundaries.
+    const std::size_t at[] = {(1u << 20) - 3, (2u << 20) + 5};
+    std::vector<TFileCut> parts;
+    std::string expected = text;
+    for (std::size_t k = 2; k-- > 0;) {
+        parts.push_back({at[k], text.substr(at[k], 10)});
+        expected.erase(at[k], 10);
+    }
+    EXPECT_EQ(CutParts(file, parts), TCutResult::Cut);
+    EXPECT_EQ(dir.Read("User.mem"), expected);
+    EXPECT_EQ(CutParts(dir.Path("missing.mem"), {{0, "x"}}), TCutResult::Changed);
+
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    for (const TFileCut& part : {TFileCut{0, expected.substr(0, 4)}, TFileCut{expected.size() - 4, expected.substr(expected.size() - 4)}}) {
+        try {
+            CutParts(file, {part});
+            ADD_FAILURE() << "a read-only file was changed";
+        } catch (const EFReplaceError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + file);
+        }
+    }
+    EXPECT_EQ(dir.Read("User.mem"), expected);
+}

@@ -319,6 +319,40 @@ TEST_F(ConsoleTest, BadTeachingCommandsSayHowToWriteThemAndChangeNothing) {
     EXPECT_EQ(Env.Read("User.mem"), Block({"a", "b"}));
 }
 
+// Regression: /learned printed only the newest thousand blocks of the
+// memory's last 4 MB and /unanswered the newest hundred phrases; the lists
+// now go on page by page to the oldest, numbered as first listed, and
+// /forget takes any of those numbers.
+TEST_F(ConsoleTest, ListsGoOnPageByPageToTheOldestAndForgetTakesAnyNumberListed) {
+    std::string memory, phrases;
+    for (int i = 0; i < 60; ++i) memory += Block({("q" + std::to_string(i)).c_str(), ("a" + std::to_string(i)).c_str()});
+    for (int i = 0; i < 30; ++i) phrases += "2026-01-01 10:00:00\tp" + std::to_string(i) + "\n";
+    Env.Write("User.mem", memory);
+    Env.Write("Unanswered.txt", phrases);
+    const TRun run = Run("/learned\n/more\n/unanswered\n/more\n/more\n/forget 30\n/learned a5\n/more\n");
+    std::string expected = kBanner + "[* Human starts new dialog *]\n\n";
+    const auto blocks = [&](int from, int to) {  // numbers from..to, newest first
+        for (int n = from; n <= to; ++n)
+            expected += std::to_string(n) + ". q" + std::to_string(60 - n) + "\n" + std::string(std::to_string(n).size() + 2, ' ') +
+                        "→ a" + std::to_string(60 - n) + "\n";
+    };
+    blocks(1, 25);
+    expected += "(Показаны 1-25 из 60; дальше: /more)\n";
+    blocks(26, 50);
+    expected += "(Показаны 26-50 из 60; дальше: /more)\n";
+    for (int i = 29; i >= 5; --i) expected += "2026-01-01 10:00:00  p" + std::to_string(i) + "\n";
+    expected += "(Показаны 1-25 из 30; дальше: /more)\n";
+    for (int i = 4; i >= 0; --i) expected += "2026-01-01 10:00:00  p" + std::to_string(i) + "\n";
+    expected += "Это весь список.\n";
+    expected += "Блок 30 забыт.\n";
+    blocks(1, 10);  // a59..a50 hold "a5", then a5 itself
+    expected += "11. q5\n    → a5\n";
+    expected += "Это весь список.\n";
+    EXPECT_EQ(run.Out, expected);
+    EXPECT_EQ(Env.Read("User.mem").find("q30\r\n"), std::string::npos) << "block 30 of the first list";
+    EXPECT_EQ(Env.Read("User.mem").size(), memory.size() - Block({"q30", "a30"}).size());
+}
+
 // Regression: "Unable to write to ..." gave no reason.
 TEST_F(ConsoleTest, ForgetOnAReadOnlyMemoryIsRefusedWithItsFullPathAndTheReasonInRussian) {
     const std::string kept = Block({"a", "b"});
@@ -349,7 +383,7 @@ TEST_F(ConsoleTest, UnansweredAndWhyTellWhatTheProgramCouldNotAnswerAndWhereARep
 
 TEST_F(ConsoleTest, HelpListsTheTeachingCommands) {
     const TRun run = Run("/help\n");
-    for (const char* usage : {"/answer фраза => ответ", "/why", "/undo", "/learned [текст]", "/forget N", "/unanswered"})
+    for (const char* usage : {"/answer фраза => ответ", "/why", "/undo", "/learned [текст]", "/forget N", "/unanswered", "/more"})
         EXPECT_NE(run.Out.find(std::string("\n  ") + usage + " "), std::string::npos) << usage;
 }
 

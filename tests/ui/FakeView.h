@@ -54,6 +54,9 @@ public:
     bool Ending() override { return Closed; }
     void TeachingChanged() override { ++TeachingRedraws; }
     bool Responsive() override { return Live; }
+    void ReplyOut() override {
+        if (OnReplyOut) OnReplyOut();
+    }
     void RunAside(const std::function<void()>& work) override {
         ++AsideRuns;
         if (OnAside) OnAside();
@@ -70,4 +73,5 @@ public:
     bool Live = false;    // a window's view: handles messages while it pauses and thinks
     std::function<void()> OnAside;  // runs before each work set aside (the engine's call)
     std::function<void()> OnPump;  // runs inside ProcessMessages: the person acting meanwhile
+    std::function<void()> OnReplyOut;  // runs when a reply has been written out
 };

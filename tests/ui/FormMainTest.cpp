@@ -161,6 +161,7 @@ private slots:
     void theTeachMenuHoldsTheOtherTools();
     void ctrlZTakesBackATaughtTurnToTheExactBytes();
     void aReadOnlyMemoryRefusesTheUndoEveryTimeAndTheWindowListens();
+    void aRefusedTeachingSwitchIsToldEveryTimeAndNoReplyIsSaidMissing();
     void onlyTheNewestReplyOffersWhyInItsMenu();
     void commandKeysWentToTheInputLineInsteadOfTheirCommands_data();
     void commandKeysWentToTheInputLineInsteadOfTheirCommands();
@@ -1230,6 +1231,31 @@ void FormMainTest::aReadOnlyMemoryRefusesTheUndoEveryTimeAndTheWindowListens() {
     w.Engine.Replies = {"still here"};
     w.Type(U("ok"));
     QVERIFY(w.Shown().contains(U("still here")));
+}
+
+// Regression: with a settings file that may not be written (a portable copy
+// in a read-only folder), the second Ctrl+T put "[* Ответа нет: снова та же
+// ошибка, что и раньше. *]" in the conversation, though no turn had lost a
+// reply, and did not say that the switch was refused.
+void FormMainTest::aRefusedTeachingSwitchIsToldEveryTimeAndNoReplyIsSaidMissing() {
+    TWindow w;
+    w.Engine.Replies = {"hi", "still here"};
+    w.Open();
+    w.Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+    w.Type(U("hello"));
+    w.Env.Store().SetTeaching(w.Env.Store().GetTeaching());  // the file is there
+    QCOMPARE(::chmod(w.Env.Path("velmora.ini").c_str(), 0444), 0);
+    QTest::keyClick(w.Form->Edit, Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(w.Form->Edit, Qt::Key_T, Qt::ControlModifier);
+    ::chmod(w.Env.Path("velmora.ini").c_str(), 0644);
+    QCOMPARE(w.Errors.size(), std::size_t(2));
+    QCOMPARE(w.Errors[1], w.Errors[0]);
+    QVERIFY2(w.Errors[0].find("velmora.ini") != std::string::npos, w.Errors[0].c_str());
+    w.Type(U("ok"));
+    QVERIFY(w.Shown().contains(U("still here")));
+    QVERIFY(!w.Shown().contains(FromWin(Texts::SameErrorAgain())));
+    QCOMPARE(w.Status(), Texts::Listening());
 }
 
 void FormMainTest::onlyTheNewestReplyOffersWhyInItsMenu() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <numeric>
 #include <sys/stat.h>
 
 #include "engine/UHelper.h"
@@ -18,6 +19,28 @@ namespace {
 const std::string Hello = "\xCF\xF0\xE8\xE2\xE5\xF2";          // Привет
 const std::string HowAreYou = "\xCA\xE0\xEA \xE4\xE5\xEB\xE0?";  // Как дела?
 const std::string Fine = "\xD5\xEE\xF0\xEE\xF8\xEE";           // Хорошо
+
+// The blocks of the memory that match needle, newest first, as the lists
+// show them (every one of them).
+std::vector<TRecord> Listed(const TLessons& lessons, const std::string& needleWin = "") {
+    const TRecordIndex index = lessons.ScanBlocks();
+    TRecordRows rows = TRecordRows::All(index);
+    if (!needleWin.empty()) {
+        rows = TRecordRows();
+        SearchPages(lessons.FileName(), index, TLessons::Matcher(needleWin),
+                    [&](std::size_t page, std::uint64_t mask) { rows.Add(page, mask); });
+    }
+    std::vector<std::uint64_t> all(rows.Count());
+    std::iota(all.begin(), all.end(), 0);
+    return ReadRows(lessons.FileName(), index, rows, all);
+}
+
+// The answers of the blocks listed.
+std::vector<std::string> Answers(const std::vector<TRecord>& listed) {
+    std::vector<std::string> answers;
+    for (const TRecord& r : listed) answers.push_back(r.Block.Lines.back());
+    return answers;
+}
 
 class LessonsTest : public ::testing::Test {
 protected:
@@ -86,9 +109,8 @@ TEST_F(LessonsTest, UndoAndForgetOnAReadOnlyFileAreRefused) {
     } catch (const EFReplaceError& e) {
         EXPECT_EQ(e.what(), message);
     }
-    const auto listing = Lessons.List("");
     try {
-        Lessons.Forget(listing, {0});
+        Lessons.Forget(Listed(Lessons));
         FAIL();
     } catch (const EFReplaceError& e) {
         EXPECT_EQ(e.what(), message);
@@ -100,32 +122,35 @@ TEST_F(LessonsTest, UndoAndForgetOnAReadOnlyFileAreRefused) {
 TEST_F(LessonsTest, ListIsNewestFirstAndSearchIgnoresCaseAndLetterForm) {
     // The second block holds "Пpивет" with the Latin p, as replies store it.
     Env.Write("User.mem", "\r\n\r\na\r\nb\r\n\r\n\r\n\x8Fp\xA8\xA2\xA5\xE2\r\nc\r\n\r\n\r\nd\r\n\xAF\xE0\xA8\xA2\xA5\xE2!\r\n");
-    const auto all = Lessons.List("");
-    EXPECT_EQ(all.Shown, (std::vector<std::size_t>{2, 1, 0}));
-    EXPECT_EQ(Lessons.List("\xCF\xD0\xC8").Shown, (std::vector<std::size_t>{2, 1}));  // ПРИ
-    EXPECT_EQ(Lessons.List("zzz").Shown, std::vector<std::size_t>{});
+    EXPECT_EQ(Answers(Listed(Lessons)), (std::vector<std::string>{"\xAF\xE0\xA8\xA2\xA5\xE2!", "c", "b"}));
+    EXPECT_EQ(Answers(Listed(Lessons, "\xCF\xD0\xC8")), (std::vector<std::string>{"\xAF\xE0\xA8\xA2\xA5\xE2!", "c"}));  // ПРИ
+    EXPECT_TRUE(Listed(Lessons, "zzz").empty());
 }
 
 TEST_F(LessonsTest, ForgetKeepsEveryOtherByte) {
     const std::string text = "; mine\r\n\r\n\r\na\r\nb\r\n\r\n\r\nc\r\nd\r\n\r\n\r\ne\r\nf\r\n";
     Env.Write("User.mem", text);
-    const auto listing = Lessons.List("");
-    ASSERT_EQ(listing.Blocks.size(), 4u);
-    EXPECT_EQ(Lessons.Forget(listing, {2}), TLessons::TForget::Forgotten);
+    const auto listed = Listed(Lessons);
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(Lessons.Forget({listed[1]}), TLessons::TForget::Forgotten);
     EXPECT_EQ(Env.Read("User.mem"), "; mine\r\n\r\n\r\na\r\nb\r\n\r\n\r\ne\r\nf\r\n");
 }
 
-TEST_F(LessonsTest, ForgetAfterTheListedPartChangedWritesNothing) {
+TEST_F(LessonsTest, ForgetChecksTheForgottenBlockWhereItWasListed) {
     Env.Write("User.mem", "\r\n\r\na\r\nb\r\n\r\n\r\nx\r\ny\r\n");
-    const auto listing = Lessons.List("");
-    Env.Write("User.mem", "\r\n\r\na\r\nB\r\n\r\n\r\nx\r\ny\r\n");  // a hand edit
-    const std::string before = Env.Read("User.mem");
-    EXPECT_EQ(Lessons.Forget(listing, {1}), TLessons::TForget::FileChanged);
-    EXPECT_EQ(Env.Read("User.mem"), before);
-    // Appended after the listing: the forget goes on and the append stays.
-    const auto again = Lessons.List("");
+    const auto listed = Listed(Lessons);  // y, b
+    // The listed block itself edited by hand, or moved by a block taken out
+    // before it: nothing is forgotten.
+    for (const char* now : {"\r\n\r\na\r\nb\r\n\r\n\r\nx\r\nY\r\n", "\r\n\r\nb\r\n\r\n\r\nx\r\ny\r\n"}) {
+        Env.Write("User.mem", now);
+        EXPECT_EQ(Lessons.Forget({listed[0]}), TLessons::TForget::FileChanged) << now;
+        EXPECT_EQ(Env.Read("User.mem"), now);
+    }
+    // Another block edited in place, and a block appended after the listing
+    // (another running copy): the forget goes on and both stay.
+    Env.Write("User.mem", "\r\n\r\na\r\nB\r\n\r\n\r\nx\r\ny\r\n");
     AppendBytes("User.mem", "\r\n\r\nc\r\nd\r\n");
-    EXPECT_EQ(Lessons.Forget(again, {1}), TLessons::TForget::Forgotten);
+    EXPECT_EQ(Lessons.Forget({listed[0]}), TLessons::TForget::Forgotten);
     EXPECT_EQ(Env.Read("User.mem"), "\r\n\r\na\r\nB\r\n\r\n\r\nc\r\nd\r\n");
 }
 
@@ -142,13 +167,13 @@ TEST_F(LessonsTest, ForgottenLessonsLeaveTheUndoList) {
         lessons.TeachAnswer("", Hello, Fine);
         lessons.TeachAnswer("", HowAreYou, Fine);
         lessons.TeachAnswer("", Fine, Hello);
-        auto listing = lessons.List("");
-        ASSERT_EQ(listing.Blocks.size(), 5u);
+        auto listed = Listed(lessons);
+        ASSERT_EQ(listed.size(), 5u);
         // A block that is no lesson: every lesson can still be taken back.
-        EXPECT_EQ(lessons.Forget(listing, {1}), TLessons::TForget::Forgotten);
+        EXPECT_EQ(lessons.Forget({listed[3]}), TLessons::TForget::Forgotten);
         EXPECT_EQ(lessons.LessonsThisRun(), 3u);
-        listing = lessons.List("");
-        EXPECT_EQ(lessons.Forget(listing, {1 + lesson}), TLessons::TForget::Forgotten);
+        listed = Listed(lessons);
+        EXPECT_EQ(lessons.Forget({listed[2 - lesson]}), TLessons::TForget::Forgotten);
         EXPECT_EQ(lessons.LessonsThisRun(), 2u);
         EXPECT_EQ(lessons.UndoLast(), TLessons::TUndo::Undone);
         EXPECT_EQ(lessons.UndoLast(), TLessons::TUndo::Undone);
@@ -157,32 +182,31 @@ TEST_F(LessonsTest, ForgottenLessonsLeaveTheUndoList) {
     }
 }
 
-// Regression: /learned and "Чему я научился" read the whole memory (a 200 MB
-// one: seconds and over a gigabyte); the newest blocks are listed from the
-// file's end, and forgetting one keeps what another copy appended since.
-TEST_F(LessonsTest, TheNewestBlocksAreListedFromTheEndAndAForgetKeepsLaterAppends) {
+// Regression: /learned and "Чему я научился" listed only the newest 1,000
+// blocks of the last 4 MB, and forgetting a block read and rewrote the
+// whole memory in memory. Every block is listed and found now, and a
+// forget anywhere keeps what another copy appended since.
+TEST_F(LessonsTest, EveryBlockIsListedAndFoundAndAForgetAnywhereKeepsLaterAppends) {
     std::string memory;
     for (int i = 0; i < 20000; ++i) memory += "\r\n\r\nq" + std::to_string(i) + "\r\na" + std::to_string(i) + "\r\n";
     Env.Write("User.mem", memory);
-    const TLessons::TListing l = Lessons.List("", 3);
-    ASSERT_EQ(l.Shown.size(), 3u);
-    EXPECT_TRUE(l.Older);
-    EXPECT_GT(l.Offset, 0u);
-    EXPECT_LT(l.Bytes.size(), memory.size() / 2) << "only an end of the file was read";
-    EXPECT_EQ(l.Blocks[l.Shown[0]].Lines.back(), "a19999");
-    EXPECT_EQ(l.Blocks[l.Shown[2]].Lines.back(), "a19997");
-    const TLessons::TListing rare = Lessons.List("q12", 2);
-    ASSERT_EQ(rare.Shown.size(), 2u) << "a search reads further back while too few match";
-    EXPECT_EQ(rare.Blocks[rare.Shown[0]].Lines.back(), "a12999");
+    const auto all = Listed(Lessons);
+    ASSERT_EQ(all.size(), 20000u);
+    EXPECT_EQ(all.front().Block.Lines.back(), "a19999");
+    EXPECT_EQ(all.back().Block.Lines.back(), "a0");
+    const auto rare = Listed(Lessons, "q12");
+    EXPECT_EQ(rare.size(), 1u + 10 + 100 + 1000) << "q12, q120..q129, q1200..q1299, q12000..q12999";
+    EXPECT_EQ(rare.front().Block.Lines.back(), "a12999");
+    EXPECT_EQ(rare.back().Block.Lines.back(), "a12");
 
     AppendBytes("User.mem", "\r\n\r\nlate\r\nappend\r\n");  // another running copy
-    EXPECT_EQ(Lessons.Forget(l, {l.Shown[1]}), TLessons::TForget::Forgotten);
+    EXPECT_EQ(Lessons.Forget({all[10000], all.back()}), TLessons::TForget::Forgotten);
     const std::string now = Env.Read("User.mem");
-    EXPECT_EQ(now.find("\r\na19998\r\n"), std::string::npos);
+    EXPECT_EQ(now.find("\r\na9999\r\n"), std::string::npos);
+    EXPECT_EQ(now.rfind("\r\n\r\nq1\r\na1\r\n\r\n\r\nq2\r\n", 0), 0u) << "the first block went with the separators below it";
     EXPECT_NE(now.find("\r\na19999\r\n\r\n\r\nlate\r\nappend\r\n"), std::string::npos);
-    EXPECT_EQ(now.size(), memory.size() + 18 - std::string("\r\n\r\nq19998\r\na19998\r\n").size());
-    Env.Write("User.mem", "\r\n\r\nchanged\r\n");
-    EXPECT_EQ(Lessons.Forget(l, {l.Shown[0]}), TLessons::TForget::FileChanged);
+    EXPECT_EQ(now.size(), memory.size() + 18 - std::string("\r\n\r\nq9999\r\na9999\r\n").size() -
+                              std::string("\r\n\r\nq0\r\na0\r\n").size());
 }
 
 }  // namespace

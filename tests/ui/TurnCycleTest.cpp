@@ -662,6 +662,60 @@ TEST_F(TurnCycleTest, OutOfMemoryIsSaidInPlainRussianOnceAndTheConversationGoesO
     EXPECT_EQ(View.Status, Texts::Listening());
 }
 
+// Regression: a failure that came back said "[* Ответа нет: снова та же
+// ошибка, что и раньше. *]" whatever it cut short: also after a turn whose
+// reply had come out, and for a refused switch (a read-only settings file),
+// which then went unanswered the second time.
+TEST_F(TurnCycleTest, AFailureThatComesBackSaysNoReplyOnlyWhenATurnLostItsReply) {
+    enum class TWhere { BeforeTheReply, AfterTheReply, OutsideATurn };
+    for (const TWhere where : {TWhere::BeforeTheReply, TWhere::AfterTheReply, TWhere::OutsideATurn}) {
+        SCOPED_TRACE(static_cast<int>(where));
+        TFakeView view;
+        const std::exception_ptr refused = std::make_exception_ptr(EFOpenError("Chat.mem", EACCES));
+        TTurnOptions options;
+        options.Engine = [&](TBrain&, bool, std::string& reply) {
+            if (where == TWhere::BeforeTheReply) std::rethrow_exception(refused);
+            reply = "ok";
+        };
+        if (where == TWhere::AfterTheReply) view.OnReplyOut = [&] { std::rethrow_exception(refused); };
+        TTurnCycle cycle(view, Env.Store(), options);
+        cycle.Create();
+        TScriptedRandom human({0.1});
+        cycle.Activate();
+        const std::size_t before = view.Paragraphs.size() - 1;  // the first phrase fills the empty paragraph
+        std::vector<std::string> reports;
+        for (const char* phrase : {"one", "two"}) {
+            try {
+                if (where == TWhere::OutsideATurn) std::rethrow_exception(refused);  // a switch's handler
+                view.Input = phrase;
+                cycle.Say();
+            } catch (...) {
+                reports.push_back(cycle.FailureNotice(std::current_exception()));
+                cycle.RecoverFromError();
+            }
+        }
+        const std::string text = Texts::FileFailed(Env.Path("Chat.mem"), Win("отказано в доступе"));
+        std::vector<std::string> shown;
+        for (std::size_t i = before; i < view.Paragraphs.size(); ++i)
+            if (!view.Paragraphs[i].Text.empty()) shown.push_back(view.Paragraphs[i].Text);
+        switch (where) {
+        case TWhere::BeforeTheReply:
+            EXPECT_EQ(reports, (std::vector<std::string>{text, ""}));
+            EXPECT_EQ(shown, (std::vector<std::string>{"one", "two", Texts::SameErrorAgain()}));
+            break;
+        case TWhere::AfterTheReply:
+            EXPECT_EQ(reports, (std::vector<std::string>{text, ""})) << "told once";
+            EXPECT_EQ(shown, (std::vector<std::string>{"one", "ok", "two", "ok"})) << "no word of a missing reply";
+            break;
+        case TWhere::OutsideATurn:
+            EXPECT_EQ(reports, (std::vector<std::string>{text, text})) << "asked again, told again";
+            EXPECT_TRUE(shown.empty());
+            break;
+        }
+        EXPECT_EQ(view.Status, Texts::Listening());
+    }
+}
+
 TEST_F(TurnCycleTest, FailureNoticesNameTheFileAndTheReasonInRussian) {
     StartListening();
     struct TCase {

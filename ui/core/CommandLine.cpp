@@ -116,9 +116,10 @@ std::string HelpText() {
            "                     teach the answer to a phrase directly\n"
            "  /why               where the last reply came from, and its rating\n"
            "  /undo              forget the last lesson of this run\n"
-           "  /learned [TEXT]    list what was learned (matching TEXT), numbered\n"
+           "  /learned [TEXT]    list what was learned (matching TEXT), newest first, numbered\n"
            "  /forget N          forget block N of the last /learned list\n"
-           "  /unanswered        phrases that got no good answer\n";
+           "  /unanswered        phrases that got no good answer, newest first\n"
+           "  /more              the next page of the last /learned or /unanswered list\n";
 }
 
 bool HasDisplay(const std::function<const char*(const char*)>& getEnv, const TDisplayProbe& probe) {

@@ -44,10 +44,6 @@ void Guarded(TTurnCycle& cycle, TConsoleView& view, std::ostream& err, F&& step,
     }
 }
 
-// How many of the newest unanswered phrases "/unanswered" prints: a
-// screenful or two, read from the end of the list however long it is.
-constexpr std::size_t kUnansweredShown = 100;
-
 // How many lines "/log" prints, and how much of the log's end it reads for
 // them (far more than 20 records need; a huge log is never read whole).
 constexpr std::size_t kLogLines = 20;
@@ -96,11 +92,49 @@ std::string BlockLines(std::size_t number, const TMemoryBlock& block) {
     return text;
 }
 
+// A list the console prints a page at a time: the records of a file as
+// scanned, the rows of the last /learned (all or those found) or
+// /unanswered, and how far it has been printed. The numbers of /forget are
+// its rows', which stay as they were listed until the list is made anew.
+struct TShownList {
+    std::string File;
+    TRecordIndex Index;
+    TRecordRows Rows;
+    std::uint64_t Next = 0;  // the first row not printed yet
+};
+
+// How many records one page of the console's lists prints (/learned,
+// /unanswered, /more): a screenful or so.
+constexpr std::size_t kConsolePage = 25;
+
+// Prints the next page of list (blocks numbered from 1, or unanswered
+// phrases), then where it stands when there is more.
+void PrintPage(std::ostream& out, TShownList& list, bool blocks) {
+    std::vector<std::uint64_t> rows;
+    for (std::uint64_t r = list.Next; r < list.Rows.Count() && rows.size() < kConsolePage; ++r) rows.push_back(r);
+    const std::vector<TRecord> records = ReadRows(list.File, list.Index, list.Rows, rows);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if (blocks) {
+            out << BlockLines(rows[k] + 1, records[k].Block);
+        } else {
+            const TUnanswered::TEntry e = TUnanswered::EntryOf(records[k]);
+            out << VisibleText(e.When + "  " + e.Phrase) << "\n";
+        }
+    }
+    list.Next += rows.size();
+    if (list.Next < list.Rows.Count())
+        out << "(Показаны " << list.Next - rows.size() + 1 << "-" << list.Next << " из " << list.Rows.Count()
+            << "; дальше: /more)\n";
+    out << std::flush;
+}
+
 // What the teaching-tool commands keep between lines: the last /learned
-// list, which /forget numbers refer to.
+// list, which /forget numbers refer to, and the list /more goes on with.
 struct TToolState {
-    TLessons::TListing Listing;
+    TShownList Learned;
     bool Listed = false;
+    TShownList Unanswered;
+    TShownList* Last = nullptr;
 };
 
 void AddTeachingCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ostream& out,
@@ -127,29 +161,41 @@ void AddTeachingCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ost
     });
     commands.Add("learned", "/learned [текст]", "чему я научился (блоки с этим текстом), с номерами",
                  [&cycle, &out, state](const std::string& args) {
-                     state->Listing = cycle.Lessons().List(Utf8ToCp1251(args));
+                     TShownList& l = state->Learned;
+                     l.File = cycle.Lessons().FileName();
+                     l.Index = cycle.Lessons().ScanBlocks();
+                     l.Next = 0;
+                     if (args.empty()) {
+                         l.Rows = TRecordRows::All(l.Index);
+                     } else {
+                         l.Rows = TRecordRows();
+                         SearchPages(l.File, l.Index, TLessons::Matcher(Utf8ToCp1251(args)),
+                                     [&l](std::size_t page, std::uint64_t mask) { l.Rows.Add(page, mask); });
+                     }
                      state->Listed = true;
-                     const auto& l = state->Listing;
-                     if (l.Shown.empty())
-                         out << (l.Blocks.empty() ? "Я пока ничему не научился.\n" : "Ничего не найдено.\n");
-                     for (std::size_t n = 0; n < l.Shown.size(); ++n) out << BlockLines(n + 1, l.Blocks[l.Shown[n]]);
-                     if (l.Older) out << Cp1251ToUtf8(Texts::OlderBlocksNotListed()) << "\n";
-                     out << std::flush;
+                     state->Last = &l;
+                     if (l.Rows.Count() == 0)
+                         out << (l.Index.Count == 0 ? "Я пока ничему не научился.\n" : "Ничего не найдено.\n");
+                     PrintPage(out, l, true);
                  });
     commands.Add("forget", "/forget N", "забыть блок N из последнего списка /learned",
                  [&cycle, &out, state](const std::string& args) {
                      std::size_t n = 0;
-                     const bool number = !args.empty() && args.size() < 10 &&
+                     const bool number = !args.empty() && args.size() < 19 &&
                                          args.find_first_not_of("0123456789") == std::string::npos;
-                     if (number) n = std::stoul(args);
-                     if (!number || !state->Listed || n == 0 || n > state->Listing.Shown.size()) {
+                     if (number) n = std::stoull(args);
+                     const TShownList& l = state->Learned;
+                     if (!number || !state->Listed || n == 0 || n > l.Rows.Count()) {
                          out << "Напишите /forget N, где N - номер блока из последнего списка /learned.\n"
                              << std::flush;
                          return;
                      }
-                     const auto result = cycle.Lessons().Forget(state->Listing, {state->Listing.Shown[n - 1]});
+                     const std::vector<TRecord> block = ReadRows(l.File, l.Index, l.Rows, {n - 1});
+                     const auto result =
+                         block.empty() ? TLessons::TForget::FileChanged : cycle.Lessons().Forget(block);
                      // Numbers of the old list no longer fit the file either way.
                      state->Listed = false;
+                     if (state->Last == &state->Learned) state->Last = nullptr;
                      if (result == TLessons::TForget::Forgotten)
                          out << "Блок " << n << " забыт.\n";
                      else
@@ -157,15 +203,24 @@ void AddTeachingCommands(TConsoleCommands& commands, TTurnCycle& cycle, std::ost
                      out << std::flush;
                  });
     commands.Add("unanswered", "/unanswered", "фразы, на которые я не нашел хорошего ответа",
-                 [&cycle, &out](const std::string&) {
-                     const auto newest = cycle.UnansweredList().Newest(kUnansweredShown);
-                     if (newest.Entries.empty()) out << "Фраз без ответа нет.\n";
-                     for (const auto& e : newest.Entries) out << VisibleText(e.When + "  " + e.Phrase) << "\n";
-                     if (newest.Older)
-                         out << "(Показаны " << kUnansweredShown << " самых новых; остальные - в "
-                             << VisibleText(cycle.UnansweredList().FileName()) << ".)\n";
-                     out << std::flush;
+                 [&cycle, &out, state](const std::string&) {
+                     TShownList& l = state->Unanswered;
+                     l.File = cycle.UnansweredList().FileName();
+                     l.Index = ScanRecords(l.File, TRecordKind::Line);
+                     l.Rows = TRecordRows::All(l.Index);
+                     l.Next = 0;
+                     state->Last = &l;
+                     if (l.Rows.Count() == 0) out << "Фраз без ответа нет.\n";
+                     PrintPage(out, l, false);
                  });
+    commands.Add("more", "/more", "дальше по списку /learned или /unanswered", [&out, state](const std::string&) {
+        if (state->Last == nullptr)
+            out << "Напишите сначала /learned или /unanswered.\n" << std::flush;
+        else if (state->Last->Next >= state->Last->Rows.Count())
+            out << "Это весь список.\n" << std::flush;
+        else
+            PrintPage(out, *state->Last, state->Last == &state->Learned);
+    });
 }
 
 // The console's own commands.

@@ -7,6 +7,7 @@
 #include "engine/UHelper.h"
 #include "platform/CodePages.h"
 #include "platform/Files.h"
+#include "platform/ReadFile.h"
 #include "platform/RewriteFile.h"
 #include "ui/core/Texts.h"
 #include "ui/core/TurnCycle.h"
@@ -36,79 +37,74 @@ void TLessons::TeachAnswer(const std::string& lineBeforeWin, const std::string& 
     dialog.Add(phrase);
     if (!before.empty()) dialog.Add(before);
     const std::string block = TeachingBlock(dialog);
-    if (const auto nul = FirstNulByte(UserMemoryFile)) throw ELessonHidden(UserMemoryFile, *nul);
-    AppendShared(UserMemoryFile, block);
+    // Looked for under the file's lock: read while another copy cuts the
+    // file's end, the cut bytes may read as zeros.
+    AppendShared(UserMemoryFile, block, [this] {
+        if (const auto nul = FirstNulByte(UserMemoryFile)) throw ELessonHidden(UserMemoryFile, *nul);
+    });
     Appended(block);
 }
 
 void TLessons::Appended(const std::string& blockBytes) {
-    if (!blockBytes.empty()) Journal.push_back(blockBytes);
+    if (!blockBytes.empty()) Lessons.push_back(blockBytes);
 }
 
 TLessons::TUndo TLessons::UndoLast() {
-    if (Journal.empty()) return TUndo::NothingToUndo;
+    if (Lessons.empty()) return TUndo::NothingToUndo;
     // The lesson ends the file: cut off in place, the rest never read.
-    if (!CutTail(UserMemoryFile, Journal.back())) return TUndo::FileChanged;
-    Journal.pop_back();
+    if (!CutTail(UserMemoryFile, Lessons.back())) return TUndo::FileChanged;
+    Lessons.pop_back();
     return TUndo::Undone;
 }
 
-TLessons::TListing TLessons::List(const std::string& needleWin, std::size_t limit) const {
-    TListing l;
-    if (!FileExists(UserMemoryFile) || limit == 0) return l;
-    const std::string needle = WinToDos(needleWin);
-    // A block is some 60 bytes: begin with an end that likely holds limit of them.
-    for (std::size_t bytes = std::max<std::size_t>(limit * 128, 64 * 1024);; bytes *= 4) {
-        bytes = std::min(bytes, kSearchedBytes);
-        TFileTail tail = ReadFileTail(UserMemoryFile, bytes);
-        l.Offset = tail.Skipped;
-        l.Bytes = std::move(tail.Bytes);
-        l.Blocks = SplitMemoryBlocks(l.Bytes);
-        l.Shown.clear();
-        // The first block of a part that starts inside the file may be cut.
-        const std::size_t first = l.Offset > 0 ? 1 : 0;
-        bool more = false;
-        for (std::size_t k = l.Blocks.size(); k-- > first;) {
-            if (!BlockMatches(l.Blocks[k], needle)) continue;
-            if (l.Shown.size() == limit) {
-                more = true;
-                break;
-            }
-            l.Shown.push_back(k);
-        }
-        l.Older = more || l.Offset > 0;
-        if (more || l.Offset == 0 || bytes == kSearchedBytes) return l;
-    }
+TRecordIndex TLessons::ScanBlocks(std::uint64_t upTo, const TGoOn& goOn) const {
+    return ScanRecords(UserMemoryFile, TRecordKind::MemoryBlock, upTo, goOn);
 }
 
-TLessons::TForget TLessons::Forget(const TListing& listing, const std::vector<std::size_t>& blocks) {
-    bool same = false;
-    RewriteFile(UserMemoryFile, [&](const std::string& old, std::string& out) {
-        const std::uint64_t end = listing.Offset + listing.Bytes.size();
-        same = old.size() >= end && old.compare(listing.Offset, listing.Bytes.size(), listing.Bytes) == 0;
-        if (!same) return false;
-        out = old.substr(0, listing.Offset) + WithoutBlocks(listing.Bytes, listing.Blocks, blocks) + old.substr(end);
-        return true;
-    });
-    if (!same) return TForget::FileChanged;
-    // This run's newest lessons that still ended the file, newest first,
-    // each a span of its bytes: a lesson with a forgotten block in its span
-    // is gone and can no longer be taken back, so it leaves the journal
-    // (the next undo takes back the lesson before it, or says there is
-    // nothing to undo, instead of finding the file changed).
-    std::vector<std::size_t> gone;  // journal indices, newest first
-    std::size_t end = listing.Bytes.size();
-    for (std::size_t j = Journal.size(); j-- > 0;) {
-        const std::string& lesson = Journal[j];
-        if (end < lesson.size() || listing.Bytes.compare(end - lesson.size(), lesson.size(), lesson) != 0) break;
-        const std::size_t begin = end - lesson.size();
-        for (std::size_t k : blocks)
-            if (k < listing.Blocks.size() && listing.Blocks[k].Begin >= begin && listing.Blocks[k].End <= end) {
-                gone.push_back(j);
-                break;
-            }
-        end = begin;
+std::function<bool(const TRecord&)> TLessons::Matcher(const std::string& needleWin) {
+    return [needle = WinToDos(needleWin)](const TRecord& r) { return BlockMatches(r.Block, needle); };
+}
+
+TLessons::TForget TLessons::Forget(const std::vector<TRecord>& blocks) {
+    const TForgotten forgotten = ForgetInFile(UserMemoryFile, Lessons, blocks);
+    LessonsGone(forgotten);
+    return forgotten.Result;
+}
+
+TLessons::TForgotten TLessons::ForgetInFile(const std::string& userMemoryFile, const std::vector<std::string>& journal,
+                                            const std::vector<TRecord>& blocks) {
+    TForgotten forgotten;
+    // This run's newest lessons that still end the file, newest first, each
+    // a span of its bytes: a lesson with a forgotten block in its span is
+    // gone and can no longer be taken back, so it leaves the journal (the
+    // next undo takes back the lesson before it, or says there is nothing
+    // to undo, instead of finding the file changed).
+    if (!journal.empty() && FileExists(userMemoryFile)) {
+        TReadFile file(userMemoryFile, TReadFile::TWait::NoWait);
+        std::uint64_t end = file.SizeHint();
+        for (std::size_t j = journal.size(); j-- > 0;) {
+            const std::string& lesson = journal[j];
+            if (end < lesson.size()) break;
+            std::string there(lesson.size(), '\0');
+            if (file.ReadAt(there.data(), there.size(), end - lesson.size()) != there.size() || there != lesson) break;
+            const std::uint64_t begin = end - lesson.size();
+            for (const TRecord& b : blocks)
+                if (b.Block.Begin >= begin && b.Block.End <= end) {
+                    forgotten.Gone.push_back(j);
+                    break;
+                }
+            end = begin;
+        }
     }
-    for (std::size_t j : gone) Journal.erase(Journal.begin() + static_cast<std::ptrdiff_t>(j));
-    return TForget::Forgotten;
+    std::vector<TFileCut> cuts;
+    for (const TRecord& b : blocks) cuts.push_back(b.Cut);
+    forgotten.Result = CutParts(userMemoryFile, cuts) == TCutResult::Cut ? TForget::Forgotten : TForget::FileChanged;
+    if (forgotten.Result != TForget::Forgotten) forgotten.Gone.clear();
+    return forgotten;
+}
+
+void TLessons::LessonsGone(const TForgotten& forgotten) {
+    // Newest first: erasing one leaves the indices of the older ones.
+    for (std::size_t j : forgotten.Gone)
+        if (j < Lessons.size()) Lessons.erase(Lessons.begin() + static_cast<std::ptrdiff_t>(j));
 }

@@ -6,11 +6,12 @@
 // never loses a block that another running copy appends meanwhile.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/memory/UMemoryBlocks.h"
+#include "ui/core/RecordPages.h"
 
 // A lesson refused because the user memory holds a NUL byte: the engine
 // reads the file only up to it, so a block appended behind it would never
@@ -49,41 +50,43 @@ public:
     // ("Unable to write to <full path>") for a file that cannot be written,
     // changing nothing.
     TUndo UndoLast();
-    std::size_t LessonsThisRun() const { return Journal.size(); }
+    std::size_t LessonsThisRun() const { return Lessons.size(); }
     // The newest lesson of this run as its block's bytes (CP866), or "".
-    std::string NewestLesson() const { return Journal.empty() ? std::string() : Journal.back(); }
+    std::string NewestLesson() const { return Lessons.empty() ? std::string() : Lessons.back(); }
 
-    // The newest blocks of the file as listed at one moment: the end of the
-    // file, read from where it holds enough of them.
-    struct TListing {
-        std::uint64_t Offset = 0;          // where Bytes begin in the file
-        std::string Bytes;                 // the file's content from Offset when listed
-        std::vector<TMemoryBlock> Blocks;  // the blocks of Bytes, file order (offsets into Bytes)
-        std::vector<std::size_t> Shown;    // indices of the matching ones, newest first
-        bool Older = false;  // blocks before Bytes, or matches past the limit, are not listed
-    };
-    // How many matching blocks a listing holds at most, and how much of the
-    // file's end a search reads at most: a listing costs the same for a
-    // memory of any size (some tens of megabytes at most), newest first.
-    static constexpr std::size_t kListed = 1000;
-    static constexpr std::size_t kSearchedBytes = 4 * 1024 * 1024;
-    // Lists the newest blocks (at most limit) whose lines contain needle
-    // (Windows-1251; case and either letter form of р/Н do not matter;
-    // empty: all), newest first, reading the file from its end: at first a
-    // little, four times more while too few match, up to kSearchedBytes. A
-    // block the read cuts at its start is not listed.
-    TListing List(const std::string& needleWin, std::size_t limit = kListed) const;
+    // Where the blocks of the user memory are (RecordPages.h): a list of
+    // them, newest first, reads them a page at a time from this.
+    TRecordIndex ScanBlocks(std::uint64_t upTo = UINT64_MAX, const TGoOn& goOn = {}) const;
+    // Whether a block holds needle (Windows-1251) in one of its lines; case
+    // and either letter form of р/Н do not matter, and every block holds an
+    // empty needle.
+    static std::function<bool(const TRecord&)> Matcher(const std::string& needleWin);
 
     enum class TForget { Forgotten, FileChanged };
-    // Removes the given blocks (indices into listing.Blocks) with the
-    // separator lines above them, keeping every other byte. Under the
-    // file's lock the file is read again: when the part that was listed is
-    // no longer the same bytes at the same place, writes nothing and says
-    // FileChanged (list again); what was appended after it is kept. A lesson of this run with a forgotten block leaves the
-    // undo list. Throws EFReplaceError for a file that cannot be rewritten.
-    TForget Forget(const TListing& listing, const std::vector<std::size_t>& blocks);
+    // Removes the given blocks, as listed, with the separator lines above
+    // them, keeping every other byte: a streaming copy of the file, or a cut
+    // in place when they end it (CutParts). When any of them is no longer
+    // the same bytes at the same place (under the file's lock), writes
+    // nothing and says FileChanged (list again); what another running copy
+    // appended meanwhile is kept. A lesson of this run with a forgotten
+    // block leaves the undo list. Throws EFReplaceError for a file that
+    // cannot be rewritten.
+    TForget Forget(const std::vector<TRecord>& blocks);
+
+    // The same in two steps, for a front end that rewrites the file on a
+    // thread of its own: ForgetInFile touches only the file (it may run on
+    // any thread; journal is a copy of Journal()), LessonsGone then takes
+    // its answer to the undo list (on the thread that owns this object).
+    struct TForgotten {
+        TForget Result = TForget::FileChanged;
+        std::vector<std::size_t> Gone;  // indices into the journal given, newest first
+    };
+    static TForgotten ForgetInFile(const std::string& userMemoryFile, const std::vector<std::string>& journal,
+                                   const std::vector<TRecord>& blocks);
+    void LessonsGone(const TForgotten& forgotten);
+    const std::vector<std::string>& Journal() const { return Lessons; }
 
 private:
     std::string UserMemoryFile;
-    std::vector<std::string> Journal;  // this run's lessons, oldest first
+    std::vector<std::string> Lessons;  // this run's lessons, oldest first
 };

@@ -97,11 +97,6 @@ const std::string& Texts::NoLessonToUndo() {
     return text;
 }
 
-std::string Texts::OlderBlocksNotListed() {
-    return Win("(Показаны самые новые: не больше ") + std::to_string(TLessons::kListed) + Win(" блоков из последних ") +
-           std::to_string(TLessons::kSearchedBytes / (1024 * 1024)) + Win(" МБ памяти.)");
-}
-
 std::string Texts::TornFile(const std::string& path) {
     return Win("[* Файл ") + path +
            Win(" не кончается концом строки (прерванная запись или правка вручную). Он оставлен как есть. *]");

@@ -44,8 +44,6 @@ std::string FileReason(const std::string& path, const std::string& reason);
 // removed is named by ForgottenNote, LessonNote.h).
 const std::string& LessonFileChanged();  // the memory no longer ends with the lesson: nothing removed
 const std::string& NoLessonToUndo();
-// Under a listing of what was learned that holds only the newest blocks.
-std::string OlderBlocksNotListed();
 std::string TornFile(const std::string& path);  // a file not ending with a line end
 // A memory file with a NUL byte at offset (bytes from its start): what is
 // after it is never read, and the command that mends it.

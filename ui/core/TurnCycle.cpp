@@ -1,6 +1,7 @@
 #include "ui/core/TurnCycle.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <utility>
 
@@ -31,6 +32,24 @@ public:
 
 private:
     int& Counter;
+};
+
+// Marks a conversation turn under way (TTurnCycle::Turn): cleared when the
+// scope is left normally, kept when an exception leaves it, so that
+// FailureNotice knows the failure cut a turn short, and whether before
+// its reply came out.
+class TTurnMark {
+public:
+    explicit TTurnMark(TTurnCycle::TTurn& turn) : Turn(turn) { Turn = TTurnCycle::TTurn::AwaitingReply; }
+    ~TTurnMark() {
+        if (std::uncaught_exceptions() == Unwinding) Turn = TTurnCycle::TTurn::None;
+    }
+    TTurnMark(const TTurnMark&) = delete;
+    TTurnMark& operator=(const TTurnMark&) = delete;
+
+private:
+    TTurnCycle::TTurn& Turn;
+    const int Unwinding = std::uncaught_exceptions();
 };
 }  // namespace
 
@@ -134,6 +153,7 @@ void TTurnCycle::StartDialog(bool bySystem) {
 void TTurnCycle::Say() {
     if (IsBusy()) return;
     const TRunning running(Running);
+    const TTurnMark turn(Turn);
     std::string t = PreparePhrase(View.TakeInput());
     const bool cut = t.size() > MaxPhraseBytes;
     // Every byte is one character (Windows-1251), so any cut is at a
@@ -161,6 +181,7 @@ void TTurnCycle::Say() {
 }
 
 void TTurnCycle::ReplyTurn() {
+    const TTurnMark turn(Turn);
     const std::int64_t deadline = Clock().NowMs() + Opts.ThinkingMs;
     View.SetStatus(Texts::Thinking());
     View.ProcessMessages();
@@ -169,6 +190,7 @@ void TTurnCycle::ReplyTurn() {
     View.SetStatus(Texts::Writing());
     if (!View.Ending()) Columns.Delay(std::max<std::int64_t>(0, deadline - Clock().NowMs()));
     Columns.OutputReply(reply, OutputMethod());
+    Turn = TTurn::Replied;
     View.ReplyOut();
     if (!PendingNote.empty()) View.Note(std::exchange(PendingNote, std::string()));
     Log(Texts::SystemRecord() + reply + kLineBreak);
@@ -274,11 +296,16 @@ std::string TTurnCycle::TeachingPause() const {
 }
 
 std::string TTurnCycle::FailureNotice(std::exception_ptr error) {
+    const TTurn turn = std::exchange(Turn, TTurn::None);
     const std::string text = ErrorText(error);
-    if (Reported.insert(text).second) return text;
-    try {
-        Columns.AddMessage(Texts::SameErrorAgain(), 2);
-    } catch (...) {
+    if (Reported.insert(text).second || turn == TTurn::None) return text;
+    // The same failure cut another turn short: the dialog says so only when
+    // the turn got no reply, and never repeats the text itself.
+    if (turn == TTurn::AwaitingReply) {
+        try {
+            Columns.AddMessage(Texts::SameErrorAgain(), 2);
+        } catch (...) {
+        }
     }
     return {};
 }

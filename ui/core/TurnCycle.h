@@ -147,10 +147,14 @@ public:
 
     // The person's wording (Windows-1251) of an error that cut a handler
     // short: plain Russian for the files (full path and the system's
-    // reason), for no memory left and for anything unexpected. Each text
-    // is given once; when the same failure comes back, returns "" and says
-    // in the dialog that there is no reply.
+    // reason), for no memory left and for anything unexpected. A failure of
+    // a conversation turn is told once: when the same one comes back,
+    // returns "" and, only if it cost the turn its reply, says so in the
+    // dialog. Any other handler's failure (a switch, a dialog the person
+    // asked for) is told every time, since the person asked again.
     std::string FailureNotice(std::exception_ptr error);
+    // Where a conversation turn is (for FailureNotice).
+    enum class TTurn { None, AwaitingReply, Replied };
     // The same wording, every time it is asked for: for the teaching tools,
     // whose refusals are told each time.
     static std::string ErrorText(std::exception_ptr error);
@@ -217,6 +221,7 @@ private:
     bool LogSuspended = false;       // the log could not be written: no log until the end
     std::string LogFailure;          // the notice of the log's failure
     std::set<std::string> Reported;  // FailureNotice texts already given
+    TTurn Turn = TTurn::None;       // the turn under way, kept when an error cuts it short
     std::string Phrase;              // the phrase being answered (Windows-1251)
     std::optional<std::uint64_t> UserMemoryNul;  // the first NUL byte of the user memory, found at start
     std::string PendingNote;         // what this turn taught, said once its reply is out

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/RecordPages.h"
+
 struct TReplyReport;
 
 // A reply is weak when no candidate was left ("?") or the best one rated
@@ -28,24 +30,16 @@ public:
     void Record(const std::string& phraseWin, const std::string& when);
 
     struct TEntry {
-        std::string Line;    // the record as stored (UTF-8, without its break)
         std::string When;    // its date and time ("" for a line without a tab)
         std::string Phrase;  // UTF-8
     };
-    // Every record, newest first. A missing file is an empty list.
-    std::vector<TEntry> List() const;
-    // At most limit of the newest records, newest first, read from the end
-    // of the file only (time and memory grow with limit, not with the
-    // file). Older: the file holds older records besides.
-    struct TNewest {
-        std::vector<TEntry> Entries;
-        bool Older = false;
-    };
-    TNewest Newest(std::size_t limit) const;
-    // Removes the newest record equal to entry.Line, keeping every other
-    // byte; false when there is none any more (list again). Throws
-    // EFReplaceError when the file cannot be rewritten.
-    bool Remove(const TEntry& entry);
+    // What a record of the list (RecordPages.h, TRecordKind::Line) says.
+    static TEntry EntryOf(const TRecord& record);
+    // Takes the record's line, with its break, out of the file where it
+    // was listed, keeping every other byte (CutParts: a streaming copy, or
+    // a cut in place at the end); false when it is no longer there (list
+    // again). Throws EFReplaceError when the file cannot be rewritten.
+    bool Remove(const TRecord& record);
 
 private:
     std::string File;

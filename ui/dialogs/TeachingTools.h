@@ -17,7 +17,8 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class TLongListView;
+class TRecordListModel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -64,19 +65,25 @@ class TFormLearned : public QDialog {
 public:
     explicit TFormLearned(TLessons& lessons, QWidget* parent = nullptr);
     void SetErrorReporter(TErrorReporter reporter) { Report = std::move(reporter); }
-    // Lists the blocks that match the search box, newest first.
-    void Reload();
+    // Lists the blocks that match the search box, newest first: the newest
+    // at once, the rest as the memory is read (off the window's thread).
+    // rescan: the memory may have changed since it was last read.
+    void Reload(bool rescan = true);
     // "Забыть" (enabled only while blocks are selected): asks once, through
-    // Confirm, whether to forget the selected blocks, then removes them;
-    // when the file changed since it was listed, lists it again instead and
-    // says so.
+    // Confirm, whether to forget the selected blocks, then removes them off
+    // the window's thread and lists the memory again; when the file changed
+    // since it was listed, nothing is forgotten and the list says so.
     void ButtonForgetClick();
     // Asks whether to forget count blocks; true: forget. By default a
     // question box ("Да" / "Нет", "Нет" the default).
     std::function<bool(int count)> Confirm;
+    // The most blocks forgotten at once.
+    static constexpr int kMostForgotten = 10000;
 
     QLineEdit* EditSearch = nullptr;
-    QListWidget* ListBlocks = nullptr;
+    TLongListView* ListBlocks = nullptr;  // one line a block; its tooltip and LabelBlock show it whole
+    TRecordListModel* Blocks = nullptr;
+    QLabel* LabelBlock = nullptr;  // the current block, every line
     QLabel* LabelState = nullptr;
     QPushButton* ButtonForget = nullptr;
     QPushButton* ButtonClose = nullptr;
@@ -85,9 +92,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void ShowState();
+    void ShowCurrent();
     TLessons& Lessons;
-    TLessons::TListing Listing;
     TErrorReporter Report;
+    QString Note;  // said before the state until the next listing (a forget refused, say)
 };
 
 class TUnansweredPage : public QWidget {
@@ -96,24 +105,29 @@ public:
     explicit TUnansweredPage(QWidget* parent = nullptr);
     void SetErrorReporter(TErrorReporter reporter) { Report = std::move(reporter); }
     // The list to show (set before Reload).
-    void SetFile(const std::string& fileName) { File = TUnanswered(fileName); }
+    void SetFile(const std::string& fileName);
     // Called with the selected phrase (Windows-1251) by "Научить ответу…";
     // returns true when the phrase was taught, which drops it from the list.
     std::function<bool(const std::string& phraseWin)> OnTeach;
+    // Lists the phrases newest first: the newest at once, the rest as the
+    // file is read (off the window's thread).
     void Reload();
     void ButtonTeachClick();
-    // "Убрать": drops the selected line from the file.
+    // "Убрать": drops the selected line from the file (off the window's
+    // thread), then lists it again.
     void ButtonRemoveClick();
 
-    // How many of the newest phrases the page shows.
-    static constexpr std::size_t kShown = 1000;
-    QListWidget* ListPhrases = nullptr;
-    QLabel* LabelOlder = nullptr;  // shown when older phrases are left out
+    TLongListView* ListPhrases = nullptr;
+    TRecordListModel* Phrases = nullptr;
+    QLabel* LabelState = nullptr;
     QPushButton* ButtonTeach = nullptr;
     QPushButton* ButtonRemove = nullptr;
 
 private:
+    void Remove(const TRecord& record);
+    void ShowState();
     TUnanswered File{"Unanswered.txt"};
-    std::vector<TUnanswered::TEntry> Entries;
     TErrorReporter Report;
+    QString Note;
+    int WantedRow = 0;  // the row made current when the rows come in; -1: none
 };
