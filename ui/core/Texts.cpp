@@ -61,7 +61,9 @@ std::string Texts::Reason(int error, const std::string& detail, const std::strin
         {EPERM, nullptr, "операция не позволена"},
         {EROFS, nullptr, "файловая система только для чтения"},
         {ENOSPC, nullptr, "на диске нет места"},
+#ifdef EDQUOT  // not a code of every system's C library (Windows)
         {EDQUOT, nullptr, "исчерпана дисковая квота"},
+#endif
         {EFBIG, nullptr, "файл слишком велик"},
         {EISDIR, nullptr, "это папка, а не файл"},
         {ENOTDIR, nullptr, "часть пути - не папка"},
