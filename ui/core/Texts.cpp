@@ -50,6 +50,11 @@ std::string Texts::UnansweredSuspended(const std::string& path, const std::strin
            Win(". До конца работы программы такие фразы не записываются. *]");
 }
 
+std::string Texts::UserMemoryUnread(const std::string& path, const std::string& reason) {
+    return Win("[* Память ") + path + Win(" не читается: ") + reason +
+           Win(". Пока она недоступна, отвечаю без выученного и ничему не учусь; файл не тронут. *]");
+}
+
 std::string Texts::Reason(int error, const std::string& detail, const std::string& fallback) {
     struct TWording {
         int Error;
