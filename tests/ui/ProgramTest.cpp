@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/CodePages.h"
 #include "platform/Random.h"
@@ -367,22 +368,40 @@ xdotool windowfocus --sync "$wid"
 xdotool type --delay 50 '    '
 )SH";
 
-// Runs the folder's drive.sh under a virtual X server with a seed where the
-// person begins; its exit status, its output in drive.txt.
-// Each test process starts its search for a free display at a number of its
-// own: two tests that both began at xvfb-run's default could take the same
-// display, one then talking to the other's server as it went away.
+// Runs the folder's drive.sh under a virtual X server of its own with a seed
+// where the person begins; its exit status, its output in drive.txt.
+// The server chooses a free display itself and names it once it accepts
+// connections (-displayfd): xvfb-run's search of the lock files in /tmp is
+// not atomic, and two tests started together could take one display, one
+// then finding no server at all ("Can't open display") as the other's ended.
+const char* const kUnderX = R"SH(dir=$1; shift
+Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3> "$dir/xdisplay.txt" 2> "$dir/xvfb-err.txt" &
+xpid=$!
+for i in $(seq 300); do
+  grep -q '^[0-9][0-9]*$' "$dir/xdisplay.txt" 2>/dev/null && break
+  kill -0 $xpid 2>/dev/null || { echo "Xvfb ended:"; cat "$dir/xvfb-err.txt"; exit 7; }
+  sleep 0.1
+done
+grep -q '^[0-9][0-9]*$' "$dir/xdisplay.txt" || { echo "Xvfb named no display"; kill $xpid; exit 7; }
+DISPLAY=:$(cat "$dir/xdisplay.txt") bash "$dir/drive.sh" "$dir" "$@"
+rc=$?
+kill $xpid 2>/dev/null
+wait $xpid 2>/dev/null
+exit $rc
+)SH";
+
 int DriveUnderX(const fs::path& dir) {
-    const std::string firstDisplay = std::to_string(100 + getpid() % 800);
-    const std::string cmd = "timeout 120 xvfb-run -a -n " + firstDisplay + " -s '-screen 0 800x600x24' bash '" +
-                            (dir / "drive.sh").string() +
-                            "' '" + dir.string() + "' " + std::to_string(SeedWhere(false)) + " > '" +
-                            (dir / "drive.txt").string() + "' 2>&1";
+    {
+        std::ofstream script(dir / "under-x.sh", std::ios::binary);
+        script << kUnderX;
+    }
+    const std::string cmd = "timeout 120 bash '" + (dir / "under-x.sh").string() + "' '" + dir.string() + "' " +
+                            std::to_string(SeedWhere(false)) + " > '" + (dir / "drive.txt").string() + "' 2>&1";
     return std::system(cmd.c_str());
 }
 
 TEST_F(ProgramTest, WindowConversationUnderAVirtualXServer) {
-    if (!Installed("xvfb-run") || !Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(Installed("xdotool")) << "xdotool is needed to type into the window";
     ASSERT_TRUE(Installed("xclip")) << "xclip is needed to paste into the window";
     Ini("ReplyOutputMethod=2\r\nTeachingOnStart=1\r\n");
@@ -414,7 +433,7 @@ wait $pid
 // input line took it as "end of line" (the X11 key scheme), which the
 // offscreen platform of the window tests does not use.
 TEST_F(ProgramTest, CtrlEInTheInputLineOpensTheTeachingWindowUnderAnXServer) {
-    if (!Installed("xvfb-run") || !Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(Installed("xdotool")) << "xdotool is needed to type into the window";
     Ini("ReplyOutputMethod=2\r\nTeachingOnStart=1\r\n");
     // The person begins (the seed), so the window listens at once.
