@@ -67,8 +67,8 @@ int Usage() {
         "        N seeds each (10), by the classic and the fitting rules: the share of\n"
         "        replies that fit, per kind; then the direct lessons over 20 seeds.\n"
         "        --misses lists the fitting replies that did not fit; --set changes a\n"
-        "        fitting rule's figure (fold, negation, user-weight, echo, floor, draw);\n"
-        "        --ablate prints the fitting share with each rule left out in turn.\n"
+        "        fitting rule's figure (fold, negation, older, user-weight, taught-draw,\n"
+        "        echo, floor, draw); --ablate prints the fitting share with each rule left out in turn.\n"
         "        Exit status 1 when the set has errors (they are listed).\n";
     std::fputs(text.c_str(), stderr);
     return 2;
@@ -114,6 +114,8 @@ bool SetParameter(const std::string& assignment, TFittingParameters& p) {
     else if (name == "echo") p.NoEcho = v != 0;
     else if (name == "floor") p.FloorRating = v;
     else if (name == "draw") p.DrawFraction = v;
+    else if (name == "older") p.OlderLineZero = v;
+    else if (name == "taught-draw") p.TaughtDraw = v;
     else return false;
     return true;
 }
@@ -170,7 +172,9 @@ int Judge(const std::vector<std::string>& args) {
             const std::pair<const char*, void (*)(TFittingParameters&)> without[] = {
                 {"letters as typed", [](TFittingParameters& p) { p.FoldLetters = false; }},
                 {"negation ignored", [](TFittingParameters& p) { p.NegationKeeps = 1; }},
+                {"older lines as classic", [](TFittingParameters& p) { p.OlderLineZero = 0; }},
                 {"taught not weighted", [](TFittingParameters& p) { p.UserMemoryWeight = 1; }},
+                {"no taught draw", [](TFittingParameters& p) { p.TaughtDraw = 0; }},
                 {"echo allowed", [](TFittingParameters& p) { p.NoEcho = false; }},
                 {"no floor", [](TFittingParameters& p) { p.FloorRating = 0; }},
                 {"classic width of the draw", [](TFittingParameters& p) { p.DrawFraction = 0.5; }},

@@ -265,8 +265,9 @@ struct TReplyCache::TFileState {
         for (std::size_t k = from; k < File.BlockCount(); ++k) {
             const std::uint32_t* b = File.BlockBegin(k);
             const std::uint32_t* e = File.BlockEnd(k);
-            if (IsFloorBlock(File.Line(*b), static_cast<std::size_t>(e - b)))
-                FloorBlocks.push_back(static_cast<std::uint32_t>(k));
+            // Only a two-line block can be one: the others' lines, far
+            // apart in a large memory, are not fetched at all.
+            if (e - b == 2 && IsFloorBlock(File.Line(*b), 2)) FloorBlocks.push_back(static_cast<std::uint32_t>(k));
         }
         FloorLookedAt = File.BlockCount();
     }
@@ -430,23 +431,39 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
             });
         }
 
-        // Rate every block, in parallel ranges whose candidates are joined in file order.
+        // Rate every block, in parallel ranges whose candidates are joined in
+        // file order. The fitting rules count the older context lines by
+        // OlderLineMeasure (UFittingRules.h); the classic loop stays as it was.
         const std::size_t parts = blocks < 4096 ? 1 : WorkerCount();
         std::vector<TFoundList> partFound(parts);
-        ParallelRanges(blocks, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-            TFoundList& out = partFound[part];
-            for (std::size_t k = begin; k < end; ++k) {
-                const std::uint32_t* b = file.BlockBegin(k);
-                const std::uint32_t* e = file.BlockEnd(k);
-                const std::size_t context = static_cast<std::size_t>(e - b) - 1;
-                // The memory file's lines are non-empty once normalized.
-                const double rating = BlockRatingOfKnownContext(context, D, [&](std::size_t i) {
-                    return i < context ? slots[slotOf[i]]->X[e[-2 - static_cast<std::ptrdiff_t>(i)]] : facingNothing[i];
-                });
-                if (rating > 0 && !(fitting && fs.IsFloor(static_cast<std::uint32_t>(k))))
-                    out.push_back(TFound{rating, f, e[-1], static_cast<std::uint32_t>(k), context > 0});
-            }
-        });
+        const auto rateBlocks = [&](auto rate) {
+            ParallelRanges(blocks, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+                TFoundList& out = partFound[part];
+                for (std::size_t k = begin; k < end; ++k) {
+                    const std::uint32_t* b = file.BlockBegin(k);
+                    const std::uint32_t* e = file.BlockEnd(k);
+                    const std::size_t context = static_cast<std::size_t>(e - b) - 1;
+                    const double rating = rate(context, [&](std::size_t i) {
+                        return slots[slotOf[i]]->X[e[-2 - static_cast<std::ptrdiff_t>(i)]];
+                    });
+                    if (rating > 0 && !(fitting && fs.IsFloor(static_cast<std::uint32_t>(k))))
+                        out.push_back(TFound{rating, f, e[-1], static_cast<std::uint32_t>(k), context > 0});
+                }
+            });
+        };
+        const auto nothing = [&](std::size_t i) { return facingNothing[i]; };
+        if (fitting) {
+            const double zero = FittingParameters().OlderLineZero;
+            rateBlocks([&](std::size_t context, auto&& measure) {
+                return FittingBlockRating(context, D, zero, measure, nothing);
+            });
+        } else {
+            // The memory file's lines are non-empty once normalized.
+            rateBlocks([&](std::size_t context, auto&& measure) {
+                return BlockRatingOfKnownContext(context, D,
+                                                 [&](std::size_t i) { return i < context ? measure(i) : nothing(i); });
+            });
+        }
         for (const auto& part : partFound) found.insert(found.end(), part.begin(), part.end());
         fs.Measured = std::move(slots);
     }
@@ -515,9 +532,15 @@ void TReplyCache::Describe(const TAsked& asked, std::uint32_t file, std::uint32_
     const auto measure = asked.Measure == TMeasureKind::Slow ? SlowSimilarity : FastSimilarity;
     into.AsTyped = BlockRating(context, D, [&](std::size_t i) { return measure(dialogLine(i), contextLine(i)); });
     into.NegationDisagrees = false;
-    for (std::size_t i = 0; i < std::min(context, D); ++i)
-        into.NegationDisagrees = into.NegationDisagrees ||
-                                 SaysNegation(FittingForm(dialogLine(i))) != SaysNegation(FittingForm(contextLine(i)));
+    const double olderZero = FittingParameters().OlderLineZero;
+    into.OlderLineWeak = olderZero > 0 && D > 0 && context > D;  // it expects more than was said
+    for (std::size_t i = 0; i < std::min(context, D); ++i) {
+        const std::string a = FittingForm(dialogLine(i)), b = FittingForm(contextLine(i));
+        const bool disagrees = SaysNegation(a) != SaysNegation(b);
+        into.NegationDisagrees = into.NegationDisagrees || disagrees;
+        if (i > 0 && olderZero > 0)
+            into.OlderLineWeak = into.OlderLineWeak || AgreedMeasure(measure(a, b), SaysNegation(a), SaysNegation(b)) < olderZero;
+    }
 }
 
 void TReplyCache::Reply(const TStringList& dialog, const TStringList& saidLines, const std::string& systemFile,
@@ -603,10 +626,11 @@ void TReplyCache::ReplyFitting(const TAsked& asked, const std::vector<TFound>& f
     };
 
     // Only the candidates near the top need ordering: those down to the
-    // draw's share of the best that is not an echo.
+    // draw's reach below the best that is not an echo.
     double top = 0;
     for (double r : ratings) top = std::max(top, r);
-    double from = top * parameters.DrawFraction;
+    const double reach = DrawReach();
+    double from = top * reach;
     const double floorRating = floorLines.empty() ? 0.0 : parameters.FloorRating;
     std::vector<std::uint32_t> order;
     TFittingDraw d;
@@ -614,17 +638,18 @@ void TReplyCache::ReplyFitting(const TAsked& asked, const std::vector<TFound>& f
         order = FittingOrder(ratings, from);
         d = FittingDraw(
             order.size(), floorRating, [&](std::size_t i) { return ratings[order[i]]; },
-            [&](std::size_t i) { return found[order[i]].HasContext; }, [&](std::size_t i) { return echo(order[i]); });
-        if (d.Best == TFittingDraw{}.Best) {
+            [&](std::size_t i) { return found[order[i]].HasContext; }, [&](std::size_t i) { return echo(order[i]); },
+            [&](std::size_t i) { return found[order[i]].File == 1; });
+        if (d.Top == TFittingDraw{}.Top) {
             // Every candidate down to `from` says the phrase back: look lower.
             double next = 0;
             for (double r : ratings)
                 if (r < from) next = std::max(next, r);
             if (next <= 0) break;
-            from = next * parameters.DrawFraction;
+            from = next * reach;
             continue;
         }
-        const double need = ratings[order[d.Best]] * parameters.DrawFraction;
+        const double need = ratings[order[d.Top]] * reach;
         if (d.Floor || need >= from) break;
         from = need;
     }
@@ -649,7 +674,7 @@ void TReplyCache::ReplyFitting(const TAsked& asked, const std::vector<TFound>& f
     report->SystemFile = asked.SystemFile;
     report->UserFile = asked.UserFile;
     report->Kept = floor ? 0 : d.Kept.size();
-    if (d.Best != TFittingDraw{}.Best) report->BestRating = ratings[order[d.Best]];
+    if (d.Top != TFittingDraw{}.Top) report->BestRating = ratings[order[d.Top]];
     if (floor) {
         report->Floor = true;
         const TFloorLine& l = floorLines[chosen];
@@ -683,7 +708,12 @@ void TReplyCache::ReplyFitting(const TAsked& asked, const std::vector<TFound>& f
         const bool inDraw = std::find_if(d.Kept.begin(), d.Kept.end(), [&](std::size_t j) {
                                 return order[j] == order[i];
                             }) != d.Kept.end();
-        o.LeftOut = echo(order[i]) ? TLeftOut::Echo : floor ? TLeftOut::Floor : inDraw ? TLeftOut::None : TLeftOut::BelowDraw;
+        o.LeftOut = echo(order[i])                 ? TLeftOut::Echo
+                    : floor                            ? TLeftOut::Floor
+                    : inDraw                           ? TLeftOut::None
+                    : d.Taught && c.File == 0 && ratings[order[i]] >= ratings[order[d.Best]] * parameters.DrawFraction
+                        ? TLeftOut::Taught
+                        : TLeftOut::BelowDraw;
     }
 }
 

@@ -16,6 +16,7 @@ enum class TLeftOut : std::uint8_t {
     Echo,       // it says back the person's current phrase
     BelowDraw,  // rated below the draw's share of the best, or past its cap
     Floor,      // the best rated below the floor: the floor line was said instead
+    Taught,     // a shipped block: what the person taught was drawn alone
 };
 
 struct TReplySource {
@@ -32,6 +33,9 @@ struct TReplySource {
     // measure was cut), and the rating with the letters compared as typed.
     bool NegationDisagrees = false;
     double AsTyped = 0;
+    // Fitting rules only: an older context line of the block matched the
+    // dialog's line worse than OlderLineZero, so it lowered the block.
+    bool OlderLineWeak = false;
     TLeftOut LeftOut = TLeftOut::None;
 };
 

@@ -216,11 +216,14 @@ TEST(ChatFollowUps, TheBlockForTheProgramsOwnLineRatesBest) {
     }
 }
 
-// A two-line block beats every one-line block with the same last line, even
-// after a program line it was not made for. So a follow-up made of words
-// that fit after anything ("да", "не знаю", "правда?") would answer them
-// everywhere with its own topic: a fact after "да", a riddle's answer after
-// "не знаю". Those words keep their general replies after unrelated lines.
+// Under the classic rules a two-line block beats every one-line block with
+// the same last line, even after a program line it was not made for, so a
+// follow-up made of words that fit after anything ("да", "не знаю",
+// "правда?") answers them everywhere with its own topic. The fitting rules,
+// which the program ships with, lower a block whose older line does not
+// match the dialog's: there the memory may hold a bare "да" or "нет" after
+// its own questions, and those words keep their general replies after
+// unrelated lines (no fact after "да", no riddle's answer after "не знаю").
 TEST(ChatFollowUps, GeneralShortAnswersDoNotPullInAnotherLinesFollowUp) {
     const std::vector<TBlock> blocks = SourceBlocks();
     const std::set<std::string> jokes = JokeLines(blocks);
@@ -246,10 +249,12 @@ TEST(ChatFollowUps, GeneralShortAnswersDoNotPullInAnotherLinesFollowUp) {
         for (const std::string& answer : answers)
             for (std::uint32_t seed = 1; seed <= 5; ++seed) {
                 TTempDir dir{TTempDir::ECwd::Keep};
-                TBrain brain(kChatMem, dir.Path("User.mem"));
+                TEngineOptions options;
+                options.Rules = TReplyRules::Fitting;
+                TBrain brain(kChatMem, dir.Path("User.mem"), options);
                 brain.Insert(0, Said(line));
                 RandSeed(seed);
-                const std::string reply = Turn(brain, answer);
+                const std::string reply = NormalizePhrase(Turn(brain, answer));
                 bool foreign = IsFact(reply) || jokes.count(reply) || riddleAnswers.count(reply);
                 for (const auto& [text, followUp] : followUpAnswers)
                     foreign = foreign || (text == reply && followUp != answer);

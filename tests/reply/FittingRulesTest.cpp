@@ -150,6 +150,57 @@ TEST(FittingRules, TheProgramDoesNotSayThePersonsPhraseBack) {
           true);
 }
 
+TEST(FittingRules, OlderLinesOfABlockMustMatchToo) {
+    // A follow-up to a short word, written for one question of the
+    // program's, against the general reply to that word.
+    const char* const memory =
+        "да\nЗдорово!\n\n"
+        "Ты любишь собак?\nда\nА у тебя есть собака?\n";
+    Check({
+        {"after another question the general reply",
+         {"Чай или кофе?", "да"},
+         memory,
+         "",
+         {"Здорово!", "А у тебя есть собака?"},
+         {"Здорово!"}},
+        {"after its own question the follow-up",
+         {"Ты любишь собак?", "да"},
+         memory,
+         "",
+         {"Здорово!", "А у тебя есть собака?"},
+         {"А у тебя есть собака?"}},
+        {"after a question much like its own the follow-up",
+         {"Привет! А ты любишь собак?", "да"},
+         memory,
+         "",
+         {"Здорово!", "А у тебя есть собака?"},
+         {"А у тебя есть собака?"}},
+        // A block that expects a line before the phrase, said first: the
+        // missing line counts as one that does not match.
+        {"a first phrase", {"да"}, memory, "", {"Здорово!", "А у тебя есть собака?"}, {"Здорово!"}},
+        // Without a better block, the follow-up is still the reply.
+        {"a first phrase, no general reply",
+         {"да"},
+         "Ты любишь собак?\nда\nА у тебя есть собака?\n",
+         "",
+         {"А у тебя есть собака?"},
+         {"А у тебя есть собака?"}},
+    });
+    // Only older lines that face a context line count: a block without one
+    // is not lowered by the dialog's older line.
+    Check({{"a one-line block after anything",
+            {"Чай или кофе?", "да"},
+            "да\nЗдорово!\n",
+            "",
+            {"Здорово!"},
+            {"Здорово!"}}});
+    // The measure an older line counts: 0 at OlderLineZero, 1 at 1, below 0 under it.
+    EXPECT_DOUBLE_EQ(OlderLineMeasure(0.4, 0.4), 0.0);
+    EXPECT_DOUBLE_EQ(OlderLineMeasure(1.0, 0.4), 1.0);
+    EXPECT_LT(OlderLineMeasure(0.1, 0.4), 0.0);
+    EXPECT_DOUBLE_EQ(OlderLineMeasure(0.42, 0.0), 0.42);
+}
+
 TEST(FittingRules, WhatThePersonTaughtOutranksWhatShipped) {
     Check({
         {"equal matches",
@@ -158,6 +209,14 @@ TEST(FittingRules, WhatThePersonTaughtOutranksWhatShipped) {
          "у меня день рождения\nПоздравляю, Вася!\n",
          {"С днем рождения!", "Поздравляю, Вася!"},
          {"Поздравляю, Вася!"}},
+        // The lesson asked in other words: the shipped blocks that share
+        // its words match a little better, the taught one alone is drawn.
+        {"a little closer shipped block",
+         {"какой мой любимый цвет?"},
+         "мой любимый цвет желтый\nЖелтый - солнечный цвет!\n\nмой любимый цвет синий\nИ мой тоже!\n",
+         "Какой у меня любимый цвет?\nТвой любимый цвет - зеленый.\n",
+         {"Желтый - солнечный цвет!", "И мой тоже!", "Твой любимый цвет - зеленый."},
+         {"Твой любимый цвет - зеленый."}},
         {"a much closer shipped block still wins",
          {"у меня сегодня день рождения"},
          "у меня сегодня день рождения\nС днем рождения!\n",
@@ -176,13 +235,27 @@ TEST(FittingRules, FoldingTurnsCapitalsAndYoIntoSmallLettersOnly) {
         {"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", "абвгдежзийклмнопрстуфхцчшщъыьэюя"}, {"-=[]", "-=[]"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8(FoldLetters(Dos(c.In))), c.Out) << c.In;
-    // Every byte value, in the 16-byte steps and one at a time alike.
+    // Every byte value at every place of texts of every length up to a few
+    // steps of 16 bytes (short ones, whole steps, and a tail after them),
+    // against the mapping written out byte by byte.
+    const auto expected = [](unsigned char b) -> char {
+        if ((b >= 'A' && b <= 'Z') || (b >= 0x80 && b <= 0x8F)) return static_cast<char>(b + 0x20);
+        if (b >= 0x90 && b <= 0x9F) return static_cast<char>(b + 0x50);
+        if (b == 0xF0 || b == 0xF1) return static_cast<char>(0xA5);
+        return static_cast<char>(b);
+    };
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    const std::string folded = FoldLetters(all + all.substr(0, 7));
-    for (int b = 0; b < 256 + 7; ++b)
-        EXPECT_EQ(folded[static_cast<std::size_t>(b)], FoldLetters(std::string(1, all[static_cast<std::size_t>(b % 256)]))[0])
-            << "byte " << b;
+    all += all;
+    std::string out = "left over";
+    for (std::size_t length = 0; length <= 40; ++length)
+        for (std::size_t from = 0; from < 256; from += length == 0 ? 256 : 1) {
+            FoldLettersInto(all.data() + from, length, out);
+            ASSERT_EQ(out.size(), length);
+            for (std::size_t k = 0; k < length; ++k)
+                ASSERT_EQ(out[k], expected(static_cast<unsigned char>(all[from + k])))
+                    << "length " << length << ", byte " << static_cast<int>(static_cast<unsigned char>(all[from + k]));
+        }
     // Lengths stay equal; the fitting form is then normalized.
     EXPECT_EQ(FittingForm(Dos("НЕТ ,  Рыба")), NormalizePhrase(Dos("нет, рыба")));
 }
@@ -204,6 +277,25 @@ TEST(FittingRules, NegationIsAWordOfItsOwn) {
         {"0123456789abcdefне", false},
     };
     for (const auto& c : cases) EXPECT_EQ(SaysNegation(FittingForm(Dos(c.Phrase))), c.Negates) << c.Phrase;
+    // Every negation word is seen alone, inside a phrase and past a
+    // 16-byte step; one letter longer it is another word.
+    for (const std::string& w : NegationWords()) {
+        EXPECT_TRUE(SaysNegation(w)) << Utf8(w);
+        EXPECT_TRUE(SaysNegation(FittingForm(Dos("я вот")) + " " + w + " " + FittingForm(Dos("так думаю, честное слово"))))
+            << Utf8(w);
+        EXPECT_FALSE(SaysNegation(FittingForm(Dos("0123456789abcdef")) + " " + w + "x")) << Utf8(w);
+    }
+    // "не" at every place of texts up to three steps long: after a blank it
+    // is the word, after a letter part of another.
+    const std::string ne = FittingForm(Dos("не"));
+    for (std::size_t before = 0; before <= 40; ++before) {
+        const std::string blanks(before, ' '), digits(before, '7'), letters(before, 'x');
+        EXPECT_TRUE(SaysNegation(blanks + ne)) << before;
+        EXPECT_TRUE(SaysNegation(blanks + ne + " " + digits)) << before;
+        EXPECT_TRUE(SaysNegation(digits + " " + ne)) << before;
+        EXPECT_EQ(SaysNegation(letters + ne), before == 0) << before;
+        EXPECT_FALSE(SaysNegation(digits + " " + ne + "x" + digits)) << before;
+    }
 }
 
 TEST(FittingRules, TheDrawSkipsEchoesAndStopsAtTheFloor) {
@@ -212,25 +304,35 @@ TEST(FittingRules, TheDrawSkipsEchoesAndStopsAtTheFloor) {
     TFittingParameters p;
     p.FloorRating = 0.2;
     p.DrawFraction = 0.8;
+    p.TaughtDraw = 0.7;
     SetFittingParameters(p);
     const struct {
         const char* What;
         std::vector<double> Ratings;
         std::vector<bool> Echo;
+        std::vector<bool> Taught;  // empty: none
         std::vector<std::size_t> Kept;
         bool Floor;
     } cases[] = {
-        {"close ones kept", {1.0, 0.9, 0.8, 0.79}, {false, false, false, false}, {0, 1, 2}, false},
-        {"an echo at the top", {1.0, 0.7, 0.6}, {true, false, false}, {1, 2}, false},
-        {"an echo inside the draw", {0.9, 0.85, 0.8}, {false, true, false}, {0, 2}, false},
-        {"the best under the floor", {0.19, 0.18}, {false, false}, {}, true},
-        {"only echoes", {0.9}, {true}, {}, true},
-        {"none", {}, {}, {}, true},
+        {"close ones kept", {1.0, 0.9, 0.8, 0.79}, {false, false, false, false}, {}, {0, 1, 2}, false},
+        {"an echo at the top", {1.0, 0.7, 0.6}, {true, false, false}, {}, {1, 2}, false},
+        {"an echo inside the draw", {0.9, 0.85, 0.8}, {false, true, false}, {}, {0, 2}, false},
+        {"the best under the floor", {0.19, 0.18}, {false, false}, {}, {}, true},
+        {"only echoes", {0.9}, {true}, {}, {}, true},
+        {"none", {}, {}, {}, {}, true},
+        // What the person taught, within TaughtDraw (0.7) of the best, is drawn alone.
+        {"taught ones near the best", {1.0, 0.9, 0.75, 0.7, 0.61}, {false, false, false, false, false},
+         {false, false, true, false, true}, {2, 4}, false},
+        {"a taught one too far below", {1.0, 0.9, 0.65}, {false, false, false}, {false, false, true}, {0, 1}, false},
+        {"a taught echo does not count", {1.0, 0.9, 0.8}, {false, true, false}, {false, true, false}, {0, 2}, false},
+        {"the best is taught", {1.0, 0.95}, {false, false}, {true, false}, {0}, false},
+        {"a taught one under the floor", {0.25, 0.19}, {false, false}, {false, true}, {0}, false},
     };
     for (const auto& c : cases) {
         const TFittingDraw d = FittingDraw(
             c.Ratings.size(), p.FloorRating, [&](std::size_t i) { return c.Ratings[i]; },
-            [](std::size_t) { return true; }, [&](std::size_t i) { return static_cast<bool>(c.Echo[i]); });
+            [](std::size_t) { return true; }, [&](std::size_t i) { return static_cast<bool>(c.Echo[i]); },
+            [&](std::size_t i) { return !c.Taught.empty() && c.Taught[i]; });
         EXPECT_EQ(d.Kept, c.Kept) << c.What;
         EXPECT_EQ(d.Floor, c.Floor) << c.What;
     }    SetFittingParameters(defaults);

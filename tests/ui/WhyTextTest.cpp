@@ -1,6 +1,9 @@
 // The answer to "why this reply?" names the block with its file and line.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/UBrain.h"
 #include "platform/CodePages.h"
 #include "platform/Random.h"
@@ -87,4 +90,45 @@ TEST(WhyTextTest, TheFittingRulesSayWhatTheyDidToEachCandidate) {
     brain.Options.Rules = TReplyRules::Classic;
     MakeReply(brain, false, reply);
     EXPECT_NE(Utf8(WhyText(brain.LastReply)).find("Правила: обычные"), std::string::npos);
+}
+
+namespace {
+// The reply by the fitting rules to a dialog (oldest line first) with the
+// memories of the test's folder, and what "why" says about it.
+struct TFittingAnswer {
+    std::string Reply, Why;
+};
+TFittingAnswer AskByFittingRules(const std::vector<std::string>& dialog) {
+    TEngineOptions options;
+    options.Rules = TReplyRules::Fitting;
+    TBrain brain("Chat.mem", "User.mem", options);
+    for (const std::string& line : dialog) brain.Insert(0, Utf8ToCp866(line));
+    RandSeed(1);
+    std::string reply;
+    MakeReply(brain, false, reply);
+    return {Cp866ToUtf8(reply), Utf8(WhyText(brain.LastReply))};
+}
+}  // namespace
+
+// A follow-up written for another question of the program's is lowered,
+// and the answer says why.
+TEST(WhyTextTest, TheFittingRulesSayWhenAnOlderLineDidNotMatch) {
+    TUiTestEnv env;
+    env.Write("Chat.mem", Utf8ToCp866("да\r\nЗдорово!\r\n\r\nТы любишь собак?\r\nда\r\nА у тебя есть собака?\r\n"));
+    const TFittingAnswer a = AskByFittingRules({"Чай или кофе?", "да"});
+    EXPECT_EQ(a.Reply, "Здорово!");
+    EXPECT_NE(a.Why.find("А у тебя есть собака?  (Chat.mem, блок 2, строка 4) [по обычным правилам 0.88"), std::string::npos)
+        << a.Why;
+    EXPECT_NE(a.Why.find("сказанное раньше не подходит к блоку"), std::string::npos) << a.Why;
+}
+
+// A lesson asked in other words: the shipped block that shares more of its
+// words is left out, and the answer says why.
+TEST(WhyTextTest, TheFittingRulesSayWhenWhatThePersonTaughtWasDrawnAlone) {
+    TUiTestEnv env;
+    env.Write("Chat.mem", Utf8ToCp866("мой любимый цвет желтый\r\nЖелтый - солнечный цвет!\r\n"));
+    env.Write("User.mem", Utf8ToCp866("Какой у меня любимый цвет?\r\nТвой любимый цвет - зеленый.\r\n"));
+    const TFittingAnswer a = AskByFittingRules({"какой мой любимый цвет?"});
+    EXPECT_EQ(a.Reply, "Твой любимый цвет - зеленый.");
+    EXPECT_NE(a.Why.find("выученное тобой подходит не хуже"), std::string::npos) << a.Why;
 }

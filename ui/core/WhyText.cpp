@@ -63,7 +63,7 @@ std::string Shown(const std::string& cp866Answer) { return DosToWin(RestoreLookA
 std::string RulesLine(const TReplyReport& r) {
     if (r.Rules == TReplyRules::Classic) return W("Правила: обычные (ответ подбирается как раньше).\n");
     return W("Правила: подбирать ответ точнее (регистр букв и ё не важны, \"не\" должно совпадать, выученное "
-             "тобой важнее, в выборе только близкие к лучшему, ниже порога ") +
+             "тобой важнее, сказанное раньше тоже должно подходить, в выборе только близкие к лучшему, ниже порога ") +
            Rating(FittingParameters().FloorRating) + W(" - \"не понял\").\n");
 }
 
@@ -74,6 +74,7 @@ std::string RulesDid(const TReplyReport& r, const TReplySource& s) {
         if (std::fabs(s.AsTyped - s.Rating / s.Weight / std::pow(0.5, s.TimesSaid)) > 0.005)
             notes.push_back(W("по обычным правилам ") + Rating(s.AsTyped));
         if (s.NegationDisagrees) notes.push_back(W("\"не\" не совпало: мера x") + Rating(FittingParameters().NegationKeeps));
+        if (s.OlderLineWeak) notes.push_back(W("сказанное раньше не подходит к блоку: оценка ниже"));
         if (s.Weight != 1) notes.push_back(W("выучено тобой: x") + Rating(s.Weight));
     }
     if (s.TimesSaid > 0) notes.push_back(W("уже сказано ") + std::to_string(s.TimesSaid) + W(" раз: оценка вдвое ниже за каждый"));
@@ -81,6 +82,7 @@ std::string RulesDid(const TReplyReport& r, const TReplySource& s) {
     case TLeftOut::Echo: notes.push_back(W("не в выборе: повторяет твою фразу")); break;
     case TLeftOut::BelowDraw: notes.push_back(W("не в выборе: далеко от лучшего")); break;
     case TLeftOut::Floor: notes.push_back(W("не в выборе: все ниже порога")); break;
+    case TLeftOut::Taught: notes.push_back(W("не в выборе: выученное тобой подходит не хуже")); break;
     case TLeftOut::None: break;
     }
     if (notes.empty()) return {};
