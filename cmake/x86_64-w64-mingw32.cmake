@@ -1,10 +1,11 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 (posix threads,
 # package g++-mingw-w64-x86-64-posix). Highway and GoogleTest for this
 # target are built from Debian's sources by scripts/cross-check windows
-# into a prefix of the build folder, which it passes as CMAKE_PREFIX_PATH.
+# into a prefix it keeps in the person's cache folder (scripts/lib/windows.sh)
+# and passes as CMAKE_PREFIX_PATH.
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake \
-#         -DCMAKE_PREFIX_PATH=$PWD/build-windows/deps/prefix -DVELMORA_BUILD_UI=OFF
+#         -DCMAKE_PREFIX_PATH=<that prefix> -DVELMORA_BUILD_UI=OFF
 #
 # The programs are linked statically (the C++ run-time and the threads
 # library inside each .exe), so they run without any DLL beside them.

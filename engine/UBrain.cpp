@@ -165,7 +165,7 @@ std::string TeachingBlock(const TStringList& dialog) {
 
 void MakeReply(TBrain& brain, bool teaching, std::string& reply) {
     TReplyCache& cache = brain.ReplyCache.Get();
-    if (!teaching || brain.Options.Autochat || brain.Count() == 0) {
+    if (!teaching || brain.Options.Autochat || brain.Count() == 0 || brain.UserMemoryFile.empty()) {
         cache.Reply(brain, brain.AddedLines, brain.SystemMemoryFile, brain.UserMemoryFile, brain.Options.Measure,
                     brain.Options.Rules, reply, &brain.LastReply);
         return;

@@ -62,7 +62,9 @@ private:
 };
 
 // The dialog history: newest line at index 0. Names the two memory files
-// and carries the options its replies are made with.
+// and carries the options its replies are made with. An empty name names no
+// file: that memory gives nothing (a reply while the user memory cannot be
+// read is made from the system memory alone).
 class TBrain : public TStringList {
 public:
     TBrain(std::string systemMemoryFile, std::string userMemoryFile, TEngineOptions options = EngineOptions());
@@ -131,9 +133,11 @@ private:
 // cannot be opened throws EFOpenError.
 void ScanMemoryFile(const TStringList& dialog, const std::string& fileName, TAnswers& answers);
 
-// The engine's entry: with teaching on (and brain.Options.Autochat off) appends
-// the dialog to the user memory as one block in one write, then scans the
-// system and the user memory and chooses the reply. The dialog is unchanged
+// The engine's entry: with teaching on (brain.Options.Autochat off and a
+// user memory named) appends the dialog to the user memory as one block in
+// one write, then scans the system and the user memory and chooses the
+// reply. A memory file that exists but cannot be read throws EFileError (a
+// block taught for this reply is taken back first). The dialog is unchanged
 // (but for brain.ReplyCache). Uses all cores; not to be called for the same
 // brain from two threads at once.
 void MakeReply(TBrain& brain, bool teaching, std::string& reply);

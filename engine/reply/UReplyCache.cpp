@@ -399,6 +399,12 @@ void TReplyCache::Scan(const TStringList& dialog, const TStringList& saidLines, 
     found.clear();
     const std::string* names[2] = {&systemFile, &userFile};
     for (std::uint32_t f = 0; f < 2; ++f) {
+        if (names[f]->empty()) {
+            // No file: nothing of an earlier reply's file may stay behind
+            // (the fitting rules look at every kept file's floor blocks).
+            Files[f].reset();
+            continue;
+        }
         if (!Files[f] || Files[f]->File.Name() != *names[f]) Files[f] = std::make_unique<TFileState>(*names[f]);
         TFileState& fs = *Files[f];
         const TMemoryFile::TState state = fs.File.Refresh();

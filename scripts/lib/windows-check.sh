@@ -16,24 +16,46 @@ work=$(mktemp -d)
 trap 'wine_stop; rm -rf "$work"' EXIT
 
 # Every test program, each in its own build folder as ctest would run it,
-# two at a time (one per core). The tests that cannot run there say why;
-# they are listed at the end.
+# two at a time (one per core). Under wine a few programs take minutes
+# (the copies sharing files, the reply engine's tier comparisons) and the
+# others seconds: the long ones run in parts (GoogleTest's shards: every
+# test still runs once), the longest first, so that the two cores stay
+# busy to the end. The tests that cannot run there say why; they are
+# listed at the end.
 run_test_program() {
-  local program=$1 log
-  log=$WORK/$(basename "$program").log
-  if (cd "$(dirname "$program")" && "$WINE64" "./$(basename "$program")" > "$log" 2>&1); then
-    echo "cross-check: windows: $(basename "$program"): $(grep -E '^\[  PASSED  \]' "$log")"
+  local program=$1 shard=$2 shards=$3 log
+  log=$WORK/$(basename "$program").$shard.log
+  if (cd "$(dirname "$program")" && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+      "$WINE64" "./$(basename "$program")" > "$log" 2>&1); then
+    echo "cross-check: windows: $(basename "$program") ($((shard + 1))/$shards): $(grep -E '^\[  PASSED  \]' "$log")"
   else
     touch "$WORK/failed"
-    echo "cross-check: windows: FAILED: $program"
+    echo "cross-check: windows: FAILED: $program ($((shard + 1))/$shards)"
     grep -E '^\[  FAILED  \]|Failure|^\.\./.*: error' "$log" | head -n 40 || tail -n 40 "$log"
   fi
 }
 export -f run_test_program
 export WORK=$work WINE64
-find "$build/tests" -name '*_test*.exe' | sort | xargs -P 2 -I{} bash -c 'run_test_program "$1"' _ {}
+# The long ones and their parts, longest first, as measured under wine on
+# a loaded machine (seconds): ui/core 1,000+ (three tests of two copies
+# sharing files, 150 to 400 each: a part each), reply 490, engine 190, chat
+# memory 120, measures 90, follow-ups 80; the others under 10 each.
+longest_first=(ui_core_tests:4 reply_tests:2 engine_tests:2 velmora_chat_memory_test:2 measure_tests:2
+               velmora_chat_followups_test:2)
+programs=$(find "$build/tests" -name '*_test*.exe' | sort)
+long_names=()
+{
+  for entry in "${longest_first[@]}"; do
+    name=${entry%:*} shards=${entry#*:}
+    long_names+=("$name")
+    if program=$(grep "/$name\.exe\$" <<<"$programs"); then
+      for ((shard = 0; shard < shards; ++shard)); do echo "$program $shard $shards"; done
+    fi
+  done
+  grep -v -E "/($(IFS='|'; echo "${long_names[*]}"))\.exe\$" <<<"$programs" | sed 's/$/ 0 1/' || true
+} | xargs -P 2 -L 1 bash -c 'run_test_program "$1" "$2" "$3"' _
 : > "$work/skipped.txt"
-for log in "$work"/*.exe.log; do
+for log in "$work"/*.exe.*.log; do
   # A skip's file line, then its message: "not on Windows: <why>".
   grep -B1 '^not on Windows' "$log" | grep -v '^--' | paste - - >> "$work/skipped.txt" || true
 done

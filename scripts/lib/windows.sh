@@ -7,8 +7,13 @@
 # libhwy-dev has, fetched with `apt-get source` through apt lists of the
 # build folder's own (the machine's apt configuration is never changed);
 # GoogleTest from the sources that libgtest-dev ships in /usr/src/googletest.
-# Both are built with the cross compiler and installed into a prefix in the
-# build folder, which the next run reuses.
+# Both are built with the cross compiler and installed into a prefix that
+# every later run reuses, from any clone: the person's cache folder
+# ($XDG_CACHE_HOME or ~/.cache, then velmora/), one prefix for each set of
+# versions of the sources, the compiler, the tool-chain file and this
+# script's build steps (VELMORA_WINDOWS_DEPS names another folder).
+# The cross build itself goes through ccache, with paths taken relative to
+# the tree, so that a fresh clone compiles only what an earlier one did not.
 # Source it; windows_build BUILD builds everything without Qt in BUILD.
 
 # The machine's Debian sources as source-package lines: every deb822 stanza
@@ -41,11 +46,19 @@ debian_source_lines() {
   done
 }
 
+# The machine's own (native) packages: a cross stage may have installed the
+# same package for another processor beside it (libhwy-dev:arm64), and
+# dpkg-query then lists both.
+native_arch=$(dpkg --print-architecture)
+
+# The version of Debian's highway source that the machine's libhwy-dev has.
+highway_version() { dpkg-query -W -f='${source:Version}' "libhwy-dev:$native_arch" 2> /dev/null; }
+
 # fetch_highway_source DEPS: unpacks Debian's highway source into DEPS/src
 # and prints its folder; non-zero when it cannot be had.
 fetch_highway_source() {
   local deps=$1 version apt_dir
-  version=$(dpkg-query -W -f='${source:Version}' libhwy-dev 2>/dev/null) || return 1
+  version=$(highway_version) || return 1
   apt_dir=$deps/apt
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts" "$deps/src"
   debian_source_lines > "$apt_dir/sources.list"
@@ -71,22 +84,25 @@ cross_build_install() {
     { echo "windows deps: building $name failed:"; tail -n 40 "$build.log"; return 1; }
 }
 
-windows_deps() {
-  local build=$1 toolchain=$2
-  local deps=$build/deps
-  WINDOWS_DEPS_PREFIX=$PWD/$deps/prefix
-  mkdir -p "$deps"
-  if [ ! -f "$deps/gtest.done" ]; then
-    echo "windows: building GoogleTest from /usr/src/googletest"
-    rm -rf "$deps/gtest-build"
-    cross_build_install GoogleTest /usr/src/googletest "$deps/gtest-build" "$toolchain" "$WINDOWS_DEPS_PREFIX" \
-      -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON || return 1
-    touch "$deps/gtest.done"
-  fi
-  if [ -f "$deps/hwy.done" ]; then return 0; fi
-  local source
-  echo "windows: fetching Debian's source package of highway (as libhwy-dev: $(dpkg-query -W -f='${source:Version}' libhwy-dev 2>/dev/null))"
-  if ! source=$(fetch_highway_source "$PWD/$deps"); then
+# windows_deps_key TOOLCHAIN: what the built dependencies depend on.
+windows_deps_key() {
+  {
+    dpkg-query -W -f='${Package} ${Version}\n' "libhwy-dev:$native_arch" "libgtest-dev:$native_arch" \
+      g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev 2> /dev/null
+    cat "$1"
+    declare -f highway_version fetch_highway_source cross_build_install windows_deps_build
+  } | sha256sum | cut -c1-16
+}
+
+# windows_deps_build DEPS TOOLCHAIN: GoogleTest and Highway built and
+# installed into DEPS/prefix.
+windows_deps_build() {
+  local deps=$1 toolchain=$2 source
+  echo "windows: building GoogleTest from /usr/src/googletest"
+  cross_build_install GoogleTest /usr/src/googletest "$deps/gtest-build" "$toolchain" "$deps/prefix" \
+    -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON || return 1
+  echo "windows: fetching Debian's source package of highway (as libhwy-dev: $(highway_version))"
+  if ! source=$(fetch_highway_source "$deps"); then
     # Even the portable build (VELMORA_SIMD=OFF) needs Highway's library
     # (its target detection), which Debian ships for no Windows target.
     echo "windows: FAILED: Debian's source package of highway cannot be had (see the apt output above);"
@@ -94,18 +110,42 @@ windows_deps() {
     return 1
   fi
   echo "windows: building Highway from $source"
-  rm -rf "$deps/hwy-build"
-  cross_build_install Highway "$source" "$deps/hwy-build" "$toolchain" "$WINDOWS_DEPS_PREFIX" \
+  cross_build_install Highway "$source" "$deps/hwy-build" "$toolchain" "$deps/prefix" \
     -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF -DHWY_ENABLE_INSTALL=ON \
     -DHWY_FORCE_STATIC_LIBS=ON || return 1
-  touch "$deps/hwy.done"
+}
+
+# windows_deps TOOLCHAIN: sets WINDOWS_DEPS_PREFIX to the built
+# dependencies, building them first where no earlier run did.
+windows_deps() {
+  local toolchain=$1 root key deps
+  root=$(realpath -m "${VELMORA_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora/windows-deps}")
+  key=$(windows_deps_key "$toolchain")
+  deps=$root/$key
+  WINDOWS_DEPS_PREFIX=$deps/prefix
+  mkdir -p "$root"
+  # One run builds under a key at a time; the others wait and reuse it. A
+  # run stopped halfway left no "done": the next one starts afresh. (Built
+  # in place: the prefix's CMake and pkg-config files name their folder.)
+  (
+    flock 9
+    if [ -f "$deps/done" ]; then
+      echo "windows: GoogleTest and Highway as built before, in $deps"
+      exit 0
+    fi
+    rm -rf "$deps"
+    mkdir -p "$deps"
+    windows_deps_build "$deps" "$toolchain" || exit 1
+    rm -rf "$deps/gtest-build" "$deps/hwy-build" "$deps/src" "$deps/apt"
+    touch "$deps/done"
+  ) 9> "$root/$key.lock"
 }
 
 # The packages the Windows build, its tests and its installer need; only
 # the missing ones are installed.
 windows_packages() {
-  local packages=(cmake g++-mingw-w64-x86-64-posix wine64 nsis zip unzip icoutils librsvg2-bin dpkg-dev
-                  libgtest-dev libhwy-dev)
+  local packages=(cmake ccache g++-mingw-w64-x86-64-posix wine64 nsis zip unzip icoutils librsvg2-bin dpkg-dev
+                  "libgtest-dev:$native_arch" "libhwy-dev:$native_arch")
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -144,11 +184,15 @@ windows_build() {
   local build=$1
   local toolchain=$PWD/cmake/x86_64-w64-mingw32.cmake
   windows_packages
-  windows_deps "$build" "$toolchain" || return 1
-  local launcher=()
-  command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$WINDOWS_DEPS_PREFIX" \
-    -DVELMORA_BUILD_UI=OFF -DVELMORA_BUILD_BENCH=OFF "${launcher[@]}" > "$build/configure.log" 2>&1 ||
+  windows_deps "$toolchain" || return 1
+  # Seen from the build through a link inside the tree, so that the
+  # compilers' include paths are the same in every clone (ccache compares
+  # them relative to the tree).
+  [ -L "$build/deps" ] || rm -rf "$build/deps"  # a private copy of older runs
+  ln -sfn "$(dirname "$WINDOWS_DEPS_PREFIX")" "$build/deps"
+  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$PWD/$build/deps/prefix" \
+    -DVELMORA_BUILD_UI=OFF -DVELMORA_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache > "$build/configure.log" 2>&1 ||
     { cat "$build/configure.log"; echo "windows: configuring failed"; return 1; }
-  cmake --build "$build" -j2
+  CCACHE_BASEDIR=$PWD cmake --build "$build" -j2
 }

@@ -276,6 +276,8 @@ namespace {
 // and Chat.mem beside the program) went over to the installed files,
 // ignored that Chat.mem, listed long paths twice and answered "?".
 TEST_F(FileLocationsTest, AReadOnlyCopyUsesItsOwnFilesAndWritesToThePersonsFoldersWithOneShortNotice) {
+    VELMORA_SKIP_ON_WINDOWS("a folder is closed to writing by its access list, not by permission bits or "
+                            "attributes (and under wine every folder is writable)");
     Put("bin/velmora.ini", kIni);
     Put("bin/Chat.mem", "hello\r\n");
     Put("share1/velmora/Chat.mem");

@@ -522,8 +522,8 @@ TEST_F(TurnCycleTest, AUserMemoryThatRefusesTheBlockGivesTheReplyAndSuspendsTeac
     // no reply came.
     for (const TUnwritable& u : UnwritableFiles()) {
         if (u.NeedsNonRoot && RunningAsRoot()) continue;
-        // A user memory that cannot be read either fails the reply itself
-        // ("Cannot open file"), by the engine's rule for unreadable memory.
+        // A user memory that cannot be read either is left out of the
+        // replies instead (the next test).
         if (u.BlocksReading) continue;
         TConversation c;
         c.Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
@@ -548,6 +548,86 @@ TEST_F(TurnCycleTest, AUserMemoryThatRefusesTheBlockGivesTheReplyAndSuspendsTeac
     }
 }
 
+TEST_F(TurnCycleTest, AUserMemoryThatCannotBeReadIsLeftOutOfTheRepliesSaidOnceAndKeptWhole) {
+    // Regression: a user memory that another program held without sharing
+    // answered every phrase with "Cannot open file User.mem" and no reply.
+    struct TUnreadable {
+        const char* What;
+        const char* Reason;  // the person's wording of the system's reason (UTF-8)
+        std::function<std::shared_ptr<void>(TUiTestEnv&, TScopedFileFaults&)> Make;
+        bool NeedsNonRoot = false;
+    };
+    const std::vector<TUnreadable> rows = {
+        {"held by another program without sharing", "файл занят",
+         [](TUiTestEnv&, TScopedFileFaults& faults) -> std::shared_ptr<void> {
+             faults.Fail(TFileCall::Open, "User.mem", EBUSY);
+             return nullptr;
+         }},
+        {"a disk that fails in the middle of the file", "ошибка ввода-вывода",
+         [](TUiTestEnv&, TScopedFileFaults& faults) -> std::shared_ptr<void> {
+             faults.Fail(TFileCall::Read, "User.mem", EIO);
+             return nullptr;
+         }},
+#ifdef _WIN32
+        {"a file another program really holds without sharing", "файл занят",
+         [](TUiTestEnv& env, TScopedFileFaults&) -> std::shared_ptr<void> {
+             return std::make_shared<THeldFile>(env.Path("User.mem"));
+         }},
+#else
+        {"no permission to read", "отказано в доступе",
+         [](TUiTestEnv& env, TScopedFileFaults&) -> std::shared_ptr<void> {
+             namespace fs = std::filesystem;
+             const std::string path = env.Path("User.mem");
+             fs::permissions(path, fs::perms::none);
+             return std::shared_ptr<void>(nullptr, [path](void*) {
+                 fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+             });
+         },
+         true},
+#endif
+    };
+    const std::string learned = Dos("привет") + CRLF + Dos("из выученного") + CRLF;
+    for (const TUnreadable& u : rows) {
+        if (u.NeedsNonRoot && RunningAsRoot()) continue;
+        TConversation c;
+        const TUiTestEnv& env = c.Env;
+        const TFakeView& view = c.View;
+        c.Env.Write("Chat.mem", Dos("привет") + CRLF + Dos("и тебе привет") + CRLF);
+        c.Env.Write("User.mem", learned);
+        Settings->SetTeachingOnStart(0);
+        TTurnCycle& cycle = c.Open(false);  // the real engine
+        const std::size_t from = view.Paragraphs.size();
+        {
+            TScopedFileFaults faults;
+            const auto keep = u.Make(c.Env, faults);
+            c.Say(Win("привет"));
+            // Said already, the system memory's answer is now the weaker
+            // one: only a user memory left out gives it again.
+            c.Say(Win("Привет"));
+        }
+        EXPECT_EQ(NoticesFrom(view, from),
+                  std::vector<std::string>{Texts::UserMemoryUnread(env.Path("User.mem"), Win(u.Reason))})
+            << u.What;
+        EXPECT_EQ(view.Paragraphs[from + 1], (TFakeParagraph{1, Win("и тебе привет")})) << "after the notice: " << u.What;
+        std::vector<std::string> replies;
+        for (const TFakeParagraph& p : view.Paragraphs)
+            if (p.Kind == 1) replies.push_back(p.Text);
+        EXPECT_EQ(replies, std::vector<std::string>(2, Win("и тебе привет"))) << u.What;
+        EXPECT_EQ(env.Read("User.mem"), learned) << "nothing taught, nothing lost: " << u.What;
+        EXPECT_TRUE(cycle.TeachingActive()) << u.What;
+        EXPECT_EQ(view.TeachingRedraws, 0) << u.What;
+
+        // Readable again: the conversation went on, and the next turn teaches
+        // the exchanges that happened.
+        c.Say(Win("ещё раз"));
+        EXPECT_EQ(RepliesShown(view), 3) << u.What;
+        EXPECT_EQ(NoticesFrom(view, from).size(), 1u) << u.What;
+        EXPECT_EQ(env.Read("User.mem"), learned + CRLF + CRLF + Dos("и тебе привет") + CRLF + Dos("Привет") + CRLF +
+                                            Dos("и тебе привет") + CRLF + Dos("ещё раз") + CRLF)
+            << u.What;
+    }
+}
+
 TEST_F(TurnCycleTest, AFailedTurnTeachesNothingAndLeavesNoUnansweredPhrase) {
     // Regression: the block was taught before the memories were read and the
     // phrase stayed in the history, so failed turns taught human lines only,
@@ -558,8 +638,7 @@ TEST_F(TurnCycleTest, AFailedTurnTeachesNothingAndLeavesNoUnansweredPhrase) {
         const char* File;
     };
     for (const TCase c : {TCase{"system memory unopenable", TFileCall::Open, "Chat.mem"},
-                          TCase{"system memory unreadable", TFileCall::Read, "Chat.mem"},
-                          TCase{"user memory unreadable", TFileCall::Read, "User.mem"}}) {
+                          TCase{"system memory unreadable", TFileCall::Read, "Chat.mem"}}) {
         TConversation conversation;
         TUiTestEnv& env = conversation.Env;
         TFakeView& view = conversation.View;

@@ -50,6 +50,11 @@ std::string Texts::UnansweredSuspended(const std::string& path, const std::strin
            Win(". До конца работы программы такие фразы не записываются. *]");
 }
 
+std::string Texts::UserMemoryUnread(const std::string& path, const std::string& reason) {
+    return Win("[* Память ") + path + Win(" не читается: ") + reason +
+           Win(". Пока она недоступна, отвечаю без выученного и ничему не учусь; файл не тронут. *]");
+}
+
 std::string Texts::Reason(int error, const std::string& detail, const std::string& fallback) {
     struct TWording {
         int Error;
@@ -61,7 +66,9 @@ std::string Texts::Reason(int error, const std::string& detail, const std::strin
         {EPERM, nullptr, "операция не позволена"},
         {EROFS, nullptr, "файловая система только для чтения"},
         {ENOSPC, nullptr, "на диске нет места"},
+#ifdef EDQUOT  // not a code of every system's C library (Windows)
         {EDQUOT, nullptr, "исчерпана дисковая квота"},
+#endif
         {EFBIG, nullptr, "файл слишком велик"},
         {EISDIR, nullptr, "это папка, а не файл"},
         {ENOTDIR, nullptr, "часть пути - не папка"},

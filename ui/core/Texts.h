@@ -33,6 +33,8 @@ std::string PhraseCut(std::size_t limit);  // a phrase cut to limit characters
 std::string LogSuspended(const std::string& path, const std::string& reason);
 std::string TeachingSuspended(const std::string& path, const std::string& reason);
 std::string UnansweredSuspended(const std::string& path, const std::string& reason);
+// The user memory could not be read for a reply: replies go on without it.
+std::string UserMemoryUnread(const std::string& path, const std::string& reason);
 // The person's wording (Windows-1251, small first letter) of why a file
 // operation failed: the system's error code, else a reason the platform
 // gives in words ("not a regular file", "read-only file", "read-only

@@ -206,14 +206,51 @@ int TTurnCycle::OutputMethod() {
     return Opts.Animate ? method : omSimple;
 }
 
+namespace {
+// The history names no user memory while it lives: the engine then answers
+// from the system memory alone and teaches nothing.
+class TWithoutUserMemory {
+public:
+    explicit TWithoutUserMemory(TBrain& brain) : Brain(brain), Name(std::exchange(brain.UserMemoryFile, {})) {}
+    ~TWithoutUserMemory() { Brain.UserMemoryFile = std::move(Name); }
+    TWithoutUserMemory(const TWithoutUserMemory&) = delete;
+    TWithoutUserMemory& operator=(const TWithoutUserMemory&) = delete;
+
+private:
+    TBrain& Brain;
+    std::string Name;
+};
+}  // namespace
+
 std::string TTurnCycle::Think() {
+    // The person may switch the rules between any two replies.
+    History->Options.Rules = Store.GetFittingRules() ? TReplyRules::Fitting : TReplyRules::Classic;
+    try {
+        return ThinkWithUserMemory();
+    } catch (const EFileError& e) {
+        // The user memory cannot be read now: another program holds it
+        // without sharing, or the disk fails. The reply comes from the system
+        // memory, this turn teaches nothing, and the next turn tries the
+        // file again; said once, however often it happens.
+        if (e.Writing || e.Path != History->UserMemoryFile) throw;
+        if (!UserMemoryUnreadSaid) {
+            UserMemoryUnreadSaid = true;
+            Columns.AddMessage(Texts::UserMemoryUnread(FullPath(e.Path), ReasonOf(e)), 2);
+        }
+        History->LastReply = TReplyReport{};
+        std::string reply;
+        const TWithoutUserMemory without(*History);
+        AskEngine(false, reply);
+        return reply;
+    }
+}
+
+std::string TTurnCycle::ThinkWithUserMemory() {
     const bool teaching = TeachingActive();
     std::string reply;
     // A report left from an earlier reply must not describe this one (an
     // engine that does not report leaves it empty).
     History->LastReply = TReplyReport{};
-    // The person may switch the rules between any two replies.
-    History->Options.Rules = Store.GetFittingRules() ? TReplyRules::Fitting : TReplyRules::Classic;
     try {
         if (teaching && History->Count() > 0) {
             // The block the engine appends when it teaches; whether it did is

@@ -12,7 +12,11 @@
 // taught block, never costs a reply: the cycle says so once in the dialog
 // (full path and the system's reason) and goes on without the log, or
 // without teaching, until the program ends; the stored teaching option is
-// left as it is. Any other error (a memory that cannot be read, no memory
+// left as it is. A user memory that cannot be read (held by another program
+// without sharing, a failing disk) costs no reply either: the reply comes
+// from the system memory, that turn teaches nothing, the file is left as it
+// is and tried again on the next turn; said once. Any other error (a system
+// memory that cannot be read, no memory
 // left, a settings write refused) propagates to the caller, which reports
 // FailureNotice's text and calls RecoverFromError; a turn cut short so
 // leaves nothing of itself in the history and teaches nothing.
@@ -194,6 +198,7 @@ private:
     void Log(const std::string& windowsText);
     bool TryAppend(const std::string& windowsText);  // false: the log failed and is suspended
     std::string Think();                             // the engine's reply (CP866)
+    std::string ThinkWithUserMemory();               // Think, unless the user memory cannot be read
     void AskEngine(bool teaching, std::string& reply);  // one engine call, through View.RunAside
     // Journals block if the engine's call made the user memory grow from
     // sizeBefore by exactly it.
@@ -226,6 +231,7 @@ private:
     std::optional<std::uint64_t> UserMemoryNul;  // the first NUL byte of the user memory, found at start
     std::string PendingNote;         // what this turn taught, said once its reply is out
     bool UnansweredFailed = false;   // the weak-reply list could not be written: not again
+    bool UserMemoryUnreadSaid = false;  // a user memory that could not be read was reported
     TLessons Taught;
     TUnanswered Weak;
 };
