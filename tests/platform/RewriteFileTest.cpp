@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <chrono>
 #include <thread>
+#include <utility>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -136,9 +137,11 @@ TEST(CutTail, CutsTheFileShortInPlaceOnlyWhileItEndsWithTheBytes) {
 }
 
 namespace {
-ino_t InodeOf(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+// Which file the name stands for: device and inode, or volume and file index
+// on Windows (whose C library's st_ino is always 0).
+std::pair<std::uint64_t, std::uint64_t> IdentityOf(const std::string& path) {
+    TFileInfo info;
+    return FileStat(path, info) == 0 ? std::pair{info.Device, info.Index} : std::pair<std::uint64_t, std::uint64_t>{};
 }
 }  // namespace
 
@@ -170,10 +173,10 @@ TEST(CutParts, TakesOutCheckedPartsAndKeepsEveryOtherByte) {
         TTempDir dir{TTempDir::ECwd::Keep};
         const std::string file = dir.Path("User.mem");
         dir.Write("User.mem", text);
-        const ino_t before = InodeOf(file);
+        const auto before = IdentityOf(file);
         EXPECT_EQ(CutParts(file, c.parts), c.result);
         EXPECT_EQ(dir.Read("User.mem"), c.after ? c.after : text);
-        EXPECT_EQ(InodeOf(file) == before, c.inPlace);
+        EXPECT_EQ(IdentityOf(file) == before, c.inPlace);
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"User.mem", "User.mem.lock"})) << "no temporary stays";
     }
 }
