@@ -445,23 +445,18 @@ std::vector<TUnwritable> UnwritableFiles() {
     using TEnv = TUiTestEnv;
     using TFaults = TScopedFileFaults;
     return {
-#ifdef _WIN32
         {"a folder", "это папка, а не файл",
          [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              env.Block(name);
              return nullptr;
          }},
+#ifdef _WIN32
         {"a file another program holds without sharing", "файл занят",
          [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              return std::make_shared<THeldFile>(env.Path(name));
          },
          false, true},
 #else
-        {"a folder", "это папка, а не файл",
-         [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
-             env.Block(name);
-             return nullptr;
-         }},
         {"a named pipe without reader", "у канала нет читателя",
          [](TEnv& env, TFaults&, const std::string& name) -> std::shared_ptr<void> {
              EXPECT_EQ(::mkfifo(env.Path(name).c_str(), 0644), 0);
